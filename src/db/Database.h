@@ -123,7 +123,6 @@ public:
 
 private:
     void Prepare();
-    void BuildInput();
     Transaction &m_tr;
     QString m_sql;
     QString m_serverSql;
