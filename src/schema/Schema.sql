@@ -341,10 +341,10 @@ CREATE SEQUENCE GEN_STAFFSTIMULATE;
 
 COMMIT;
 
+SET TERM ^ ;
+
 /* ---------------- Keys filled by the database ----------------
    Bulk operations insert allowance rows without a key. */
-
-SET TERM ^ ;
 
 CREATE TRIGGER EMPSSTIMULATE_BI FOR EMPSSTIMULATE
 ACTIVE BEFORE INSERT POSITION 0
