@@ -1,4 +1,5 @@
 // virmena-db: creates, fills, backs up, restores and updates Вирмена databases from the console.
+#include "db/Database.h"
 #include "tools/ToolCommands.h"
 #include <QCoreApplication>
 #include <clocale>
@@ -7,5 +8,5 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    return RunTool(app.arguments().mid(1));
+    QuitProcess(RunTool(app.arguments().mid(1)));
 }
