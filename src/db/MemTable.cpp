@@ -653,7 +653,7 @@ void MemTable::Append(const FieldValues &values)
     AddSlot(slot, int(m_visible.size()), -1);
 }
 
-void MemTable::AppendConverted(std::vector<Value> values)
+void MemTable::AppendValues(std::vector<Value> values)
 {
     RequireOpen();
     if (values.size() != m_columns.size()) throw DbError(QStringLiteral("Число значений не совпадает с числом полей"));
@@ -841,15 +841,20 @@ void MemTable::SetFilter(std::function<bool(const RowView &)> predicate)
     Rebuild(keep);
 }
 
-void MemTable::SetFilter(const QString &expression)
+std::function<bool(const RowView &)> MemTable::CompileFilter(const QString &expression) const
 {
-    if (expression.trimmed().isEmpty()) return ClearFilter();
     auto conditions = FilterParser(*this, expression).Parse();
-    SetFilter([conditions = std::move(conditions)](const RowView &row) {
+    return [conditions = std::move(conditions)](const RowView &row) {
         for (const auto &c : conditions)
             if (!Holds(c, row[c.column])) return false;
         return true;
-    });
+    };
+}
+
+void MemTable::SetFilter(const QString &expression)
+{
+    if (expression.trimmed().isEmpty()) return ClearFilter();
+    SetFilter(CompileFilter(expression));
     m_filterText = expression;
 }
 
@@ -954,6 +959,73 @@ void MemTable::RestoreRow(Bookmark b, const std::vector<Value> &values)
     if (it != m_visible.end()) NotifyRow(kChanged, int(it - m_visible.begin()));
 }
 
+bool MemTable::Remove(Bookmark b)
+{
+    int s = SlotOf(b);
+    if (s < 0 || !m_live[s]) return false;
+    auto it = std::find(m_visible.begin(), m_visible.end(), s);
+    if (it != m_visible.end()) {
+        int pos = int(it - m_visible.begin());
+        if (pos == m_pos) {
+            Delete();
+            return true;
+        }
+        int current = m_visible[m_pos];
+        m_visible.erase(it);
+        m_pos = int(std::find(m_visible.begin(), m_visible.end(), current) - m_visible.begin());
+        m_live[s] = 0;
+        --m_alive;
+        NotifyRow(kRemoved, pos);
+        return true;
+    }
+    m_live[s] = 0;
+    --m_alive;
+    return true;
+}
+
+std::vector<Bookmark> MemTable::Bookmarks() const
+{
+    std::vector<Bookmark> out;
+    out.reserve(m_alive);
+    for (int s : m_order)
+        if (m_live[s]) out.push_back(m_idBase + s);
+    return out;
+}
+
+RowView MemTable::ViewOf(Bookmark b) const
+{
+    int s = SlotOf(b);
+    if (s < 0) throw DbError(QStringLiteral("Неверная закладка записи"));
+    return RowView(*this, s);
+}
+
+void MemTable::SetValue(Bookmark b, int column, const Value &value)
+{
+    int s = SlotOf(b);
+    if (s < 0 || column < 0 || column >= ColumnCount()) throw DbError(QStringLiteral("Неверная закладка записи"));
+    Put(s, column, Convert(m_columns[column], value));
+    int row = VisibleRowOf(b);
+    if (row >= 0) NotifyRow(kChanged, row);
+}
+
+int MemTable::VisibleRowOf(Bookmark b) const
+{
+    int s = SlotOf(b);
+    if (s < 0 || !m_live[s]) return -1;
+    if (!m_visible.empty() && m_visible[m_pos] == s) return m_pos;  // the usual question
+    auto it = std::find(m_visible.begin(), m_visible.end(), s);
+    return it == m_visible.end() ? -1 : int(it - m_visible.begin());
+}
+
+void MemTable::SetValueAt(int row, int column, const Value &value)
+{
+    RequireOpen();
+    if (row < 0 || row >= int(m_visible.size()) || column < 0 || column >= ColumnCount())
+        throw DbError(QStringLiteral("Нет ячейки %1, %2").arg(row + 1).arg(column + 1));
+    Put(m_visible[row], column, Convert(m_columns[column], value));
+    NotifyRow(kChanged, row);
+}
+
 bool MemTable::Undelete(Bookmark b)
 {
     int s = SlotOf(b);
@@ -990,18 +1062,20 @@ void MemTable::NotifyReset()
 {
     if (m_listeners.empty()) return;
     if (m_quiet) { m_missed = true; return; }
-    for (auto &[id, l] : m_listeners)
-        if (l.reset) l.reset();
+    // by index and by copy: a callback may add or remove listeners
+    for (size_t i = 0; i < m_listeners.size(); ++i)
+        if (auto f = m_listeners[i].second.reset) f();
 }
 
 void MemTable::NotifyRow(int kind, int row)
 {
     if (m_listeners.empty()) return;
     if (m_quiet) { m_missed = true; return; }
-    for (auto &[id, l] : m_listeners) {
-        auto &f = kind == kInserted ? l.inserted : kind == kRemoved ? l.removed : l.changed;
+    for (size_t i = 0; i < m_listeners.size(); ++i) {
+        const Listener &l = m_listeners[i].second;
+        auto f = kind == kInserted ? l.inserted : kind == kRemoved ? l.removed : l.changed;
         if (f) f(row);
-        else if (l.reset) l.reset();
+        else if (auto r = l.reset) r();
     }
 }
 
@@ -1009,6 +1083,6 @@ void MemTable::NotifyCurrent()
 {
     if (m_listeners.empty()) return;
     if (m_quiet) { m_missed = true; return; }
-    for (auto &[id, l] : m_listeners)
-        if (l.currentChanged) l.currentChanged();
+    for (size_t i = 0; i < m_listeners.size(); ++i)
+        if (auto f = m_listeners[i].second.currentChanged) f();
 }

@@ -92,8 +92,8 @@ public:
     // --- rows ----------------------------------------------------------------------------
     // A new row at the end; the named columns set, the rest NULL. It becomes current.
     void Append(const FieldValues &values = {});
-    // All columns in order, already of their types (no conversion: the data set's fast path).
-    void AppendConverted(std::vector<Value> values);
+    // All columns in order (converted like Append).
+    void AppendValues(std::vector<Value> values);
     // A new row before the current one (at the end when the table is empty). It becomes current.
     void Insert(const FieldValues &values = {});
     void Edit(const FieldValues &values);  // all or nothing
@@ -125,6 +125,8 @@ public:
     Value ValueAt(int row, int column) const { return Cell(m_visible[row], column); }
     std::vector<Value> ValuesAt(int row) const { return RowOf(m_visible[row]); }
     Bookmark BookmarkAt(int row) const { return m_idBase + m_visible[row]; }
+    RowView RowAt(int row) const { return RowView(*this, m_visible[row]); }
+    void SetValueAt(int row, int column, const Value &value);  // converted like SetField
 
     // --- sort, filter, locate --------------------------------------------------------------
     // Stable; NULL first when ascending. Text sorts alphabetically without regard to case, "Ё"
@@ -140,6 +142,8 @@ public:
     // AND; integers, decimals, quoted text ('' for a quote), NULL. Literals are converted to
     // the column's type. "= NULL" matches NULL; a NULL field matches "<> value" and nothing else.
     void SetFilter(const QString &expression);
+    // The predicate of such an expression, for combining with others.
+    std::function<bool(const RowView &)> CompileFilter(const QString &expression) const;
     void ClearFilter();
     bool IsFiltered() const { return bool(m_filter); }
     const QString &FilterText() const { return m_filterText; }
@@ -159,6 +163,14 @@ public:
     void RestoreRow(Bookmark b, const std::vector<Value> &values);
     // Brings a deleted row back at its old place.
     bool Undelete(Bookmark b);
+    // Deletes any row of this opening, visible or not; the current row stays where it is.
+    bool Remove(Bookmark b);
+    // Every row not deleted, filtered out or not, in table order.
+    std::vector<Bookmark> Bookmarks() const;
+    // Reading and setting any row of this opening, visible or not (a foreign bookmark throws).
+    RowView ViewOf(Bookmark b) const;
+    void SetValue(Bookmark b, int column, const Value &value);
+    int VisibleRowOf(Bookmark b) const;  // -1 when deleted or filtered out
 
     // --- notifications (for item models) -------------------------------------------------------
     struct Listener {
