@@ -8,10 +8,10 @@
 #include <cstdio>
 
 namespace {
-int Fail(const QString &message)
+int Fail(QTextStream &err, const QString &message)
 {
-    QTextStream err(stderr);
     err << message << '\n';
+    err.flush();
     return 2;
 }
 
@@ -23,32 +23,38 @@ QString Usage()
 
 int RunPayCommand(const QStringList &args)
 {
+    QTextStream out(stdout), err(stderr);
+    return RunPayCommand(args, out, err);
+}
+
+int RunPayCommand(const QStringList &args, QTextStream &out, QTextStream &err)
+{
     QString database, orgText, dateText;
     bool vacancies = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         if (a == QLatin1String("--org") || a == QLatin1String("--date")) {
-            if (i + 1 >= args.size()) return Fail(QStringLiteral("Не указано значение %1\n").arg(a) + Usage());
+            if (i + 1 >= args.size()) return Fail(err, QStringLiteral("Не указано значение %1\n").arg(a) + Usage());
             (a == QLatin1String("--org") ? orgText : dateText) = args[++i];
         } else if (a == QLatin1String("--vacancies")) {
             vacancies = true;
         } else if (a.startsWith(QLatin1String("--"))) {
-            return Fail(QStringLiteral("Неизвестный параметр: %1\n").arg(a) + Usage());
+            return Fail(err, QStringLiteral("Неизвестный параметр: %1\n").arg(a) + Usage());
         } else if (database.isEmpty()) {
             database = a;
         } else {
-            return Fail(QStringLiteral("Лишний параметр: %1\n").arg(a) + Usage());
+            return Fail(err, QStringLiteral("Лишний параметр: %1\n").arg(a) + Usage());
         }
     }
-    if (database.isEmpty()) return Fail(QStringLiteral("Не указана база данных\n") + Usage());
-    if (orgText.isEmpty()) return Fail(QStringLiteral("Не указан ключ организации (--org)\n") + Usage());
-    if (dateText.isEmpty()) return Fail(QStringLiteral("Не указана дата (--date)\n") + Usage());
+    if (database.isEmpty()) return Fail(err, QStringLiteral("Не указана база данных\n") + Usage());
+    if (orgText.isEmpty()) return Fail(err, QStringLiteral("Не указан ключ организации (--org)\n") + Usage());
+    if (dateText.isEmpty()) return Fail(err, QStringLiteral("Не указана дата (--date)\n") + Usage());
     bool ok = false;
     const int org = orgText.toInt(&ok);
-    if (!ok || org < 1 || org > 32767) return Fail(QStringLiteral("Неверный ключ организации: %1").arg(orgText));
+    if (!ok || org < 1 || org > 32767) return Fail(err, QStringLiteral("Неверный ключ организации: %1").arg(orgText));
     const QDate date = QDate::fromString(dateText, Qt::ISODate);
     if (!date.isValid() || dateText.size() != 10)
-        return Fail(QStringLiteral("Неверная дата: %1 (нужна ГГГГ-ММ-ДД)").arg(dateText));
+        return Fail(err, QStringLiteral("Неверная дата: %1 (нужна ГГГГ-ММ-ДД)").arg(dateText));
 
     try {
         ConnectionParams params;
@@ -66,17 +72,16 @@ int RunPayCommand(const QStringList &args)
             const Value found = QueryValue(tr,
                 QStringLiteral("SELECT DEP_ID FROM DEPARTMENT WHERE DEP_ID_INTERNAL = :DEP_ID_INTERNAL AND DEP_PARENT = 0"),
                 {{QStringLiteral("DEP_ID_INTERNAL"), org}});
-            if (found.isNull()) return Fail(QStringLiteral("Организация с ключом %1 не найдена").arg(org));
+            if (found.isNull()) return Fail(err, QStringLiteral("Организация с ключом %1 не найдена").arg(org));
             BatchTariffSource source(LoadTariffData(tr, org));
             lines = ComputeOrganisationPay(tr, org, date, vacancies, source, ReadTariffSettings(tr, org)).lines;
             tr.Commit();
         }
         db.Detach();
-        QTextStream out(stdout);
         WritePayCsv(lines, out);
         out.flush();
         return 0;
     } catch (const DbError &e) {
-        return Fail(QStringLiteral("Ошибка базы данных: %1").arg(e.text()));
+        return Fail(err, QStringLiteral("Ошибка базы данных: %1").arg(e.text()));
     }
 }
