@@ -113,12 +113,13 @@ int64_t AddPosition(Transaction &tr, int org, int64_t dep, int64_t prof, double 
 
 // A database made once for the whole suite: the demonstration organisations and one small
 // organisation whose every figure is worked out by hand below.
+struct Known {
+    int org = 0;
+    int64_t a1 = 0, a2 = 0, a5 = 0, s1 = 0, s2 = 0;
+};
+
 class TariffDb : public ::testing::Test {
 protected:
-    struct Known {
-        int org = 0;
-        int64_t a1 = 0, a2 = 0, a5 = 0, s1 = 0, s2 = 0;
-    };
 
     static void SetUpTestSuite()
     {
