@@ -1,10 +1,7 @@
 #pragma once
 #include <QStringList>
-#include <QTextStream>
 
 // virmena-db pay DB --org KEY --date YYYY-MM-DD [--vacancies]
-// Writes the pay of every assignment current on the date (and of every vacant share of a staff
-// position) as CSV to standard output. `args` are the words after "pay". Returns the exit code;
-// errors go to standard error in Russian.
+// The pay of every assignment current on the date (and of every vacant share of a staff
+// position) as CSV on standard output; `args` are the words after "pay".
 int RunPayCommand(const QStringList &args);
-int RunPayCommand(const QStringList &args, QTextStream &out, QTextStream &err);

@@ -1,14 +1,13 @@
 // The tariff computation against a real database: the live and batch sources, the settings,
 // the first free personnel number, the department branch and the pay command.
-#include "fixtures/TempDb.h"
+#include "fixtures/SchemaDb.h"
 #include "schema/DatabaseSchema.h"
-#include "schema/DemoData.h"
 #include "tariff/BatchTariffSource.h"
 #include "tariff/LiveTariffSource.h"
 #include "tariff/OrganisationPay.h"
 #include "tariff/PersonnelNumber.h"
 #include "tariff/TariffCalculator.h"
-#include "tools/PayCommand.h"
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <cstring>
 
@@ -123,9 +122,8 @@ protected:
 
     static void SetUpTestSuite()
     {
-        s_db = new EmptyTempDb();
-        CreateDatabaseSchema(s_db->Db());
-        s_demo = GenerateDemoData(s_db->Db(), DemoSize::Demo);
+        s_db = new SchemaTempDb(SchemaTempDb::Content::Demo);
+        s_demo = s_db->Organisations();
         Transaction tr(s_db->Db(), Transaction::Kind::Write);
         s_known = MakeKnown(tr);
         tr.Commit();
@@ -170,7 +168,7 @@ protected:
         return k;
     }
 
-    static inline EmptyTempDb *s_db = nullptr;
+    static inline SchemaTempDb *s_db = nullptr;
     static inline std::vector<int> s_demo;
     static inline Known s_known;
 };
@@ -382,50 +380,69 @@ TEST_F(TariffDb, DepartmentBranchLiveAndBatchInTheServersNameOrder)
     tr.Rollback();
 }
 
+struct ToolRun {
+    int exitCode = -1;
+    QString out, err;
+};
+
+// The real console program, as an accounting system would call it.
+ToolRun RunTool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(VIRMENA_DB_TOOL), args);
+    p.waitForFinished(120000);
+    ToolRun r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
 TEST_F(TariffDb, PayCommandWritesTheKnownOrganisationAsCsv)
 {
-    // The command attaches on its own, as it would from the shell.
-    const QString path = s_db->FilePath();
-    QString out, err;
-    QTextStream outStream(&out), errStream(&err);
-    const int code = RunPayCommand({path, "--org", QString::number(s_known.org), "--date", "2026-01-01", "--vacancies"},
-                                   outStream, errStream);
-    ASSERT_EQ(code, 0) << err.toStdString();
-    const QString k1 = QString::number(s_known.a1), k2 = QString::number(s_known.a2), k5 = QString::number(s_known.a5);
-    const QString s1 = QString::number(s_known.s1), s2 = QString::number(s_known.s2);
+    // A database file of its own, closed here before the program opens it.
+    SchemaTempDb db;
+    Known k;
+    {
+        Transaction tr(db.Db(), Transaction::Kind::Write);
+        k = MakeKnown(tr);
+        tr.Commit();
+    }
+    db.Db().Detach();
+    const QString path = db.FilePath();
+
+    ToolRun r = RunTool({"pay", path, "--org", QString::number(k.org), "--date", "2026-01-01", "--vacancies"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString a1 = QString::number(k.a1), a2 = QString::number(k.a2), a5 = QString::number(k.a5);
+    const QString s1 = QString::number(k.s1), s2 = QString::number(k.s2);
     const QStringList expected = {
         "EMPS_ID,EMP_TAB,STF_ID,RatePay,CompensationSum,StimulationSum,RuralIncrease,OrdinarySeniorityPercent,"
         "OrdinarySenioritySum,SpecialSeniorityPercent,SpecialSenioritySum,TotalPay,MinimumWageTopUp",
-        k1 + ",1," + s1 + ",6250.00,500.00,937.50,2500.00,30.00,1875.00,20.00,1250.00,9562.50,0.00",
-        k2 + ",1," + s2 + ",3000.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,3000.00,1042.929",
-        k5 + ",2,,5000.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,5000.00,7130.00",
+        a1 + ",1," + s1 + ",6250.00,500.00,937.50,2500.00,30.00,1875.00,20.00,1250.00,9562.50,0.00",
+        a2 + ",1," + s2 + ",3000.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,3000.00,1042.929",
+        a5 + ",2,,5000.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,5000.00,7130.00",
         ",," + s1 + ",1875.00,499.995,0.00,250.00,12.50,234.38,0.00,0.00,2609.375,0.00",
     };
-    EXPECT_EQ(out.split('\n', Qt::SkipEmptyParts), expected);
+    EXPECT_EQ(r.out.split('\n', Qt::SkipEmptyParts), expected);
+    EXPECT_TRUE(r.err.isEmpty());
 
-    out.clear();
-    ASSERT_EQ(RunPayCommand({path, "--org", QString::number(s_known.org), "--date", "2026-01-01"}, outStream, errStream), 0);
-    outStream.flush();
-    EXPECT_EQ(out.split('\n', Qt::SkipEmptyParts).size(), 4);   // no vacancy without --vacancies
-}
+    r = RunTool({"pay", path, "--org", QString::number(k.org), "--date", "2026-01-01"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.split('\n', Qt::SkipEmptyParts), expected.mid(0, 4));   // no vacancy without --vacancies
 
-TEST_F(TariffDb, PayCommandRefusesBadInputInRussian)
-{
-    const QString path = s_db->FilePath();
     struct Case { QStringList args; const char *message; } cases[] = {
-        {{path, "--org", "1", "--date", "01.01.2026"}, "Неверная дата"},
-        {{path, "--org", "abc", "--date", "2026-01-01"}, "Неверный ключ организации"},
-        {{path, "--date", "2026-01-01"}, "Не указан ключ организации"},
-        {{path, "--org", "32000", "--date", "2026-01-01"}, "не найдена"},
-        {{path, "--org", "1", "--date", "2026-01-01", "--format=xml"}, "Неизвестный параметр"},
-        {{path + ".missing", "--org", "1", "--date", "2026-01-01"}, "Ошибка базы данных"},
+        {{"pay", path, "--org", "1", "--date", "01.01.2026"}, "неверная дата"},
+        {{"pay", path, "--org", "1", "--date", "2026-02-30"}, "неверная дата"},
+        {{"pay", path, "--org", "abc", "--date", "2026-01-01"}, "неверный ключ организации"},
+        {{"pay", path, "--date", "2026-01-01"}, "не указан ключ организации"},
+        {{"pay", path, "--org", "32000", "--date", "2026-01-01"}, "не найдена"},
+        {{"pay", path, "--org", "1", "--date", "2026-01-01", "--format"}, "неизвестный параметр"},
+        {{"pay", path + ".missing", "--org", "1", "--date", "2026-01-01"}, "Не удалось рассчитать оплату"},
     };
     for (const Case &c : cases) {
-        QString out, err;
-        QTextStream outStream(&out), errStream(&err);
-        EXPECT_NE(RunPayCommand(c.args, outStream, errStream), 0) << c.message;
-        outStream.flush();
-        EXPECT_TRUE(err.contains(QString::fromUtf8(c.message))) << err.toStdString();
-        EXPECT_TRUE(out.isEmpty());
+        r = RunTool(c.args);
+        EXPECT_NE(r.exitCode, 0) << c.message;
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
     }
 }
