@@ -1,38 +1,58 @@
 // Pay of every current assignment and vacancy of the demonstration organisations: the batch
 // path against one plain select of the same assignment rows, its statement count, and the
 // live path's time per assignment. Not a test: prints the figures.
+//
+// Both wall time and processor time are shown: on a shared machine the wall time of a run
+// includes waiting for a core, the processor time does not.
 #include "db/Database.h"
 #include "schema/DatabaseSchema.h"
 #include "schema/DemoData.h"
 #include "tariff/BatchTariffSource.h"
 #include "tariff/LiveTariffSource.h"
 #include "tariff/OrganisationPay.h"
+#include "tariff/TariffCalculator.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <tuple>
 
 namespace {
-// Best of `runs` (the machine is shared; the best run is the least disturbed).
-double BestSeconds(int runs, const std::function<void()> &f)
+struct Timing {
+    double wall = 1e9;   // seconds, best run
+    double cpu = 1e9;    // seconds of processor time, best run
+};
+
+// Best of `runs` (the best run is the least disturbed one).
+Timing Best(int runs, const std::function<void()> &f)
 {
-    double best = 1e9;
+    Timing best;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
+        const std::clock_t c0 = std::clock();
         t.start();
         f();
-        best = std::min(best, t.nsecsElapsed() / 1e9);
+        best.wall = std::min(best.wall, t.nsecsElapsed() / 1e9);
+        best.cpu = std::min(best.cpu, double(std::clock() - c0) / CLOCKS_PER_SEC);
     }
     return best;
+}
+
+void Line(const char *what, const Timing &t, const Timing *base = nullptr)
+{
+    std::printf("  %-44s %9.1f ms wall %9.1f ms cpu", what, t.wall * 1e3, t.cpu * 1e3);
+    if (base) std::printf("   = %.2f x / %.2f x", t.wall / base->wall, t.cpu / base->cpu);
+    std::printf("\n");
 }
 
 void Measure(Database &db, int org, const char *name, const QDate &date, int runs)
 {
     Transaction tr(db, Transaction::Kind::Read);
     int64_t rows = 0;
-    const double plain = BestSeconds(runs, [&] {
+    const Timing plain = Best(runs, [&] {
         Statement st(tr, QString::fromUtf8(CurrentAssignmentsSql()));
         st.Set(QStringLiteral("DEP_ID_INTERNAL"), org).Set(QStringLiteral("EMPS_DATA"), date);
         st.Open();
@@ -46,7 +66,7 @@ void Measure(Database &db, int org, const char *name, const QDate &date, int run
 
     OrganisationPayRun batchRun;
     int64_t loadStatements = 0;
-    const double batch = BestSeconds(runs, [&] {
+    const Timing batch = Best(runs, [&] {
         const TariffSettings settings = ReadTariffSettings(tr, org);
         BatchTariffSource source(LoadTariffData(tr, org));
         loadStatements = source.StatementCount();
@@ -56,22 +76,46 @@ void Measure(Database &db, int org, const char *name, const QDate &date, int run
     size_t vacancies = 0;
     for (const PayLine &l : batchRun.lines) vacancies += !l.empsId;
 
+    // Where the batch time goes.
+    const Timing loadSql = Best(runs, [&] { (void)LoadTariffData(tr, org); });
+    const Timing load = Best(runs, [&] { BatchTariffSource source(LoadTariffData(tr, org)); });
+    const TariffSettings settings = ReadTariffSettings(tr, org);
+    BatchTariffSource loaded(LoadTariffData(tr, org));
+    const Timing run = Best(runs, [&] { ComputeOrganisationPay(tr, org, date, true, loaded, settings); });
+    std::vector<std::tuple<AssignmentRow, QDate, QDate>> inMemory;
+    {
+        Statement st(tr, QString::fromUtf8(CurrentAssignmentsSql()));
+        st.Set(QStringLiteral("DEP_ID_INTERNAL"), org).Set(QStringLiteral("EMPS_DATA"), date);
+        st.Open();
+        while (st.Fetch()) inMemory.emplace_back(AssignmentRowFrom(st), st.Get(3).toDate(), st.Get(4).toDate());
+        st.Close();
+    }
+    TariffCalculator calc(&loaded);
+    calc.SetSettings(settings);
+    const Timing compute = Best(runs, [&] {
+        for (const auto &[row, ordinary, special] : inMemory) calc.ComputeAssignmentPay(row, ordinary, date, special, true);
+    });
+
     OrganisationPayRun liveRun;
-    const double live = BestSeconds(1, [&] {
+    const Timing live = Best(1, [&] {
         LiveTariffSource source(tr, org);
-        liveRun = ComputeOrganisationPay(tr, org, date, true, source, ReadTariffSettings(tr, org));
+        liveRun = ComputeOrganisationPay(tr, org, date, true, source, settings);
     });
     tr.Commit();
 
-    std::printf("%s: %lld assignments, %zu vacancies on %s\n", name, (long long)rows, vacancies,
+    std::printf("%s: %lld assignments and %zu vacancies current on %s\n", name, (long long)rows, vacancies,
                 qPrintable(date.toString(Qt::ISODate)));
-    std::printf("  plain select of the assignment rows : %8.3f ms\n", plain * 1e3);
-    std::printf("  batch pay (load + compute)          : %8.3f ms  = %.2f x the plain select\n", batch * 1e3,
-                batch / plain);
-    std::printf("  batch statements executed           : %lld (load %lld)\n", (long long)batchStatements,
-                (long long)loadStatements);
-    std::printf("  live pay                            : %8.3f ms  = %.1f us per line, %lld statements\n",
-                live * 1e3, live * 1e6 / std::max<size_t>(1, liveRun.lines.size()), (long long)liveRun.statementCount);
+    Line("plain select of the assignment rows", plain);
+    Line("batch pay of assignments and vacancies", batch, &plain);
+    Line("  the load's statements", loadSql);
+    Line("  the load with the source built", load);
+    Line("  the run over loaded data (2 selects + pay)", run);
+    Line("  the pay computation alone, all assignments", compute);
+    std::printf("  batch statements executed: %lld (load %lld, settings 1, positions and assignments 2)\n",
+                (long long)batchStatements, (long long)loadStatements);
+    std::printf("  live pay: %.1f ms wall, %.1f us per line, %lld statements for %zu lines\n", live.wall * 1e3,
+                live.wall * 1e6 / std::max<size_t>(1, liveRun.lines.size()), (long long)liveRun.statementCount,
+                liveRun.lines.size());
 }
 }
 
@@ -85,14 +129,11 @@ int main(int argc, char **argv)
     std::printf("creating the demonstration databases...\n");
     db.Create(params);
     CreateDatabaseSchema(db);
-    QElapsedTimer t;
-    t.start();
     const std::vector<int> demo = GenerateDemoData(db, DemoSize::Demo);
     const std::vector<int> large = GenerateDemoData(db, DemoSize::Large);
-    std::printf("  generated in %.1f s\n", t.elapsed() / 1e3);
     const QDate date(DemoFacts::ReferenceYear, DemoFacts::ReferenceMonth, DemoFacts::ReferenceDay);
-    Measure(db, demo.front(), "demo organisation", date, 5);
-    Measure(db, large.front(), "large organisation", date, 5);
+    Measure(db, demo.front(), "demo organisation", date, 7);
+    Measure(db, large.front(), "large organisation", date, 7);
     db.Drop();
     return 0;
 }

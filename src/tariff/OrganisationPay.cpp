@@ -54,7 +54,8 @@ OrganisationPayRun ComputeOrganisationPay(Transaction &tr, int organisationKey, 
         st.Open();
         ++run.statementCount;
         while (st.Fetch()) {
-            Position p{st.Get(1).toInt64(), st.Get(2).toInt64(), st.Get(3).toDouble(), PositionRowFrom(st)};
+            const PositionRow row{st.Get(0).toInt64(), st.Get(4).toMoney(), FlagSet(st.Get(5)), st.Get(6).toDouble()};
+            Position p{st.Get(1).toInt64(), st.Get(2).toInt64(), st.Get(3).toDouble(), row};
             positionOf.emplace(std::make_pair(p.depId, p.profId), positions.size());
             positions.push_back(p);
         }
@@ -67,8 +68,18 @@ OrganisationPayRun ComputeOrganisationPay(Transaction &tr, int organisationKey, 
         st.Set(QStringLiteral("DEP_ID_INTERNAL"), organisationKey).Set(QStringLiteral("EMPS_DATA"), date);
         st.Open();
         ++run.statementCount;
+        // Columns by position, in the order of CurrentAssignmentsSql: a lookup by name per
+        // value would cost more than the pay computation itself.
         while (st.Fetch()) {
-            const AssignmentRow a = AssignmentRowFrom(st);
+            AssignmentRow a;
+            a.empsId = st.Get(0).toInt64();
+            a.empId = st.Get(1).toInt64();
+            a.profId = st.Get(6).toInt64();
+            a.rate = st.Get(7).toMoney();
+            a.share = st.Get(8).toDouble();
+            a.ruralWork = FlagSet(st.Get(9));
+            a.ordinarySeniority = FlagSet(st.Get(10));
+            a.specialSeniority = FlagSet(st.Get(11));
             const std::pair<int64_t, int64_t> depProf{st.Get(5).toInt64(), a.profId};
             occupied[depProf] += a.share;
             calc.ComputeAssignmentPay(a, st.Get(3).toDate(), date, st.Get(4).toDate(), true);

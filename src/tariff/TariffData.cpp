@@ -1,5 +1,6 @@
 #include "tariff/TariffData.h"
 #include "db/Database.h"
+#include <unordered_map>
 
 namespace {
 std::optional<int64_t> OptionalKey(const Value &v)
@@ -20,12 +21,18 @@ void ForEachRow(Transaction &tr, int organisationKey, const char *sql, int64_t &
     st.Close();
 }
 
+struct Kind { int flag = 0; bool prorate = false; };
+
+// Allowance rows with their kind resolved in memory: rows of an unknown kind are left out, as
+// the join of the live statements leaves them out.
 void LoadAllowances(Transaction &tr, int organisationKey, const char *sql, int64_t &count,
-                    std::vector<TariffData::Allowance> &out)
+                    const std::unordered_map<int64_t, Kind> &kinds, std::vector<TariffData::Allowance> &out)
 {
     ForEachRow(tr, organisationKey, sql, count, [&](const Statement &st) {
-        out.push_back({st.Get(0).toInt64(), st.Get(1).toInt64(), st.Get(2).toInt(),
-                       AllowanceRow{st.Get(3).toMoney(), FlagSet(st.Get(4)), st.Get(5).toDouble()}});
+        auto kind = kinds.find(st.Get(2).toInt64());
+        if (st.Get(2).isNull() || kind == kinds.end()) return;
+        out.push_back({st.Get(0).toInt64(), st.Get(1).toInt64(), kind->second.flag,
+                       AllowanceRow{st.Get(3).toMoney(), kind->second.prorate, st.Get(4).toDouble()}});
     });
 }
 }
@@ -60,18 +67,28 @@ TariffData LoadTariffData(Transaction &tr, int organisationKey)
                                                                     st.Get(3).toInt(), st.Get(4).toDouble(), begin.isNull()}});
         });
 
+    // The few payment kinds once, instead of a join on every allowance row.
+    std::unordered_map<int64_t, Kind> kinds;
+    {
+        Statement st(tr, QStringLiteral("SELECT STIM_ID, STIM_FLAG, STIM_PRORATE FROM STIMULATE"));
+        st.Open();
+        ++count;
+        while (st.Fetch()) kinds[st.Get(0).toInt64()] = Kind{st.Get(1).toInt(), FlagSet(st.Get(2))};
+        st.Close();
+    }
+
+    // The organisation's rows are picked by a hash join over one pass of each table ("+ 0"
+    // keeps the optimiser from an index lookup per allowance row, several times slower here).
     LoadAllowances(tr, organisationKey,
-        "SELECT A.EMPS_ID, A.EMPSS_ID, T.STIM_FLAG, A.STIM_SUM, T.STIM_PRORATE, A.STIM_PERCENT "
-        "FROM EMPSSTIMULATE A JOIN STIMULATE T ON T.STIM_ID = A.STIM_ID "
-        "JOIN EMPSTAF S ON S.EMPS_ID = A.EMPS_ID JOIN EMPLIST E ON E.EMP_ID = S.EMP_ID "
+        "SELECT A.EMPS_ID, A.EMPSS_ID, A.STIM_ID, A.STIM_SUM, A.STIM_PERCENT FROM EMPSSTIMULATE A "
+        "JOIN EMPSTAF S ON S.EMPS_ID + 0 = A.EMPS_ID + 0 JOIN EMPLIST E ON E.EMP_ID + 0 = S.EMP_ID + 0 "
         "WHERE E.DEP_ID_INTERNAL = :DEP_ID_INTERNAL",
-        count, d.assignmentAllowances);
+        count, kinds, d.assignmentAllowances);
 
     LoadAllowances(tr, organisationKey,
-        "SELECT A.STF_ID, A.STFS_ID, T.STIM_FLAG, A.STIM_SUM, T.STIM_PRORATE, A.STIM_PERCENT "
-        "FROM STAFFSTIMULATE A JOIN STIMULATE T ON T.STIM_ID = A.STIM_ID "
-        "JOIN STAFF F ON F.STF_ID = A.STF_ID WHERE F.DEP_ID_INTERNAL = :DEP_ID_INTERNAL",
-        count, d.positionAllowances);
+        "SELECT A.STF_ID, A.STFS_ID, A.STIM_ID, A.STIM_SUM, A.STIM_PERCENT FROM STAFFSTIMULATE A "
+        "JOIN STAFF F ON F.STF_ID + 0 = A.STF_ID + 0 WHERE F.DEP_ID_INTERNAL = :DEP_ID_INTERNAL",
+        count, kinds, d.positionAllowances);
 
     // The server sorts the names (its collation is the one the live lookup uses).
     ForEachRow(tr, organisationKey,

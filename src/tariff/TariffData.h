@@ -26,5 +26,6 @@ struct TariffData {
     int64_t statementCount = 0;   // statements the load executed
 };
 
-// Loads the organisation's data: one statement per vector above.
+// Loads the organisation's data with a fixed number of statements (one per vector above and
+// one for the payment kinds).
 TariffData LoadTariffData(Transaction &tr, int organisationKey);

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <cstring>
+#include <set>
 
 namespace {
 QDate D(int d, int m, int y) { return QDate(y, m, d); }
@@ -200,7 +201,8 @@ void ExpectSameLines(const std::vector<PayLine> &live, const std::vector<PayLine
 TEST_F(TariffDb, LiveAndBatchGiveTheSameFiguresForEveryDemoAssignmentAndVacancy)
 {
     Transaction tr(s_db->Db(), Transaction::Kind::Read);
-    ASSERT_FALSE(s_demo.empty());
+    ASSERT_GE(s_demo.size(), 2u);   // a hospital and a much smaller one
+    std::set<int64_t> loadCounts;
     for (int org : s_demo) {
         const TariffSettings settings = ReadTariffSettings(tr, org);
         BatchTariffSource batchSource(LoadTariffData(tr, org));   // one load serves every date
@@ -222,7 +224,9 @@ TEST_F(TariffDb, LiveAndBatchGiveTheSameFiguresForEveryDemoAssignmentAndVacancy)
                 rural += l.pay.RuralIncrease.Raw() > 0;
             }
         }
-        EXPECT_EQ(loadStatements, 6);
+        // The load too: the same few statements for an organisation of any size.
+        loadCounts.insert(loadStatements);
+        EXPECT_LE(loadStatements, 10);
         // The comparison means something only if the demonstration exercises every part.
         if (org == s_demo.front()) {
             EXPECT_GT(assignments, 100u);
@@ -230,12 +234,12 @@ TEST_F(TariffDb, LiveAndBatchGiveTheSameFiguresForEveryDemoAssignmentAndVacancy)
             EXPECT_GT(withSeniority, 0u);
             EXPECT_GT(withAllowances, 0u);
             EXPECT_GT(rural, 0u);
-            RecordProperty("lines_compared", int(assignments + vacancies));
             std::printf("demo organisation %d: %zu assignment and %zu vacancy lines compared, %zu with seniority, "
                         "%zu with allowances, %zu with a rural increase, %zu with a minimum-wage top-up\n",
                         org, assignments, vacancies, withSeniority, withAllowances, rural, withTopUp);
         }
     }
+    EXPECT_EQ(loadCounts.size(), 1u);
 }
 
 TEST_F(TariffDb, KnownOrganisationFiguresBothWays)
