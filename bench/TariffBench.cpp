@@ -135,5 +135,5 @@ int main(int argc, char **argv)
     Measure(db, demo.front(), "demo organisation", date, 7);
     Measure(db, large.front(), "large organisation", date, 7);
     db.Drop();
-    return 0;
+    QuitProcess(0);
 }
