@@ -29,8 +29,9 @@ void LoadAllowances(Transaction &tr, int organisationKey, const char *sql, int64
                     const std::unordered_map<int64_t, Kind> &kinds, std::vector<TariffData::Allowance> &out)
 {
     ForEachRow(tr, organisationKey, sql, count, [&](const Statement &st) {
-        auto kind = kinds.find(st.Get(2).toInt64());
-        if (st.Get(2).isNull() || kind == kinds.end()) return;
+        const Value kindKey = st.Get(2);
+        auto kind = kindKey.isNull() ? kinds.end() : kinds.find(kindKey.toInt64());
+        if (kind == kinds.end()) return;
         out.push_back({st.Get(0).toInt64(), st.Get(1).toInt64(), kind->second.flag,
                        AllowanceRow{st.Get(3).toMoney(), kind->second.prorate, st.Get(4).toDouble()}});
     });
