@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -405,6 +406,12 @@ bool SheetWriter::Save(const QString &path, QString *error) const
         if (error) *error = what;
         return false;
     };
+    // libxlsxwriter prints numbers with the C library's locale: a decimal comma would spoil them
+    struct NumericLocale {
+        QByteArray saved;
+        NumericLocale() : saved(std::setlocale(LC_NUMERIC, nullptr)) { std::setlocale(LC_NUMERIC, "C"); }
+        ~NumericLocale() { std::setlocale(LC_NUMERIC, saved.constData()); }
+    } numericLocale;
     QByteArray file = QFile::encodeName(path);
     lxw_workbook_options options = {};
     options.constant_memory = LXW_FALSE;
