@@ -188,7 +188,6 @@ void Transaction::Start()
     if (!m_db.IsConnected()) throw DbError("Нет подключения к базе данных");
     fbapi::Status st;
     fbapi::Xpb tpb(IXpbBuilder::TPB);
-    tpb.Tag(isc_tpb_version3);
     tpb.Tag(m_kind == Kind::Read ? isc_tpb_read : isc_tpb_write);
     tpb.Tag(isc_tpb_nowait);
     tpb.Tag(isc_tpb_read_committed);

@@ -49,7 +49,8 @@ public:
     void ReadLines(const ServiceManager::LineHandler &onLine)
     {
         const unsigned char items[] = {isc_info_svc_line};
-        std::vector<unsigned char> buf(65536);
+        // a reply buffer of 64 KB makes the embedded service spin; the tool uses a few KB too
+        std::vector<unsigned char> buf(16384);
         for (;;) {
             fbapi::Status st;
             m_svc->query(st.Get(), 0, nullptr, sizeof items, items, unsigned(buf.size()), buf.data());

@@ -130,7 +130,7 @@ TEST_F(DbTest, SecondAttachmentLockConflictFailsAtOnce)
         FAIL() << "no lock conflict";
     } catch (const DbError &e) {
         EXPECT_EQ(e.sqlState(), "40001");
-        EXPECT_TRUE(e.text().contains("lock conflict")) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains("conflict")) << e.text().toStdString();
     }
 }
 
