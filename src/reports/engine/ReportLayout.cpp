@@ -57,6 +57,7 @@ struct AggregateSlot {
     Money money;
     double real = 0;
     bool anyReal = false;
+    int scale = 0;  // decimal places of the values summed: a sum prints like its column
     int64_t rows = 0;
 };
 
@@ -147,7 +148,7 @@ private:
             s.count = e.kind == ReportExpr::Kind::Count;
             e.slot = int(m_slots.size());
             m_slots.push_back(s);
-            m_aggValues.push_back(s.count ? Value(0) : Value(Money()));
+            m_aggValues.push_back(Value(int64_t(0)));
             if (scope == Scope::Page) m_pageSlots.push_back(e.slot);
             else if (scopeSlots) scopeSlots->push_back(e.slot);
         }
@@ -286,8 +287,9 @@ private:
             a.money = Money();
             a.real = 0;
             a.anyReal = false;
+            a.scale = 0;
             a.rows = 0;
-            m_aggValues[size_t(s)] = a.count ? Value(0) : Value(Money());
+            m_aggValues[size_t(s)] = Value(int64_t(0));
         }
     }
 
@@ -308,9 +310,14 @@ private:
                 if (m) a.money += *m;
                 break;
             }
+            case Value::Type::Numeric:
+                a.scale = std::max(a.scale, std::min(4, std::get<Numeric>(v.raw()).scale));
+                a.money += v.toMoney();
+                break;
             default: a.money += v.toMoney(); break;
             }
-            m_aggValues[size_t(s)] = a.anyReal ? Value(a.real + a.money.ToDouble()) : Value(a.money);
+            m_aggValues[size_t(s)] = a.anyReal ? Value(a.real + a.money.ToDouble())
+                                               : Value(Numeric{a.money.ToScaled(a.scale), a.scale});
         }
     }
 

@@ -1,5 +1,5 @@
 #include "reports/engine/TemplateLoader.h"
-#include <QCoreApplication>
+#include "platform/ProgramFile.h"
 #include <QDir>
 #include <QFile>
 #include <QXmlStreamReader>
@@ -303,7 +303,7 @@ private:
 
 QString ReportTemplateFolder()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath("Report");
+    return QDir(ProgramFolder()).filePath("Report");
 }
 
 QString ReportTemplatePath(const QString &templateName)
