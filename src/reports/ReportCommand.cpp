@@ -29,8 +29,8 @@ int Usage(const QString &problem = {})
     if (!problem.isEmpty()) Err() << problem << "\n";
     Err() << "Использование:\n"
              "  virmena-db report --list\n"
-             "  virmena-db report ИМЯ БАЗА [--org КЛЮЧ] [--date ДД.ММ.ГГГГ] [--user ИМЯ] (--pdf ФАЙЛ | --xlsx ФАЙЛ)\n"
-             "Пароль берется из переменной окружения ISC_PASSWORD.\n";
+             "  virmena-db report ИМЯ БАЗА [--org КЛЮЧ] [--date ДД.ММ.ГГГГ] (--pdf ФАЙЛ | --xlsx ФАЙЛ)\n"
+             "Пользователь и пароль берутся из VIRMENA_USER и VIRMENA_PASSWORD (или ISC_USER и ISC_PASSWORD).\n";
     Err().flush();
     return 2;
 }
@@ -66,7 +66,7 @@ int RunReportCommand(const QStringList &args)
         return 0;
     }
     QStringList positional;
-    QString orgText, dateText, user = "SYSDBA", pdf, xlsx;
+    QString orgText, dateText, pdf, xlsx;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         auto value = [&](QString &target) {
@@ -77,7 +77,6 @@ int RunReportCommand(const QStringList &args)
         bool ok = true;
         if (a == "--org") ok = value(orgText);
         else if (a == "--date") ok = value(dateText);
-        else if (a == "--user") ok = value(user);
         else if (a == "--pdf") ok = value(pdf);
         else if (a == "--xlsx") ok = value(xlsx);
         else if (a.startsWith("--")) return Usage(QStringLiteral("Неизвестный параметр %1").arg(a));
@@ -110,8 +109,9 @@ int RunReportCommand(const QStringList &args)
         Database db;
         ConnectionParams cp;
         cp.databaseName = positional[1];
-        cp.userName = user;
-        cp.password = qEnvironmentVariable("ISC_PASSWORD");
+        // the same credentials as every other command of the tool
+        cp.userName = qEnvironmentVariable("VIRMENA_USER", qEnvironmentVariable("ISC_USER", "SYSDBA"));
+        cp.password = qEnvironmentVariable("VIRMENA_PASSWORD", qEnvironmentVariable("ISC_PASSWORD"));
         db.Attach(cp);
         {
             Transaction tr(db, Transaction::Kind::Read);

@@ -2,9 +2,11 @@
 // "virmena-db report": any print of the program built without a window, through the same
 // builders, templates and sheet writers as the windows.
 //   virmena-db report --list
-//   virmena-db report NAME DB [--org KEY] [--date DD.MM.YYYY] [--user NAME] (--pdf FILE | --xlsx FILE)
-// DB is a database file or "host:path"; the password comes from the ISC_PASSWORD environment
-// variable (never from the command line, where other users could read it).
+//   virmena-db report NAME DB [--org KEY] [--date DD.MM.YYYY] (--pdf FILE | --xlsx FILE)
+// DB is a database file or "host:path"; user and password come from VIRMENA_USER and
+// VIRMENA_PASSWORD (else ISC_USER, ISC_PASSWORD) as for every command of the tool, never from
+// the command line, where other users could read them. Without --org: the organisation with the
+// lowest key.
 #include <QStringList>
 
 // `args` are the arguments after "report". Returns the process exit code: 0 done, 1 failed,
