@@ -345,3 +345,57 @@ TEST(ReportLayout, HideZerosAndLongNumbersStayWhole)
     lines = BreakTextLines(fm, "Итого 1 234 567.89", 25, true);
     EXPECT_EQ(lines.last(), "1 234 567.89");
 }
+
+TEST(ReportLayout, HeadersRepeatAndMasterRowsStayWithTheirDetails)
+{
+    const char *xml = R"(<Report name="Keep">
+      <Page marginTop="10" marginBottom="10"/>
+      <MasterData dataSet="frxDeps" height="6">
+        <Group condition="frxDeps.GRP">
+          <Header height="7" repeatOnEveryPage="true"><Text name="MemoGroup" left="0" top="0" width="100" height="7">Группа [frxDeps.GRP]</Text></Header>
+        </Group>
+        <Text name="MemoDep" left="0" top="0" width="100" height="6">[frxDeps.NAME]</Text>
+        <DetailData dataSet="frxEmps" masterField="DEP_ID" detailField="DEP_ID" height="5">
+          <Text name="MemoEmp" left="5" top="0" width="95" height="5">[frxEmps.FIO]</Text>
+        </DetailData>
+      </MasterData>
+    </Report>)";
+    ReportTemplate tpl = Parse(xml);
+    // departments of 1 to 7 employees, so master rows meet the page bottom in every position
+    ReportDataSet data;
+    auto *deps = data.AddTable("frxDeps", {"DEP_ID", "GRP", "NAME"});
+    auto *emps = data.AddTable("frxEmps", {"DEP_ID", "FIO"});
+    for (int d = 1; d <= 60; ++d) {
+        deps->Append({Value(d), Value(d <= 30 ? 1 : 2), Value(QStringLiteral("Отдел %1").arg(d))});
+        for (int e = 0; e < d % 7 + 1; ++e) emps->Append({Value(d), Value(QStringLiteral("Сотрудник %1-%2").arg(d).arg(e))});
+    }
+    PreparedReport rep = LayoutReport(tpl, data);
+    ASSERT_GT(rep.PageCount(), 3);
+    for (int p = 0; p < rep.PageCount(); ++p) {
+        const auto &objs = rep.pages[size_t(p)].objects;
+        SCOPED_TRACE(p + 1);
+        // every page starts with the header of the group it continues
+        ASSERT_FALSE(objs.empty());
+        EXPECT_EQ(objs.front().name, "MemoGroup");
+        EXPECT_DOUBLE_EQ(objs.front().rect.top(), 10);
+        // a department never ends a page without its first employee
+        EXPECT_NE(objs.back().name, "MemoDep");
+        EXPECT_NE(objs.back().name, "MemoGroup");
+    }
+}
+
+TEST(TextLayout, LongHyphenatedWordsBreakAfterAHyphen)
+{
+    ObjectStyle style;
+    FontMeasureCache fonts;
+    const auto &fm = fonts.Get(style);
+    double width = DotsToMm(fm.metrics.horizontalAdvance("Врач-анестезиолог-")) + 2 * TextPaddingX + 0.5;
+    QStringList lines = BreakTextLines(fm, "Врач-анестезиолог-реаниматолог", width, true);
+    EXPECT_EQ(lines, (QStringList{"Врач-анестезиолог-", "реаниматолог"}));
+    // without a hyphen a word too long for the line is cut where it must be
+    lines = BreakTextLines(fm, "Электрооборудования", DotsToMm(fm.metrics.horizontalAdvance("Электро")) + 2 * TextPaddingX + 0.1, true);
+    EXPECT_EQ(lines.join(""), "Электрооборудования");
+    EXPECT_GT(lines.size(), 1);
+    // line feeds always break; no wrapping keeps each line whole
+    EXPECT_EQ(BreakTextLines(fm, "один\nдва три", 5, false), (QStringList{"один", "два три"}));
+}

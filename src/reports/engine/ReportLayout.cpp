@@ -544,12 +544,23 @@ private:
                 OpenGroup(d, g);
             }
             ++d.line;
-            if (d.row && PlaceBand(*d.row)) Accumulate(d);
+            // the detail rows of this master row; the row is kept with the first of them
+            static const std::vector<int> none;
+            std::vector<const std::vector<int> *> detailRows;
+            double reserve = 0;
             for (auto &det : d.details) {
-                if (det->masterField < 0 || det->detailField < 0) continue;
-                auto it = det->rowsByKey.constFind(KeyText(d.source->FieldValue(det->masterField)));
-                static const std::vector<int> none;
-                RunData(*det, it == det->rowsByKey.constEnd() ? &none : &it.value());
+                const std::vector<int> *dr = &none;
+                if (det->masterField >= 0 && det->detailField >= 0) {
+                    auto it = det->rowsByKey.constFind(KeyText(d.source->FieldValue(det->masterField)));
+                    if (it != det->rowsByKey.constEnd()) dr = &it.value();
+                }
+                if (reserve == 0 && !dr->empty()) reserve = (det->header ? det->header->tpl->height : 0) + RowReserve(*det);
+                detailRows.push_back(dr);
+            }
+            if (d.row && PlaceBand(*d.row, reserve)) Accumulate(d);
+            for (size_t k = 0; k < d.details.size(); ++k) {
+                if (d.details[k]->masterField < 0 || d.details[k]->detailField < 0) continue;
+                RunData(*d.details[k], detailRows[k]);
                 d.source->SetRow(rowAt(i));
             }
         }

@@ -50,7 +50,17 @@ void BreakParagraph(const FontMeasure &m, const QString &para, double width, QSt
             gap = 0;
         }
         if (line.isEmpty() && ww > width) {
-            // a word wider than the line: cut it by characters
+            // a word wider than the line: break it after a hyphen where one fits, else cut it
+            // by characters
+            for (;;) {
+                int cut = -1;
+                for (int h = int(word.size()) - 2; h > 0; --h)
+                    if (word[h] == '-' && m.metrics.horizontalAdvance(word.left(h + 1)) <= width) { cut = h + 1; break; }
+                if (cut < 0) break;
+                out << word.left(cut);
+                word = word.mid(cut);
+                if (m.metrics.horizontalAdvance(word) <= width) break;
+            }
             QString piece;
             for (QChar c : word) {
                 if (!piece.isEmpty() && m.metrics.horizontalAdvance(piece + c) > width) {
