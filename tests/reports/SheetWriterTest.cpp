@@ -171,3 +171,27 @@ TEST(SheetWriter, NewFilesNeverReplaceEarlierOnes)
     QString odd = NewReportFilePath(folder, "../a/b", ".xlsx");
     EXPECT_EQ(QFileInfo(odd).absolutePath(), QDir(folder).absolutePath());
 }
+
+TEST(SheetWriter, TwoWritesGiveTheSameSheet)
+{
+    auto write = [](const QString &path) {
+        SheetWriter w;
+        w.SetOrientation(SheetCode::Landscape);
+        for (int r = 1; r <= 50; ++r) {
+            w.SetCell(r, 1, QStringLiteral("Строка %1").arg(r));
+            w.SetCell(r, 2, Money::FromScaled(r * 12345, 2));
+            w.Range(QStringLiteral("A%1:C%1").arg(r)).Borders();
+        }
+        w.SetFormulaR1C1(51, 2, "=SUM(R[-50]C:R[-1]C)");
+        w.Range("B1:B51").NumberFormat(SheetMoneyFormat());
+        EXPECT_TRUE(w.Save(path));
+    };
+    QTemporaryDir dir;
+    write(dir.filePath("1.xlsx"));
+    write(dir.filePath("2.xlsx"));
+    for (const char *part : {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml", "xl/styles.xml"}) {
+        QByteArray a = ReadZipEntry(dir.filePath("1.xlsx"), part);
+        EXPECT_FALSE(a.isEmpty()) << part;
+        EXPECT_EQ(a, ReadZipEntry(dir.filePath("2.xlsx"), part)) << part;
+    }
+}
