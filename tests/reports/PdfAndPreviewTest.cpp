@@ -194,3 +194,54 @@ TEST(ReportPreview, MissingTemplateGivesAnEmptyPreview)
     preview.ShowPage(0);  // nothing to show, nothing breaks
     EXPECT_FALSE(preview.EditObjectAt(QPointF(20, 20)));
 }
+
+TEST(ReportPreview, PageSetupLaysOutAgainAndPrintingGoesThroughThePrinter)
+{
+    auto loaded = ParseReportTemplate(SimpleXml);
+    ReportDataSet data;
+    auto *t = data.AddTable("frxDSetDepReport", {"DEP_DEF_FULL"});
+    for (int i = 1; i <= 60; ++i) t->Append({Value(QStringLiteral("Отделение №%1").arg(i))});
+    ReportPreview preview(LayoutReport(loaded.tpl, data));
+    preview.SetRebuild([&](const PageSetup &ps) {
+        LayoutOptions opt;
+        opt.page = ps;
+        return LayoutReport(loaded.tpl, data, opt);
+    });
+    const int landscapePages = preview.Report().PageCount();
+    PageSetup portrait = preview.Report().page;
+    portrait.orientation = PageOrientation::Portrait;
+    preview.ApplyPageSetup(portrait);
+    EXPECT_DOUBLE_EQ(preview.Report().pages[0].width, 210);
+    EXPECT_LT(preview.Report().PageCount(), landscapePages);
+
+    // the printer gets the same pages (a PDF printer stands in for a real one)
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("printed.pdf"));
+    preview.PrintTo(printer, 2, 2);
+    QString text = RunTool("pdftotext", {dir.filePath("printed.pdf"), "-"});
+    EXPECT_TRUE(text.contains(QStringLiteral("Лист 2 из %1").arg(preview.Report().PageCount())));
+    EXPECT_FALSE(text.contains(QStringLiteral("Лист 1 из")));
+}
+
+TEST(ReportPreview, ShowingAMissingTemplateOpensAnEmptyPreviewSilently)
+{
+    ReportDataSet data;
+    data.AddTable("frxDSetDepReport", {"DEP_DEF_FULL"})->Append({Value("Отдел")});
+    int pages = -1;
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible()) continue;
+            shown << w->metaObject()->className();
+            if (auto *p = qobject_cast<ReportPreview *>(w)) {
+                pages = p->Report().PageCount();
+                p->accept();
+            }
+        }
+    });
+    ShowReportPreview(nullptr, "NoSuchTemplate", data);
+    EXPECT_EQ(pages, 0);
+    EXPECT_EQ(shown, QStringList{"ReportPreview"});  // no message box beside it
+}

@@ -285,7 +285,7 @@ void ReportPreview::OnPrint()
 void ReportPreview::OnPageSetup()
 {
     QPageSetupDialog dlg(&m_printer, this);
-    if (dlg.exec() != QDialog::Accepted || !m_rebuild) return;
+    if (dlg.exec() != QDialog::Accepted) return;
     QPageLayout l = m_printer.pageLayout();
     PageSetup ps = m_report.page;
     ps.orientation = l.orientation() == QPageLayout::Landscape ? PageOrientation::Landscape : PageOrientation::Portrait;
@@ -297,11 +297,20 @@ void ReportPreview::OnPageSetup()
     ps.marginTop = m.top();
     ps.marginRight = m.right();
     ps.marginBottom = m.bottom();
+    ApplyPageSetup(ps);
+}
+
+void ReportPreview::ApplyPageSetup(const PageSetup &setup)
+{
+    // prepared pages opened from a file cannot be laid out again: they print as they are, on
+    // the paper the user chose
+    if (!m_rebuild) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_report = m_rebuild(ps);
+    m_report = m_rebuild(setup);
     QApplication::restoreOverrideCursor();
     m_found = {};
     m_page = 0;
+    ApplyPrinterLayout();
     UpdatePageControls();
 }
 

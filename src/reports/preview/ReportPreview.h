@@ -44,6 +44,8 @@ public:
     bool OpenPrepared(const QString &path);
     // Prints every page (or from..to, 1-based) on the printer.
     void PrintTo(QPrinter &printer, int from = 0, int to = 0);
+    // A new page set-up: the report is laid out again when it can be, and printed that way.
+    void ApplyPageSetup(const PageSetup &setup);
 
 private slots:
     void OnPrint();
