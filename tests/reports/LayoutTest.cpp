@@ -399,3 +399,72 @@ TEST(TextLayout, LongHyphenatedWordsBreakAfterAHyphen)
     // line feeds always break; no wrapping keeps each line whole
     EXPECT_EQ(BreakTextLines(fm, "один\nдва три", 5, false), (QStringList{"один", "два три"}));
 }
+
+TEST(ReportLayout, KindsOfRowsByConditionStayTogether)
+{
+    // one data set with header, employee and subtotal rows told apart by fields, as the
+    // tarification list hands them over; an employee row has a second line
+    const char *xml = R"(<Report name="Kinds">
+      <Page orientation="landscape" marginTop="10" marginBottom="10"/>
+      <MasterData dataSet="frxList" height="0">
+        <Row height="9" visibleIf="frxList.DEP_SHAPKA = 1">
+          <Text name="MemoHeader" left="0" top="0" width="200" height="9" bold="true" fill="yellow">[frxList.EMP_FNAME]</Text>
+        </Row>
+        <Row height="6" visibleIf="frxList.DEP_ID &lt;&gt; 0">
+          <Text name="MemoName" left="0" top="0" width="100" height="6">[frxList.EMP_FNAME]</Text>
+          <Text name="MemoPay" left="100" top="0" width="40" height="6" format="#,##0.00" align="right">[frxList.E_ITOG8]</Text>
+        </Row>
+        <Row height="5" visibleIf="frxList.DEP_ID &lt;&gt; 0">
+          <Text name="MemoNote" left="10" top="0" width="100" height="5" italic="true">примечание [Line]</Text>
+        </Row>
+        <Row height="7" visibleIf="frxList.DEP_ID = 0 and frxList.DEP_SHAPKA = 0">
+          <Text name="MemoSubtotal" left="0" top="0" width="100" height="7" italic="true">[frxList.EMP_FNAME]</Text>
+          <Text name="MemoSubtotalPay" left="100" top="0" width="40" height="7" format="#,##0.00" align="right">[frxList.E_ITOG8]</Text>
+        </Row>
+      </MasterData>
+      <ReportSummary height="7">
+        <Text name="MemoTotal" left="100" top="0" width="40" height="7" format="#,##0.00" align="right">[SUM(frxList.E_ITOG8)]</Text>
+      </ReportSummary>
+    </Report>)";
+    ReportTemplate tpl = Parse(xml);
+    ReportDataSet data;
+    auto *t = data.AddTable("frxList", {"DEP_ID", "DEP_SHAPKA", "EMP_FNAME", "E_ITOG8"});
+    Money employees;
+    for (int d = 1; d <= 6; ++d) {
+        t->Append({Value(0), Value(1), Value(QStringLiteral("Отделение %1").arg(d))});
+        Money dep;
+        for (int e = 1; e <= 9; ++e) {
+            Money pay = Money::FromScaled(1000000 + d * 1000 + e, 2);
+            dep += pay;
+            t->Append({Value(d), Value(), Value(QStringLiteral("Сотрудник %1-%2").arg(d).arg(e)), Value(pay)});
+        }
+        employees += dep;
+        t->Append({Value(0), Value(0), Value(QStringLiteral("Итого по подразделению %1").arg(d)), Value(dep)});
+    }
+    PreparedReport rep = LayoutReport(tpl, data);
+    ASSERT_GT(rep.PageCount(), 1);
+    int headers = 0, names = 0, notes = 0, subtotals = 0;
+    for (const auto &page : rep.pages) {
+        for (size_t i = 0; i < page.objects.size(); ++i) {
+            const auto &o = page.objects[i];
+            headers += o.name == "MemoHeader";
+            subtotals += o.name == "MemoSubtotal";
+            if (o.name == "MemoName") {
+                ++names;
+                // the second line of an employee is on the same page, right below
+                ASSERT_LT(i + 2, page.objects.size());
+                EXPECT_EQ(page.objects[i + 2].name, "MemoNote");
+                EXPECT_DOUBLE_EQ(page.objects[i + 2].rect.top(), o.rect.top() + 6);
+            }
+            notes += o.name == "MemoNote";
+        }
+    }
+    EXPECT_EQ(headers, 6);
+    EXPECT_EQ(names, 54);
+    EXPECT_EQ(notes, 54);
+    EXPECT_EQ(subtotals, 6);
+    // the sum over all rows counts subtotal rows too: templates sum what the data set holds
+    const auto *total = FindByName(rep.pages.back(), "MemoTotal");
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(total->text, MoneyDisplayText(employees + employees));
+}

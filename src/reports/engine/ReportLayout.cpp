@@ -5,6 +5,7 @@
 #include <QHash>
 #include <cmath>
 #include <memory>
+#include <span>
 
 namespace {
 
@@ -41,7 +42,8 @@ struct BoundData {
     const TemplateDataBand *tpl = nullptr;
     ReportDataSource *source = nullptr;
     int masterField = -1, detailField = -1;
-    std::unique_ptr<BoundBand> row, header, footer;
+    std::unique_ptr<BoundBand> header, footer;
+    std::vector<std::unique_ptr<BoundBand>> rowBands;  // the row band and the further ones
     std::vector<BoundGroup> groups;
     std::vector<std::unique_ptr<BoundData>> details;
     std::vector<int> runSlots;   // aggregates counted from the start of the band's run
@@ -233,7 +235,8 @@ private:
         d->tpl = &t;
         d->source = Source(t.dataSet);
         BoundData *dp = d.get();
-        d->row = BindBand(&t.row, Scope::Run, &d->runSlots, dp);
+        d->rowBands.push_back(BindBand(&t.row, Scope::Run, &d->runSlots, dp));
+        for (const auto &extra : t.moreRows) d->rowBands.push_back(BindBand(&extra, Scope::Run, &d->runSlots, dp));
         d->header = BindBand(t.header ? &*t.header : nullptr, Scope::Run, &d->runSlots, dp);
         d->footer = BindBand(t.footer ? &*t.footer : nullptr, Scope::Run, &d->runSlots, dp);
         for (const auto &g : t.groups) {
@@ -427,15 +430,38 @@ private:
     // (with `reserve` more millimetres kept free below it, to keep a header with its first row).
     bool PlaceBand(const BoundBand &band, double reserve = 0)
     {
-        if (!Visible(band.visibleIf)) return false;
-        if (band.tpl->startNewPage && !m_pageFresh) NewPage();
-        Instance inst = Measure(band);
-        if (!m_pageFresh && m_y + inst.height + reserve > PageBottom() + Eps) {
+        const BoundBand *one[] = {&band};
+        return PlaceBands(one, reserve);
+    }
+
+    // Places bands that belong together (the bands of one row) one under the other, all on
+    // one page. False when none of them is shown.
+    bool PlaceBands(std::span<const BoundBand *const> bands, double reserve)
+    {
+        std::vector<const BoundBand *> shown;
+        for (const BoundBand *b : bands)
+            if (Visible(b->visibleIf)) shown.push_back(b);
+        if (shown.empty()) return false;
+        if (shown.front()->tpl->startNewPage && !m_pageFresh) NewPage();
+        auto measure = [&](std::vector<Instance> &out) {
+            out.clear();
+            double h = 0;
+            for (const BoundBand *b : shown) {
+                out.push_back(Measure(*b));
+                h += out.back().height;
+            }
+            return h;
+        };
+        std::vector<Instance> inst;
+        double height = measure(inst);
+        if (!m_pageFresh && m_y + height + reserve > PageBottom() + Eps) {
             NewPage();
-            inst = Measure(band);  // page numbers and page sums belong to the new page
+            measure(inst);  // page numbers and page sums belong to the new page
         }
-        Emit(inst, m_y);
-        m_y += inst.height;
+        for (auto &i : inst) {
+            Emit(i, m_y);
+            m_y += i.height;
+        }
         m_pageFresh = false;
         return true;
     }
@@ -482,7 +508,7 @@ private:
 
     // ---- data bands ----------------------------------------------------------------------
 
-    double RowReserve(const BoundData &d) const { return d.row ? d.row->tpl->height : 0; }
+    double RowReserve(const BoundData &d) const { return d.rowBands.empty() ? 0 : d.rowBands.front()->tpl->height; }
 
     void OpenGroup(BoundData &d, size_t g)
     {
@@ -557,7 +583,9 @@ private:
                 if (reserve == 0 && !dr->empty()) reserve = (det->header ? det->header->tpl->height : 0) + RowReserve(*det);
                 detailRows.push_back(dr);
             }
-            if (d.row && PlaceBand(*d.row, reserve)) Accumulate(d);
+            std::vector<const BoundBand *> rowBands;
+            for (const auto &b : d.rowBands) rowBands.push_back(b.get());
+            if (PlaceBands(rowBands, reserve)) Accumulate(d);
             for (size_t k = 0; k < d.details.size(); ++k) {
                 if (d.details[k]->masterField < 0 || d.details[k]->detailField < 0) continue;
                 RunData(*d.details[k], detailRows[k]);

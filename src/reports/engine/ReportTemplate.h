@@ -92,6 +92,7 @@ struct TemplateDataBand {
     QString masterField, detailField;  // detail bands only
     bool printIfEmpty = false;          // header and footer even without rows
     TemplateBand row;
+    std::vector<TemplateBand> moreRows;  // further bands of each row (kinds of rows by visibleIf)
     std::optional<TemplateBand> header, footer;
     std::vector<TemplateGroup> groups;  // outer first
     std::vector<TemplateDataBand> details;

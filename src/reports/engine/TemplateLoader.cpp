@@ -272,6 +272,7 @@ private:
             const auto n = m_xml.name();
             if (ReadObjectElement(d.row)) continue;
             if (n == u"Header") { d.header = ReadBand(BandKind::DataHeader); }
+            else if (n == u"Row") d.moreRows.push_back(ReadBand(BandKind::DataRow));
             else if (n == u"Footer") { d.footer = ReadBand(BandKind::DataFooter); }
             else if (n == u"Group") d.groups.push_back(ReadGroup());
             else if (n == u"DetailData") d.details.push_back(ReadDataBand(true));
