@@ -468,3 +468,19 @@ TEST(ReportLayout, KindsOfRowsByConditionStayTogether)
     ASSERT_NE(total, nullptr);
     EXPECT_EQ(total->text, MoneyDisplayText(employees + employees));
 }
+
+TEST(ReportDataSource, CurrentRowOnlyHandsOverOneRow)
+{
+    // the card index hands over its current employee and department, not the whole list
+    MemoryDataSource list("DSetEmpList", {"EMP_ID", "EMP_FNAME"});
+    for (int i = 1; i <= 5; ++i) list.Append({Value(i), Value(QStringLiteral("Сотрудник %1").arg(i))});
+    list.SetRow(2);
+    CurrentRowDataSource current("frxDSetEmpList", list, list.Row());
+    EXPECT_EQ(current.Name(), "frxDSetEmpList");
+    EXPECT_EQ(current.RowCount(), 1);
+    current.SetRow(0);
+    EXPECT_EQ(current.FieldValue("EMP_FNAME").toString(), "Сотрудник 3");
+    EXPECT_EQ(list.Row(), 2);  // the window's own position is left alone
+    MemoryDataSource empty("DSetDep", {"DEP_ID"});
+    EXPECT_EQ(CurrentRowDataSource("frxDSetDep", empty, 0).RowCount(), 0);
+}

@@ -317,9 +317,11 @@ void ReportPreview::ApplyPageSetup(const PageSetup &setup)
 bool ReportPreview::ExportPdf(const QString &path)
 {
     QString err;
-    if (ExportReportToPdf(m_report, path, &err)) return true;
-    QMessageBox::critical(this, windowTitle(), err);
-    return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool ok = ExportReportToPdf(m_report, path, &err);
+    QApplication::restoreOverrideCursor();
+    if (!ok) QMessageBox::critical(this, windowTitle(), err);
+    return ok;
 }
 
 void ReportPreview::OnExportPdf()
@@ -328,10 +330,7 @@ void ReportPreview::OnExportPdf()
                                                 QStringLiteral("Документ PDF (*.pdf)"));
     if (path.isEmpty()) return;
     if (!path.endsWith(".pdf", Qt::CaseInsensitive)) path += ".pdf";
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool ok = ExportReportToPdf(m_report, path);
-    QApplication::restoreOverrideCursor();
-    if (!ok) ExportPdf(path);  // shows the error
+    ExportPdf(path);
 }
 
 bool ReportPreview::SavePrepared(const QString &path)
