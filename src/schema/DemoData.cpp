@@ -386,7 +386,6 @@ public:
     DemoRandom &Rng() { return m_rng; }
     int PositionCount() const { return int(m_positions.size()); }
     std::vector<Person> &People() { return m_people; }
-    void SetTransfers(int n) { m_transfersLeft = n; }
 
 private:
     Value ScaleKey(Scale s) const { return s == NoScale ? Value() : Value(m_scaleIds.at(size_t(s))); }
