@@ -1,4 +1,5 @@
 #include "reports/engine/DisplayFormat.h"
+#include "reports/engine/MemTableSource.h"
 #include "reports/engine/ReportLayout.h"
 #include "reports/engine/TemplateLoader.h"
 #include "reports/engine/TextLayout.h"
@@ -483,4 +484,33 @@ TEST(ReportDataSource, CurrentRowOnlyHandsOverOneRow)
     EXPECT_EQ(list.Row(), 2);  // the window's own position is left alone
     MemoryDataSource empty("DSetDep", {"DEP_ID"});
     EXPECT_EQ(CurrentRowDataSource("frxDSetDep", empty, 0).RowCount(), 0);
+}
+
+TEST(ReportDataSource, StagingTablesFeedTemplates)
+{
+    MemTable t({{"DEP_ID", ColumnType::Integer}, {"EMP_FNAME", ColumnType::Text, 50}, {"E_ITOG8", ColumnType::Money2}});
+    t.Open();
+    t.Append({{"DEP_ID", 2}, {"EMP_FNAME", "Борисова"}, {"E_ITOG8", Value(Money::FromScaled(150050, 2))}});
+    t.Append({{"DEP_ID", 1}, {"EMP_FNAME", "Антонова"}, {"E_ITOG8", Value(Money::FromScaled(100025, 2))}});
+    t.Append({{"DEP_ID", 1}, {"EMP_FNAME", "Власова"}, {"E_ITOG8", Value(Money::FromScaled(200000, 2))}});
+    t.Sort({{"DEP_ID"}, {"EMP_FNAME"}});
+    t.SetFilter("DEP_ID = 1");
+    t.First();
+    t.Next();  // the window's current row: Власова
+
+    ReportDataSet data;
+    AddTableSource(data, "frxDSetEmpsTarifList", t);
+    AddCurrentRowSource(data, "frxDSetEmpList", t);
+    const char *xml = R"(<Report name="Staged">
+      <ReportTitle height="6"><Text name="MemoCurrent" left="0" top="0" width="100" height="6">[frxDSetEmpList.EMP_FNAME]</Text></ReportTitle>
+      <MasterData dataSet="frxDSetEmpsTarifList" height="5">
+        <Text name="MemoName" left="0" top="0" width="100" height="5">[frxDSetEmpsTarifList.EMP_FNAME]</Text>
+      </MasterData>
+      <ReportSummary height="5"><Text name="MemoSum" left="0" top="0" width="100" height="5">[SUM(frxDSetEmpsTarifList.E_ITOG8)]</Text></ReportSummary>
+    </Report>)";
+    PreparedReport rep = LayoutReport(Parse(xml), data);
+    ASSERT_EQ(rep.PageCount(), 1);
+    // sorted and filtered as the table shows them; the sum keeps the column's two places
+    EXPECT_EQ(rep.PageTexts(0), (QStringList{"Власова", "Антонова", "Власова", "3000.25"}));
+    EXPECT_EQ(t.Field("EMP_FNAME").toString(), "Власова");  // the table's own position stays
 }
