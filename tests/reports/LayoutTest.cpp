@@ -514,3 +514,43 @@ TEST(ReportDataSource, StagingTablesFeedTemplates)
     EXPECT_EQ(rep.PageTexts(0), (QStringList{"Власова", "Антонова", "Власова", "3000.25"}));
     EXPECT_EQ(t.Field("EMP_FNAME").toString(), "Власова");  // the table's own position stays
 }
+
+TEST(ReportLayout, MasterRowRepeatsAboveItsContinuedDetails)
+{
+    const char *xml = R"(<Report name="Kinds">
+      <Page marginTop="10" marginBottom="10"/>
+      <MasterData dataSet="frxKinds" height="7" repeatOnEveryPage="true">
+        <Text name="MemoKind" left="0" top="0" width="100" height="7">[frxKinds.NAME]</Text>
+        <DetailData dataSet="frxEmps" masterField="ID" detailField="ID" height="5">
+          <Text name="MemoEmp" left="5" top="0" width="95" height="5">[frxEmps.FIO]</Text>
+        </DetailData>
+      </MasterData>
+    </Report>)";
+    ReportTemplate tpl = Parse(xml);
+    ReportDataSet data;
+    auto *kinds = data.AddTable("frxKinds", {"ID", "NAME"});
+    auto *emps = data.AddTable("frxEmps", {"ID", "FIO"});
+    for (int k = 1; k <= 3; ++k) {
+        kinds->Append({Value(k), Value(QStringLiteral("Вид %1").arg(k))});
+        for (int e = 1; e <= 70; ++e) emps->Append({Value(k), Value(QStringLiteral("Сотрудник %1-%2").arg(k).arg(e))});
+    }
+    PreparedReport rep = LayoutReport(tpl, data);
+    ASSERT_GE(rep.PageCount(), 4);
+    int kindPrints = 0;
+    for (int p = 0; p < rep.PageCount(); ++p) {
+        const auto &objs = rep.pages[size_t(p)].objects;
+        // each page starts with the kind whose employees it lists
+        ASSERT_EQ(objs.front().name, "MemoKind") << p;
+        int kind = objs.front().text.mid(4).toInt();
+        for (const auto &o : objs) {
+            kindPrints += o.name == "MemoKind";
+            if (o.name == "MemoKind") kind = o.text.mid(4).toInt();
+            if (o.name == "MemoEmp") {
+                EXPECT_TRUE(o.text.startsWith(QStringLiteral("Сотрудник %1-").arg(kind))) << o.text.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(kindPrints, 3);
+    // the last page ends with the last employee, and no kind is printed without employees after it
+    EXPECT_EQ(rep.pages.back().objects.back().text, "Сотрудник 3-70");
+}

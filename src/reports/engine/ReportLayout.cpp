@@ -585,12 +585,19 @@ private:
             }
             std::vector<const BoundBand *> rowBands;
             for (const auto &b : d.rowBands) rowBands.push_back(b.get());
-            if (PlaceBands(rowBands, reserve)) Accumulate(d);
+            bool placed = PlaceBands(rowBands, reserve);
+            if (placed) Accumulate(d);
+            // a master row marked so is printed again above its detail rows on each new page
+            const size_t repeatMark = m_repeat.size();
+            if (placed && !d.details.empty() && rowBands.front()->tpl->repeatOnEveryPage)
+                for (const BoundBand *b : rowBands)
+                    if (Visible(b->visibleIf)) m_repeat.push_back(b);
             for (size_t k = 0; k < d.details.size(); ++k) {
                 if (d.details[k]->masterField < 0 || d.details[k]->detailField < 0) continue;
                 RunData(*d.details[k], detailRows[k]);
                 d.source->SetRow(rowAt(i));
             }
+            m_repeat.resize(repeatMark);
         }
         if (n > 0) {
             d.source->SetRow(rowAt(n - 1));
