@@ -133,9 +133,15 @@ TEST(ReportLayout, MasterDetailGroupsOverManyPages)
             }
             last = &o;
         }
-        // a group header is kept with its first row
+        // a group header is kept with its first row, a group footer with its last
         ASSERT_NE(last, nullptr);
         EXPECT_NE(last->name, "MemoGroup");
+        const PreparedObject *firstData = nullptr;
+        for (const auto &o : page.objects)
+            if (!o.name.startsWith("MemoPage") && !o.name.startsWith("MemoColumn") && o.name != "MemoTitle") { firstData = &o; break; }
+        ASSERT_NE(firstData, nullptr);
+        EXPECT_NE(firstData->name, "MemoGroupCaption");
+        EXPECT_NE(firstData->name, "MemoTotalCaption");
         EXPECT_EQ(ParseMoneyText(FindByName(page, "MemoPageSum")->text), pageSum);
     }
     // every employee once, in order
@@ -553,4 +559,47 @@ TEST(ReportLayout, MasterRowRepeatsAboveItsContinuedDetails)
     EXPECT_GT(kindPrints, 3);
     // the last page ends with the last employee, and no kind is printed without employees after it
     EXPECT_EQ(rep.pages.back().objects.back().text, "Сотрудник 3-70");
+}
+
+TEST(ReportLayout, FootersTakeTheLastRowAlong)
+{
+    // 52 rows fill a page exactly; the footer after them must not stand alone on the next page
+    const char *xml = R"(<Report name="Rows">
+      <Page marginTop="10" marginBottom="10"/>
+      <PageHeader height="10"><Text left="0" top="0" width="100" height="10">Шапка</Text></PageHeader>
+      <PageFooter height="7"><Text left="0" top="0" width="100" height="7">[Page]</Text></PageFooter>
+      <MasterData dataSet="frxRows" height="5">
+        <Group condition="frxRows.G">
+          <Footer height="6"><Text name="MemoGroupEnd" left="0" top="0" width="100" height="6">Итого [frxRows.G]</Text></Footer>
+        </Group>
+        <Text name="MemoRow" left="0" top="0" width="100" height="5">[frxRows.N]</Text>
+        <Footer height="6"><Text name="MemoEnd" left="0" top="0" width="100" height="6">Конец</Text></Footer>
+      </MasterData>
+    </Report>)";
+    ReportTemplate tpl = Parse(xml);
+    auto rowsOn = [](const PreparedPage &p) {
+        int n = 0;
+        for (const auto &o : p.objects) n += o.name == "MemoRow";
+        return n;
+    };
+    {
+        ReportDataSet data;
+        auto *rows = data.AddTable("frxRows", {"N", "G"});
+        for (int i = 1; i <= 52; ++i) rows->Append({Value(i), Value(1)});
+        PreparedReport rep = LayoutReport(tpl, data);
+        ASSERT_EQ(rep.PageCount(), 2);
+        EXPECT_EQ(rowsOn(rep.pages[0]), 51);
+        EXPECT_EQ(rowsOn(rep.pages[1]), 1);
+        EXPECT_EQ(rep.PageTexts(1), (QStringList{"Шапка", "52", "Итого 1", "Конец", "2"}));
+    }
+    {
+        // a group that ends where the page is full takes its last row to the next page too
+        ReportDataSet data;
+        auto *rows = data.AddTable("frxRows", {"N", "G"});
+        for (int i = 1; i <= 80; ++i) rows->Append({Value(i), Value(i <= 52 ? 1 : 2)});
+        PreparedReport rep = LayoutReport(tpl, data);
+        ASSERT_EQ(rep.PageCount(), 2);
+        EXPECT_EQ(rowsOn(rep.pages[0]), 51);
+        EXPECT_EQ(rep.PageTexts(1).mid(1, 2), (QStringList{"52", "Итого 1"}));
+    }
 }

@@ -583,6 +583,23 @@ private:
                 if (reserve == 0 && !dr->empty()) reserve = (det->header ? det->header->tpl->height : 0) + RowReserve(*det);
                 detailRows.push_back(dr);
             }
+            // the last row of a group or of the band takes the footers that follow it along
+            if (reserve == 0) {
+                size_t closing = groups;
+                if (i + 1 == n) {
+                    closing = 0;
+                    if (d.footer) reserve += d.footer->tpl->height;
+                } else if (groups > 0) {
+                    d.source->SetRow(rowAt(i + 1));
+                    for (size_t g = 0; g < groups && closing == groups; ++g) {
+                        Value next = EvaluateExpr(*d.groups[g].condition, m_ctx);
+                        if (next.isNull() != values[g].isNull() || Value::Compare(next, values[g]) != 0) closing = g;
+                    }
+                    d.source->SetRow(rowAt(i));
+                }
+                for (size_t g = closing; g < groups; ++g)
+                    if (d.groups[g].footer) reserve += d.groups[g].footer->tpl->height;
+            }
             std::vector<const BoundBand *> rowBands;
             for (const auto &b : d.rowBands) rowBands.push_back(b.get());
             bool placed = PlaceBands(rowBands, reserve);
