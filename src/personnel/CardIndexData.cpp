@@ -350,6 +350,21 @@ CardIndexData::SearchResult CardIndexData::Search(const QString &rawText)
     return result;
 }
 
+// --- prints --------------------------------------------------------------------------------------
+
+void CardIndexData::OpenHeadingRecord(MemTable &heading, const QDate &reportDate, const QString &organisationName)
+{
+    // Types after the scratch table: TMPC_DATE, TMPC_VCHAR (500), TMPC_INTEGER.
+    heading.SetColumns({{QStringLiteral("DATE_BEGIN"), ColumnType::Date, 0},
+                        {QStringLiteral("DATE_END"), ColumnType::Date, 0},
+                        {QStringLiteral("DEP_DEF"), ColumnType::Text, 500},
+                        {QStringLiteral("CUR_YEAR"), ColumnType::Integer, 0},
+                        {QStringLiteral("RATL_DEF"), ColumnType::Text, 500},
+                        {QStringLiteral("RATL_ID"), ColumnType::Integer, 0}});
+    heading.Open();
+    heading.Append({{QStringLiteral("DATE_BEGIN"), reportDate}, {QStringLiteral("DEP_DEF"), organisationName}});
+}
+
 // --- delete --------------------------------------------------------------------------------------
 
 QString CardIndexData::DeleteQuestion(const QStringList &nameTexts)

@@ -4,6 +4,7 @@
 // lists of the filter row, the search by personnel number or surname that walks across
 // departments, and deleting an employee. The window BrowseEmpList shows and drives it.
 #include "db/DataSet.h"
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -85,6 +86,12 @@ public:
     // EMP_SNAME, DEP_ID), in tree order of the departments.
     MemTable DSetEmpFind;
     void ResetSearch() { m_lastSearch.clear(); }
+
+    // --- prints ---------------------------------------------------------------------------------
+    // The one-row heading record DSetCorporate every print of the card index reads (as
+    // frxDSetCorporate): DATE_BEGIN, DATE_END, DEP_DEF, CUR_YEAR, RATL_DEF, RATL_ID. Opened
+    // empty with the report date and the organisation's name; a print fills what else it needs.
+    static void OpenHeadingRecord(MemTable &heading, const QDate &reportDate, const QString &organisationName);
 
     // --- delete -----------------------------------------------------------------------------
     static QString DeleteQuestion(const QStringList &nameTexts);

@@ -95,14 +95,16 @@ QString EmployeeEditorData::Caption(const QString &column)
 }
 
 EmployeeEditorData::EmployeeEditorData(Transaction &read, Transaction &write, int organisationKey,
-                                       const TariffSettings &settings, const QDate &reportDate)
+                                       const TariffSettings &settings, const QDate &reportDate,
+                                       TariffCalculator *calculator)
     : DSetEmpList(read, write), DSetEmpStaf(read, write), DSetEmpsStimulate(read, write),
       DSetDepartments(read, write), DSetPositions(read, write), DSetQualificLevel(read, write),
       DSetQualificCat(read, write), DSetStimulateByCode(read, write), DSetStimulateByName(read, write),
       m_read(read), m_write(write), m_organisationKey(organisationKey), m_reportDate(reportDate),
-      m_source(read, organisationKey), m_calculator(&m_source)
+      m_source(read, organisationKey), m_ownCalculator(&m_source),
+      m_calculator(calculator ? *calculator : m_ownCalculator)
 {
-    m_calculator.SetSettings(settings);
+    m_ownCalculator.SetSettings(settings);
     SetUpDataSets();
 }
 

@@ -35,8 +35,11 @@ public:
         Money minimumWageTopUp;         // E_MROT
     };
 
+    // The pay goes through `calculator` when given (the session's, whose PayBreakdown then holds
+    // the editor's last computation), else through one of its own over a live source with
+    // `settings`. Either way every break or allowance saved a moment ago counts at once.
     EmployeeEditorData(Transaction &read, Transaction &write, int organisationKey, const TariffSettings &settings,
-                       const QDate &reportDate);
+                       const QDate &reportDate, TariffCalculator *calculator = nullptr);
     ~EmployeeEditorData();
     EmployeeEditorData(const EmployeeEditorData &) = delete;
     EmployeeEditorData &operator=(const EmployeeEditorData &) = delete;
@@ -149,7 +152,8 @@ private:
     Mode m_mode = Mode::Change;
     bool m_saved = false;
     LiveTariffSource m_source;
-    TariffCalculator m_calculator;
+    TariffCalculator m_ownCalculator;
+    TariffCalculator &m_calculator;
     AssignmentTotals m_totals;
     double m_totalsShare = 0;   // the share Sum_Itogo was last computed with
     double m_totalsRatePay = 0; // the RatePay Sum_Itogo was last computed with

@@ -461,3 +461,19 @@ TEST_F(EditorTest, FirstFreeNumberOfAnEmptyOrganisationIsOne)
     ed->OpenNew();
     EXPECT_EQ(ed->PersonnelNumberHint(), "Первый свободный табельный номер - 1");
 }
+
+TEST_F(EditorTest, TheSessionCalculatorHoldsTheEditorsLastComputation)
+{
+    const Small s = MakeSmall();
+    const int64_t emp = AddEmployee(s.org, 11, "Попов", D(1, 1, 2010));
+    AddAssignment(emp, s.therapy, s.doctor, "12345.67", 0.5);
+    LiveTariffSource source(*read, s.org);
+    TariffCalculator session(&source);
+    session.LoadTariffSettings(*read, s.org);
+    EmployeeEditorData ed(*read, *write, s.org, TariffSettings{}, kReport, &session);
+    ed.OpenEmployee(emp);
+    EXPECT_EQ(session.Pay().RatePay, ed.Totals().ratePay);
+    EXPECT_EQ(ed.Totals().ratePay, 6172.84);  // RoundMoney(12345.67 × 0.5)
+    EXPECT_EQ(session.Pay().OrdinarySenioritySum, ed.Totals().ordinarySum);
+    EXPECT_EQ(ed.Totals().minimumWageTopUp, M("0"));  // 0.5 × 12 130 = 6065 < 6172.84 + 30 %
+}
