@@ -8,6 +8,7 @@
 #include "ui/Placement.h"
 #include "ui/SortGridByColumn.h"
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -26,12 +27,13 @@ public:
 
     void setCurrentIndex(const QModelIndex &index, QItemSelectionModel::SelectionFlags command) override
     {
-        if (!m_grid->AllowRowChange(index)) {
+        QModelIndex target = index;
+        if (!m_grid->AllowRowChange(target)) {
             m_refused = index;
             return;
         }
         m_refused = QPersistentModelIndex();
-        QItemSelectionModel::setCurrentIndex(index, command);
+        QItemSelectionModel::setCurrentIndex(target, command);
     }
     void select(const QItemSelection &selection, QItemSelectionModel::SelectionFlags command) override
     {
@@ -406,12 +408,24 @@ void DataGrid::KeepColumnWidths(PlacementStorage *placement)
 
 // --- current row ---------------------------------------------------------------------------------------
 
-bool DataGrid::AllowRowChange(const QModelIndex &index)
+bool DataGrid::AllowRowChange(QModelIndex &index)
 {
     if (m_syncing || !m_model || !index.isValid()) return true;
     if (index.row() == m_model->CurrentRow()) return true;
     m_userMove = true;
     try {
+        // dropping an untouched new row moves the rows below it up
+        QPersistentModelIndex target(index);
+        DropUntouchedRow();
+        if (!target.isValid()) {
+            m_userMove = false;
+            return false;
+        }
+        index = target;
+        if (index.row() == m_model->CurrentRow()) {
+            m_userMove = false;
+            return true;
+        }
         m_model->MakeCurrent(index.row());
     } catch (const CheckError &e) {
         m_userMove = false;
@@ -501,11 +515,22 @@ void DataGrid::CommitEditor()
     }
 }
 
+void DataGrid::DropUntouchedRow()
+{
+    // as a user expects: a row opened for editing and left as it was is not saved
+    DataSet *ds = Data();
+    if (ds && m_model->RowEditing() && !m_model->Touched()) ds->Cancel();
+}
+
 bool DataGrid::PostRow()
 {
     CommitEditor();
     DataSet *ds = Data();
     if (!ds || !m_model->RowEditing()) return true;
+    if (!m_model->Touched() && ds->GetState() == DataSet::State::Insert) {
+        ds->Cancel();
+        return true;
+    }
     try {
         if (auto failure = ds->Post()) {
             ShowCheckFailure(*failure);
@@ -592,6 +617,51 @@ void DataGrid::FocusColumn(const QString &field)
     view->setFocus();
 }
 
+QLineEdit *DataGrid::OpenLineEditor() const
+{
+    for (const QAbstractItemView *view : {static_cast<const QAbstractItemView *>(this), static_cast<const QAbstractItemView *>(m_frozen)}) {
+        if (!view || view->state() != QAbstractItemView::EditingState) continue;
+        QWidget *editor = view->indexWidget(view->currentIndex());
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) return line;
+        if (editor) return editor->findChild<QLineEdit *>();
+    }
+    return nullptr;
+}
+
+void DataGrid::CopyCell()
+{
+    if (QLineEdit *line = OpenLineEditor()) return line->copy();
+    if (!m_model || !currentIndex().isValid()) return;
+    QApplication::clipboard()->setText(m_model->TextAt(currentIndex().row(), currentIndex().column()));
+}
+
+void DataGrid::CutCell()
+{
+    if (QLineEdit *line = OpenLineEditor()) return line->cut();
+    if (!m_model || !currentIndex().isValid()) return;
+    CopyCell();
+    if (m_model->IsCellEditable(currentIndex().row(), currentIndex().column()) && m_model->KindOf(currentIndex().column()) != GridColumnKind::Lookup)
+        m_model->TrySetValue(currentIndex().row(), currentIndex().column(), Value());
+}
+
+void DataGrid::PasteCell()
+{
+    if (QLineEdit *line = OpenLineEditor()) return line->paste();
+    if (!m_model || !currentIndex().isValid() || !m_model->IsCellEditable(currentIndex().row(), currentIndex().column())) return;
+    const GridColumnKind kind = m_model->KindOf(currentIndex().column());
+    if (kind == GridColumnKind::Lookup || kind == GridColumnKind::PickList || kind == GridColumnKind::Check) return;
+    m_model->setData(currentIndex(), QApplication::clipboard()->text().trimmed(), Qt::EditRole);
+}
+
+void DataGrid::SelectAllText()
+{
+    if (QLineEdit *line = OpenLineEditor()) return line->selectAll();
+    if (!m_model || !currentIndex().isValid() || !m_model->IsCellEditable(currentIndex().row(), currentIndex().column())) return;
+    QAbstractItemView *view = currentIndex().column() < m_frozenCount && m_frozen ? static_cast<QAbstractItemView *>(m_frozen) : this;
+    view->edit(currentIndex());
+    if (QLineEdit *line = OpenLineEditor()) line->selectAll();
+}
+
 // --- keys ----------------------------------------------------------------------------------------------
 
 bool DataGrid::HandleKey(QKeyEvent *event, QAbstractItemView *view)
@@ -621,7 +691,7 @@ bool DataGrid::HandleKey(QKeyEvent *event, QAbstractItemView *view)
             emit enterPressed();
             return true;
         }
-        if (view->currentIndex().isValid() && m_model->IsEditable(view->currentIndex().column())
+        if (view->currentIndex().isValid() && m_model->IsCellEditable(view->currentIndex().row(), view->currentIndex().column())
             && m_model->KindOf(view->currentIndex().column()) != GridColumnKind::Check) {
             view->edit(view->currentIndex());
             return true;

@@ -23,6 +23,7 @@ class GridDelegate;
 class GridHeader;
 class GridModel;
 class PlacementStorage;
+class QLineEdit;
 
 class DataGrid : public QTableView {
     Q_OBJECT
@@ -76,6 +77,12 @@ public:
     int CurrentRow() const;
     // Moves to a row and column as a user would (a pending edit is posted first).
     bool GoTo(int row, int column = -1);
+    // The shared edit commands: in an open cell editor they act on its text; otherwise on the
+    // current cell (paste and cut only where the cell can be edited).
+    void CopyCell();
+    void CutCell();
+    void PasteCell();
+    void SelectAllText();
     // The incremental search's text so far.
     const QString &SearchText() const { return m_search; }
 
@@ -109,7 +116,7 @@ protected:
 private:
     friend class GridSelectionModel;
     void Attach(GridModel *model);
-    bool AllowRowChange(const QModelIndex &index);
+    bool AllowRowChange(QModelIndex &index);
     void OnModelCurrent(int row);
     void OnTitleClicked(int column);
     void UpdateFrozenGeometry();
@@ -118,6 +125,8 @@ private:
     int FirstVisibleColumn() const;
     int FooterHeight() const;
     void DeferFailure(std::function<void()> show);
+    void DropUntouchedRow();
+    QLineEdit *OpenLineEditor() const;
 
     GridModel *m_model = nullptr;
     GridDelegate *m_delegate = nullptr;

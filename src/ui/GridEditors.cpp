@@ -350,7 +350,7 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
                       style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, w));
         box.rect = QRect(opt.rect.center() - QPoint(s.width() / 2, s.height() / 2), s);
         box.state = QStyle::State_Enabled | (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
-        if (!m_model->IsEditable(index.column())) box.state &= ~QStyle::State_Enabled;
+        if (!m_model->IsCellEditable(index.row(), index.column())) box.state &= ~QStyle::State_Enabled;
         style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, w);
         return;
     }
@@ -369,7 +369,7 @@ bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const Q
             }
         }
     }
-    if (m_model->KindOf(index.column()) == GridColumnKind::Check && m_model->IsEditable(index.column())) {
+    if (m_model->KindOf(index.column()) == GridColumnKind::Check && m_model->IsCellEditable(index.row(), index.column())) {
         auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
         const bool here = !view || view->currentIndex() == index;
         auto toggle = [&] {

@@ -93,6 +93,7 @@ void GridModel::Attach()
         DataSet::Listener l;
         l.rows = std::move(rows);
         l.stateChanged = [this](DataSet::State) {
+            m_touched = false;
             const int r = CurrentRow();
             if (r >= 0) emit headerDataChanged(Qt::Vertical, r, r);
             emit rowStateChanged();
@@ -191,6 +192,13 @@ bool GridModel::IsEditable(int c) const
     return !m_readOnly && c >= 0 && c < int(m_columns.size()) && !m_columns[c].readOnly && FieldOf(c) >= 0;
 }
 
+bool GridModel::IsCellEditable(int row, int c) const
+{
+    if (!IsEditable(c)) return false;
+    if (m_rowLocked && row >= 0 && row < m_rows && m_rowLocked(m_table->RowAt(TableRow(row)))) return false;
+    return true;
+}
+
 // --- notifications -----------------------------------------------------------------------------
 
 void GridModel::OnReset()
@@ -228,6 +236,7 @@ void GridModel::OnRemoved(int tableRow)
 
 void GridModel::OnChanged(int tableRow)
 {
+    if (RowEditing() && m_table->IsOpen() && tableRow == m_table->RecNo() - 1) m_touched = true;
     if (m_tree) {
         // a row that changed its key or parent moves in the tree
         if (tableRow < 0 || tableRow >= int(m_viewOfTable.size()) || m_keyCol < 0 || m_parentCol < 0) return Relayout();
@@ -396,6 +405,7 @@ void GridModel::SetValue(int row, int c, const Value &value)
     try {
         if (m_data) m_data->SetField(f, v);
         else m_table->SetValueAt(TableRow(row), f, v);
+        m_touched = true;
     } catch (const DbError &e) {
         // the table names the field; the user knows the column by its title
         QString text = e.text();
@@ -854,7 +864,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
 
 bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || !IsEditable(index.column())) return false;
+    if (!index.isValid() || !IsCellEditable(index.row(), index.column())) return false;
     try {
         if (role == Qt::CheckStateRole) {
             const bool on = value.toInt() == Qt::Checked;
@@ -874,7 +884,7 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (IsEditable(index.column())) {
+    if (IsCellEditable(index.row(), index.column())) {
         f |= Qt::ItemIsEditable;
         if (KindOf(index.column()) == GridColumnKind::Check) f |= Qt::ItemIsUserCheckable;
     }

@@ -42,6 +42,9 @@ public:
     GridColumnKind KindOf(int c) const;             // Auto resolved by the field's type
     int DecimalsOf(int c) const;
     bool IsEditable(int c) const;
+    bool IsCellEditable(int row, int c) const;  // the column, unless the row is locked
+    // Rows that are not edited in place (fixed rows of a directory).
+    void SetRowLocked(std::function<bool(const RowView &)> locked) { m_rowLocked = std::move(locked); }
     void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool ReadOnly() const { return m_readOnly; }
 
@@ -57,6 +60,9 @@ public:
     // check throws CheckError, a refusal of the server DbError, and the row stays where it was.
     void MakeCurrent(int row);
     bool RowEditing() const;  // the data set is in edit or insert
+    // Whether a field of the row being edited changed since the edit began (a new row nobody
+    // filled in is dropped rather than saved when the user leaves it).
+    bool Touched() const { return m_touched; }
     Value ValueAt(int row, int c) const;
     QString TextAt(int row, int c) const;  // as the cell shows it
     // Writes a cell (a data set goes into edit); throws DbError for a value the field refuses.
@@ -162,6 +168,7 @@ private:
     bool m_readOnly = false;
     int m_rows = 0;
     int m_lastCurrent = -1;
+    bool m_touched = false;
 
     // look-up texts per column, rebuilt when a source changes
     struct LookupCache {
@@ -177,6 +184,7 @@ private:
 
     std::function<bool(const RowView &)> m_baseFilter;
     std::function<QColor(const RowView &)> m_rowColor;
+    std::function<bool(const RowView &)> m_rowLocked;
     std::function<void(const std::exception &)> m_onError;
     int m_sortColumn = -1;
 
