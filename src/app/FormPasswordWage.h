@@ -1,0 +1,24 @@
+#pragma once
+// "Смена пароля": a new entry password for the session's organisation.
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+class DMVirmena;
+
+class FormPasswordWage : public QDialog {
+public:
+    explicit FormPasswordWage(DMVirmena &dm, QWidget *parent = nullptr);
+
+    void NSaveClick();
+
+    QLineEdit *E_Password;
+    QPushButton *NSave;
+    QPushButton *NCancel;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    DMVirmena &m_dm;
+};
