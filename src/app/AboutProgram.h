@@ -7,6 +7,8 @@ class QLabel;
 class QPushButton;
 
 class AboutProgram : public QDialog {
+    Q_OBJECT
+
 public:
     explicit AboutProgram(QWidget *parent = nullptr);
 

@@ -19,7 +19,10 @@ ConnectionParams ReadConnectionParams(const SettingsFile &ini)
 {
     ConnectionChoice c = ReadConnectionChoice(ini);
     ConnectionParams p;
-    p.databaseName = c.databaseName.isEmpty() ? QString() : BuildDatabaseName(c.protocol, c.serverName, c.databaseName);
+    // A remote server without a name gives no prefix, as in the connection dialog: the name
+    // the dialog connected with is the name the next start connects with.
+    const QString server = c.serverName.trimmed();
+    p.databaseName = c.databaseName.isEmpty() ? QString() : BuildDatabaseName(server.isEmpty() ? 0 : c.protocol, server, c.databaseName);
     p.userName = ini.ReadString(Section, QStringLiteral("UserName"), QStringLiteral("SYSDBA"));
     p.password = ini.ReadString(Section, QStringLiteral("Password"));
     return p;

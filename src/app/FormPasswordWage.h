@@ -7,6 +7,8 @@ class QPushButton;
 class DMVirmena;
 
 class FormPasswordWage : public QDialog {
+    Q_OBJECT
+
 public:
     explicit FormPasswordWage(DMVirmena &dm, QWidget *parent = nullptr);
 

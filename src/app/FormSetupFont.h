@@ -10,6 +10,8 @@ class QPushButton;
 class DMVirmena;
 
 class FormSetupFont : public QWidget {
+    Q_OBJECT
+
 public:
     explicit FormSetupFont(DMVirmena &dm, QWidget *parent = nullptr);
 

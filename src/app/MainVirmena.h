@@ -14,6 +14,8 @@ class ShadowLabel;
 class DMVirmena;
 
 class MainVirmena : public QMainWindow {
+    Q_OBJECT
+
 public:
     enum class Kind { Single, Modal, Action };
     struct MenuCommand {

@@ -13,6 +13,8 @@ class QToolButton;
 class DMVirmena;
 
 class NewConnect : public QDialog {
+    Q_OBJECT
+
 public:
     explicit NewConnect(DMVirmena &dm, QWidget *parent = nullptr);
 

@@ -10,6 +10,8 @@ class QPushButton;
 class DMVirmena;
 
 class WinSelectDep : public QDialog {
+    Q_OBJECT
+
 public:
     // DSetDep of the session must be open.
     explicit WinSelectDep(DMVirmena &dm, QWidget *parent = nullptr);

@@ -60,6 +60,8 @@ private:
 };
 
 class FormCorporate : public QWidget {
+    Q_OBJECT
+
 public:
     explicit FormCorporate(DMVirmena &dm, QWidget *parent = nullptr);
     ~FormCorporate() override;

@@ -14,6 +14,8 @@ class QSplitter;
 class QWidget;
 
 class PlacementStorage : public QObject {
+    Q_OBJECT
+
 public:
     enum Part { Position = 1, Size = 2, State = 4, Geometry = Position | Size };
 

@@ -5,6 +5,8 @@
 #include <QWidget>
 
 class ShadowLabel : public QWidget {
+    Q_OBJECT
+
 public:
     explicit ShadowLabel(const QString &text, QWidget *parent = nullptr);
 
