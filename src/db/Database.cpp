@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using namespace Firebird;
@@ -84,6 +86,15 @@ const unsigned char *Xpb::Buffer() { auto r = m_b->getBuffer(m_st.Get()); m_st.C
 unsigned Xpb::Length() { auto r = m_b->getBufferLength(m_st.Get()); m_st.Check(); return r; }
 
 } // namespace fbapi
+
+void QuitProcess(int exitCode)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    fbapi::Status st;
+    fbapi::Provider()->shutdown(st.Get(), 0, fb_shutrsn_app_stopped);
+    std::_Exit(exitCode);
+}
 
 bool DbError::hasCode(intptr_t code) const
 {

@@ -43,26 +43,36 @@ bool IsDdl(const QString &upper)
     return re.match(upper).hasMatch();
 }
 
-// The statement's leading words with comments removed, upper-cased, for classification.
-QString Head(const QString &stmt)
+// The statement's text with its comments removed (strings are left alone).
+QString StripComments(const QString &stmt)
 {
     QString s;
-    int n = stmt.size();
-    for (int i = 0; i < n && s.size() < 200;) {
-        if (stmt[i] == '-' && i + 1 < n && stmt[i + 1] == '-') {
+    const int n = stmt.size();
+    for (int i = 0; i < n;) {
+        QChar c = stmt[i];
+        if (c == '\'' || c == '"') {
+            int j = i + 1;
+            while (j < n && stmt[j] != c) ++j;
+            s += stmt.mid(i, j + 1 - i);
+            i = j + 1;
+        } else if (c == '-' && i + 1 < n && stmt[i + 1] == '-') {
             int j = stmt.indexOf('\n', i);
             i = j < 0 ? n : j + 1;
             s += ' ';
-        } else if (stmt[i] == '/' && i + 1 < n && stmt[i + 1] == '*') {
+        } else if (c == '/' && i + 1 < n && stmt[i + 1] == '*') {
             int j = stmt.indexOf("*/", i + 2);
             i = j < 0 ? n : j + 2;
             s += ' ';
         } else {
-            s += stmt[i++];
+            s += c;
+            ++i;
         }
     }
-    return s.simplified().toUpper();
+    return s;
 }
+
+// The statement's words, comments removed, upper-cased: for classification.
+QString Head(const QString &stmt) { return StripComments(stmt.left(4000)).simplified().toUpper(); }
 
 } // namespace
 
@@ -117,10 +127,8 @@ QStringList ScriptRunner::Split(const QString &script)
             QString head = Head(stmt);
             auto m = setTerm.match(head);
             if (m.hasMatch()) {
-                // take the new terminator from the original text (it is case-sensitive in theory only)
-                QString original = stmt.simplified();
-                term = original.section(' ', 2, 2);
-                if (term.isEmpty()) term = m.captured(1);
+                // the new terminator as written, comments around the command left out
+                term = StripComments(stmt).simplified().section(' ', 2, 2);
                 continue;
             }
             out << stmt;

@@ -14,7 +14,8 @@ public:
     explicit SettingsFile(QString path) : m_path(std::move(path)) {}
     const QString &Path() const { return m_path; }
 
-    // Section and key names are matched without regard to case.
+    // Section and key names are matched without regard to case; values are read without the
+    // blanks around them. The first of duplicated sections or keys counts.
     QString ReadString(const QString &section, const QString &key, const QString &def = {}) const;
     // Text that is not an integer reads as the default.
     int ReadInteger(const QString &section, const QString &key, int def) const;
@@ -25,6 +26,8 @@ public:
     QStringList ReadSection(const QString &section) const;  // key names in file order
     QStringList ReadSections() const;
 
+    // Other sections, keys, comments and their order stay as they were. A value with a line
+    // break, or a name that would break the file's syntax, is refused.
     void WriteString(const QString &section, const QString &key, const QString &value);
     void WriteInteger(const QString &section, const QString &key, int value);
     void WriteBool(const QString &section, const QString &key, bool value);

@@ -156,7 +156,7 @@ TEST(ScriptSplit, TerminatorsCommentsAndSetTerm)
         "create table a (x varchar(5) default ';');\n"
         "-- a comment; with a semicolon\n"
         "insert into \"we;ird\" values (1) /* ; */;\n"
-        "SET TERM ^ ;\n"
+        "/* triggers follow */ SET TERM ^ ;\n"
         "create trigger t for a before insert as begin new.x = ';'; end^\n"
         "SET TERM ; ^\n"
         "commit;\n"

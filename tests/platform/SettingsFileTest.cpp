@@ -1,5 +1,6 @@
 #include "platform/Cp1251.h"
 #include "platform/DecimalPoint.h"
+#include "platform/ProgramFile.h"
 #include "platform/SettingsFile.h"
 #include "fixtures/TempDb.h"
 #include <QDir>
@@ -205,4 +206,14 @@ TEST(DecimalPoint, SetsDotForQtAndTheCLibrary)
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f", 1234.5);
     EXPECT_STREQ(buf, "1234.5");
+}
+
+TEST(ProgramFile, KnownWithoutAnApplicationObject)
+{
+    // the tests run without QCoreApplication, as the command-line tool may
+    QString path = ProgramFilePath();
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_TRUE(path.endsWith("platform_tests")) << path.toStdString();
+    EXPECT_TRUE(SettingsFilePath(path).endsWith(QDir::toNativeSeparators("/platform_tests.ini")));
+    EXPECT_TRUE(ProgramFolder().size() > 0 && path.startsWith(ProgramFolder()));
 }

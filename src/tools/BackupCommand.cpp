@@ -1,0 +1,54 @@
+#include "db/ServiceManager.h"
+#include "tools/ToolCommands.h"
+#include "tools/ToolSupport.h"
+#include <QFileInfo>
+
+namespace {
+void PrintLine(const QString &line)
+{
+    ToolOut() << line << '\n';
+    ToolOut().flush();
+}
+}
+
+int RunBackupCommand(const QStringList &args)
+{
+    const ToolArgs a = ParseToolArgs(args, {}, {}, 2);
+    if (!a.error.isEmpty()) return ToolUsageError("backup", a.error);
+    const DatabaseLocation where = SplitDatabaseName(a.positional[0]);
+    const QString backupFile = a.positional[1];
+    try {
+        ServiceManager service(ToolServiceParams(where));
+        PrintLine(QStringLiteral("==================== Начало сохранения ===================="));
+        service.Backup(where.path, backupFile, PrintLine);
+        PrintLine(QStringLiteral("=================== Сохранение окончено ======================="));
+        return ToolOk;
+    } catch (const DbError &e) {
+        ToolError(QStringLiteral("Сохранение завершилось аварийно. ") + e.text());
+        return ToolFailed;
+    }
+}
+
+int RunRestoreCommand(const QStringList &args)
+{
+    const ToolArgs a = ParseToolArgs(args, {}, {"--replace"}, 2);
+    if (!a.error.isEmpty()) return ToolUsageError("restore", a.error);
+    const QString backupFile = a.positional[0];
+    const DatabaseLocation where = SplitDatabaseName(a.positional[1]);
+    const bool replace = a.flags.contains("--replace");
+    // Only a local file can be looked at here; a server refuses an existing file itself.
+    if (!replace && where.server.isEmpty() && QFileInfo::exists(where.path)) {
+        ToolError(QStringLiteral("Восстановление невозможно. Файл базы существует."));
+        return ToolFailed;
+    }
+    try {
+        ServiceManager service(ToolServiceParams(where));
+        PrintLine(QStringLiteral("==================== Начало восстановления ===================="));
+        service.Restore(backupFile, where.path, replace, PrintLine);
+        PrintLine(QStringLiteral("=================== Восстановление завершено ======================="));
+        return ToolOk;
+    } catch (const DbError &e) {
+        ToolError(QStringLiteral("Восстановление завершилось аварийно. ") + e.text());
+        return ToolFailed;
+    }
+}
