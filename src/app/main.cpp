@@ -20,7 +20,10 @@ int main(int argc, char **argv)
 
     auto mainWindow = std::make_unique<MainVirmena>();
     auto dm = std::make_unique<DMVirmena>(SettingsFilePath(ProgramFilePath()));
-    if (!StartDataModule(*dm)) return 0;
+    if (!StartDataModule(*dm)) {
+        dm.reset();
+        QuitProcess(0);
+    }
     app.SetToolTipHideDelay(10000);
 
     mainWindow->show();
@@ -30,5 +33,5 @@ int main(int argc, char **argv)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     mainWindow.reset();
     dm.reset();
-    return rc;
+    QuitProcess(rc);
 }

@@ -199,3 +199,26 @@ TEST_F(PasswordWageTest, AFailedUpdateIsReportedRolledBackAndTheWindowStays)
     otherTr.Rollback();
     EXPECT_EQ(Stored(), before);
 }
+
+// ---------------------------------------------------------------- the demonstration database
+
+TEST(DemoLogin, TheDemoOrganisationsOpenAsTheReadmeSays)
+{
+    TestApp();
+    SchemaTempDb demo(SchemaTempDb::Content::Demo);
+    TempDir dir;
+    DMVirmena dm(dir.File("virmena.ini"));
+    dm.SwitchDatabase(demo.FilePath());
+    dm.DSetDep.Open(dm.ReadTransVirmena);
+    ASSERT_EQ(dm.DSetDep.Rows().size(), 2u);
+    for (const OrganisationRow &row : dm.DSetDep.Rows()) {
+        if (row.depPassword.isEmpty()) {
+            EXPECT_TRUE(CheckLogin("", row.depPassword, true).IsAccepted()) << row.depDef.toStdString();
+        } else {
+            EXPECT_TRUE(IsHashedEntryPassword(row.depPassword));
+            EXPECT_TRUE(CheckLogin("ivanovka", row.depPassword, true).IsAccepted()) << row.depDef.toStdString();
+            EXPECT_FALSE(CheckLogin("Ivanovka", row.depPassword, true).IsAccepted());
+            EXPECT_FALSE(CheckLogin("", row.depPassword, true).IsAccepted());
+        }
+    }
+}

@@ -1,26 +1,17 @@
 #pragma once
-// A real embedded database with the organisation tables the shell reads (DEPARTMENT,
-// CORPORATE) and four organisations: no password, the hash form, the earlier Base64 form
-// (both of "Секрет1"), and a damaged earlier form.
+// A real embedded database with the program's structure and four organisations: no password,
+// the hash form, the earlier Base64 form (both of "Секрет1"), and a damaged earlier form.
+// The first two have settings rows; the other two have none.
 #include "app/EntryPassword.h"
-#include "db/ScriptRunner.h"
-#include "fixtures/TempDb.h"
+#include "fixtures/SchemaDb.h"
 
 inline const QString ShellPassword = QStringLiteral("Секрет1");
 
-class ShellTestDb : public EmptyTempDb {
+class ShellTestDb : public SchemaTempDb {
 public:
-    explicit ShellTestDb(const QString &fileName = "shell.fdb") : EmptyTempDb(fileName)
+    explicit ShellTestDb(const QString &fileName = "shell.fdb") : SchemaTempDb(Content::Schema, fileName)
     {
         Transaction tr(Db(), Transaction::Kind::Write);
-        ScriptRunner(tr).Run(R"(
-            CREATE TABLE DEPARTMENT (DEP_ID INTEGER NOT NULL PRIMARY KEY, DEP_PARENT INTEGER, DEP_KOD VARCHAR(10),
-              DEP_DEF VARCHAR(100), DEP_DEF_FULL VARCHAR(150), DEP_ID_INTERNAL SMALLINT, DEP_PASSWORD VARCHAR(128));
-            CREATE TABLE CORPORATE (CORP_ID INTEGER NOT NULL PRIMARY KEY, DEP_ID_INTERNAL SMALLINT,
-              CORP_PERCENTCOUNTRY DOUBLE PRECISION, CORP_MROT NUMERIC(18,2), CORP_ROUND_REDUCT SMALLINT,
-              CORP_COUNTRYVACANCY SMALLINT, CORP_SHAPKASTAFF VARCHAR(10000),
-              CONSTRAINT UQ_CORPORATE_ORG UNIQUE (DEP_ID_INTERNAL));
-            COMMIT;)");
         const QString rows[][4] = {
             {"10", "1", "Больница без пароля", ""},
             {"20", "2", "Больница с паролем", HashEntryPassword(ShellPassword)},
@@ -38,4 +29,5 @@ public:
         ExecSql(tr, "INSERT INTO CORPORATE (CORP_ID, DEP_ID_INTERNAL, CORP_PERCENTCOUNTRY, CORP_MROT) VALUES (2, 2, 15.5, 19242.50)");
         tr.Commit();
     }
+    QString FilePath() const { return SchemaTempDb::FilePath(); }
 };
