@@ -17,11 +17,13 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
@@ -112,6 +114,10 @@ MainVirmena::MainVirmena(const QString &settingsFileName)
     setMinimumSize(600, 140);
     setMaximumHeight(160);
     resize(760, 150);
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect r = screen->availableGeometry();
+        move(r.center().x() - width() / 2, r.top() + r.height() / 4);  // first start; the placement moves it after
+    }
     new PlacementStorage(this, m_settingsFileName, PlacementStorage::Geometry);
 }
 
@@ -161,17 +167,13 @@ void MainVirmena::BuildMenu()
 
     for (const char *n : {"NAbout", "NHelp", "NClose"}) addItem(bar, n);
 
+    // Images in the drop-down menus; the menu bar itself shows captions only.
     const auto icon = [this](QStyle::StandardPixmap p) { return style()->standardIcon(p); };
-    m_actions["NEmpList"]->setIcon(icon(QStyle::SP_FileDialogDetailedView));
     m_actions["NBrowseStaff"]->setIcon(icon(QStyle::SP_FileDialogListView));
     m_actions["NProfession"]->setIcon(icon(QStyle::SP_DirIcon));
     m_actions["NPKG"]->setIcon(icon(QStyle::SP_FileDialogContentsView));
     m_actions["NDepartment"]->setIcon(icon(QStyle::SP_DirHomeIcon));
     m_actions["ServisPathDB"]->setIcon(icon(QStyle::SP_DriveHDIcon));
-    m_actions["NAbout"]->setIcon(icon(QStyle::SP_MessageBoxInformation));
-    m_actions["NHelp"]->setIcon(icon(QStyle::SP_DialogHelpButton));
-    m_actions["NClose"]->setIcon(icon(QStyle::SP_DialogCloseButton));
-    m_actions["NHelp"]->setShortcut(QKeySequence());  // F1 goes through the window's topic number
     RefreshCommandStates();
 }
 
@@ -183,12 +185,24 @@ void MainVirmena::BuildToolBar()
     m_toolBar->setFloatable(false);
     m_toolBar->setIconSize(QSize(16, 16));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_toolBar->addAction(m_actions["NEmpList"]);
+    // Buttons of their own (a menu-bar item with an image would lose its caption); each runs
+    // the menu command of the same caption and follows its enabled state.
+    const auto button = [this](const QString &name, QStyle::StandardPixmap image) {
+        QAction *command = m_actions[name];
+        auto *a = new QAction(style()->standardIcon(image), command->text(), m_toolBar);
+        a->setObjectName(name);
+        a->setToolTip(command->text());
+        a->setEnabled(command->isEnabled());
+        connect(a, &QAction::triggered, this, [this, name] { RunCommand(name); });
+        connect(command, &QAction::changed, a, [a, command] { a->setEnabled(command->isEnabled()); });
+        m_toolBar->addAction(a);
+    };
+    button(QStringLiteral("NEmpList"), QStyle::SP_FileDialogDetailedView);
     m_toolBar->addSeparator();
-    m_toolBar->addAction(m_actions["NBrowseStaff"]);
+    button(QStringLiteral("NBrowseStaff"), QStyle::SP_FileDialogListView);
     m_toolBar->addSeparator();
-    m_toolBar->addAction(m_actions["NProfession"]);
-    m_toolBar->addAction(m_actions["NPKG"]);
+    button(QStringLiteral("NProfession"), QStyle::SP_DirIcon);
+    button(QStringLiteral("NPKG"), QStyle::SP_FileDialogContentsView);
 }
 
 QAction *MainVirmena::CommandAction(const QString &name) const

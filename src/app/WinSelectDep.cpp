@@ -97,6 +97,7 @@ WinSelectDep::WinSelectDep(DMVirmena &dm, QWidget *parent) : QDialog(parent), m_
     connect(NCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *right = new QVBoxLayout;
+    right->setContentsMargins(0, 8, 0, 0);
     right->addWidget(title);
     right->addWidget(DB_Dep);
     auto *pw = new QHBoxLayout;

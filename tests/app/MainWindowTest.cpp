@@ -90,16 +90,27 @@ TEST(MainMenu, ACommandIsEnabledOnlyOnceItsWindowIsRegistered)
 {
     TestApp();
     TempDir dir;
-    CommandTable::Instance().Unregister("NStimulate");
+    CommandTable::Instance().Unregister("NPKG");
     MainVirmena w(dir.File("virmena.ini"));
     // the shell's own windows and commands
     for (const char *n : {"ServisPathDB", "NSutupFont", "NPasswordWage", "NAbout", "NHelp", "NClose"})
         EXPECT_TRUE(w.CommandAction(n)->isEnabled()) << n;
-    EXPECT_FALSE(w.CommandAction("NStimulate")->isEnabled());
-    CommandTable::Instance().RegisterWindow("NStimulate", [](QWidget *) { return new QWidget; });
+    QAction *toolButton = nullptr;
+    for (QAction *a : w.ToolBar()->actions())
+        if (a->objectName() == "NPKG") toolButton = a;
+    ASSERT_TRUE(toolButton);
+    EXPECT_FALSE(w.CommandAction("NPKG")->isEnabled());
+    EXPECT_FALSE(toolButton->isEnabled());
+
+    int opened = 0;
+    CommandTable::Instance().RegisterWindow("NPKG", [&](QWidget *) { ++opened; return new QWidget; });
     w.RefreshCommandStates();
-    EXPECT_TRUE(w.CommandAction("NStimulate")->isEnabled());
-    CommandTable::Instance().Unregister("NStimulate");
+    EXPECT_TRUE(w.CommandAction("NPKG")->isEnabled());
+    EXPECT_TRUE(toolButton->isEnabled());
+    toolButton->trigger();  // the tool bar runs the menu's command
+    EXPECT_EQ(opened, 1);
+    delete WindowRegistry::Instance().Find("BrowsePKG");
+    CommandTable::Instance().Unregister("NPKG");
 }
 
 // ---------------------------------------------------------------- command routing
