@@ -1,5 +1,6 @@
 #include "tools/ToolCommands.h"
 #include "tools/ToolSupport.h"
+#include "tools/PayCommand.h"
 
 const std::vector<ToolCommand> &ToolCommandTable()
 {
@@ -9,6 +10,8 @@ const std::vector<ToolCommand> &ToolCommandTable()
         {"backup", "DB FILE", "создать резервную копию базы средствами сервера", RunBackupCommand},
         {"restore", "FILE DB [--replace]", "восстановить базу из резервной копии", RunRestoreCommand},
         {"script", "DB FILE", "выполнить скрипт обновления структуры и записать его в журнал", RunScriptCommand},
+        {"pay", "DB --org KEY --date YYYY-MM-DD [--vacancies]",
+         "оплата каждого назначения на дату (и вакансий) в CSV для бухгалтерии", RunPayCommand},
     };
     return table;
 }
