@@ -75,6 +75,11 @@ QString DMVirmena::ConnectedDatabaseName() const
 void DMVirmena::Disconnect()
 {
     DSetDep.Close();
+    // the source's prepared statements belong to the attachment that is going
+    Tariff.SetSource(nullptr);
+    m_tariffSource.reset();
+    m_tariffSourceOrganisation = -1;
+    Tariff.SetSettings({});
     if (!DBVirmena.IsConnected()) return;
     try { ReadTransVirmena.Commit(); } catch (const DbError &) { ReadTransVirmena.Rollback(); }
     WriteTransVirmena.Rollback();
@@ -98,17 +103,13 @@ void DMVirmena::ApplyInterfaceFonts(QWidget *window) const
 
 void DMVirmena::LoadTariffSettings()
 {
-    Statement st(ReadTransVirmena, QStringLiteral(
-        "SELECT CORP_PERCENTCOUNTRY, CORP_MROT FROM CORPORATE WHERE DEP_ID_INTERNAL = :DEP_ID_INTERNAL"));
-    st.Set(QStringLiteral("DEP_ID_INTERNAL"), OrganisationKey);
-    st.Open();
-    RuralIncreasePercent = 0;
-    MinimumWage = Money();
-    if (st.Fetch()) {
-        RuralIncreasePercent = st.Get(0).toDouble();
-        MinimumWage = st.Get(1).toMoney();
+    if (!m_tariffSource || m_tariffSourceOrganisation != OrganisationKey) {
+        Tariff.SetSource(nullptr);
+        m_tariffSource = std::make_unique<LiveTariffSource>(ReadTransVirmena, OrganisationKey);
+        m_tariffSourceOrganisation = OrganisationKey;
+        Tariff.SetSource(m_tariffSource.get());
     }
-    st.Close();
+    Tariff.LoadTariffSettings(ReadTransVirmena, OrganisationKey);
 }
 
 void DMVirmena::TakeCurrentOrganisation()

@@ -7,9 +7,13 @@
 #include "db/Database.h"
 #include "db/Money.h"
 #include "platform/SettingsFile.h"
+#include "tariff/LiveTariffSource.h"
+#include "tariff/RoundMoney.h"
+#include "tariff/TariffCalculator.h"
 #include "ui/InterfaceFonts.h"
 #include <QDate>
 #include <QString>
+#include <memory>
 
 class QFont;
 class QWidget;
@@ -50,8 +54,38 @@ public:
     void LoadInterfaceFonts(const QFont &mainFont);
     void ApplyInterfaceFonts(QWidget *window) const;
 
-    // ---- tariff settings of OrganisationKey (0 and 0 when the organisation has no settings row)
+    // ---- the tariff computation of the session's organisation (live data: a break or an
+    // allowance saved a moment ago counts at once)
+    // (Re)reads RuralIncreasePercent and MinimumWage of OrganisationKey (0 and 0 without a settings row).
     void LoadTariffSettings();
+    double RuralIncreasePercent() const { return Tariff.RuralIncreasePercent(); }
+    Money MinimumWage() const { return Tariff.MinimumWage(); }
+    static Money RoundMoney(double x) { return ::RoundMoney(x); }
+    static QString MoneyDisplayFormat() { return ::MoneyDisplayFormat(); }
+
+    QDate AdjustedSeniorityStart(int64_t empId, int kind, const QDate &start, const QDate &reportDate)
+    { return Tariff.AdjustedSeniorityStart(empId, kind, start, reportDate); }
+    double SeniorityPercent(int64_t empId, int64_t profId, const QDate &start, const QDate &reportDate, int kind)
+    { return Tariff.SeniorityPercent(empId, profId, start, reportDate, kind); }
+    QString SeniorityText(const QDate &start, int64_t empId, int kind, const QDate &reportDate)
+    { return Tariff.SeniorityText(start, empId, kind, reportDate); }
+    static YearsMonthsDaysResult YearsMonthsDays(const QDate &d1, const QDate &d2) { return ::YearsMonthsDays(d1, d2); }
+    static int64_t BreakDays(const QDate &a, const QDate &b) { return ::BreakDays(a, b); }
+    int16_t SeniorityGroupBegin() const { return Tariff.SeniorityGroupBegin(); }
+    int16_t SeniorityGroupEnd() const { return Tariff.SeniorityGroupEnd(); }
+
+    void CompensationTotal(int64_t empsId, double share) { Tariff.CompensationTotal(empsId, share); }
+    void StimulationTotal(int64_t empsId, double share) { Tariff.StimulationTotal(empsId, share); }
+    void PositionCompensationTotal(int64_t stfId, double share) { Tariff.PositionCompensationTotal(stfId, share); }
+    void PositionStimulationTotal(int64_t stfId, double share) { Tariff.PositionStimulationTotal(stfId, share); }
+    void ClearPayTotals() { Tariff.ClearPayTotals(); }
+    void ComputeAssignmentPay(const AssignmentRow &row, const QDate &ordinaryStart, const QDate &reportDate,
+                              const QDate &specialStart, bool withAllowances)
+    { Tariff.ComputeAssignmentPay(row, ordinaryStart, reportDate, specialStart, withAllowances); }
+    void ComputePositionPay(const PositionRow &row, bool withAllowances, double share)
+    { Tariff.ComputePositionPay(row, withAllowances, share); }
+    const PayBreakdown &Pay() const { return Tariff.Pay(); }
+    QString DepartmentBranch(const QString &keys, int mode) { return Tariff.DepartmentBranch(keys, mode); }
 
     // ---- the session's organisation
     // Takes the current row of DSetDep into OrganisationKey and OrganisationName.
@@ -74,13 +108,16 @@ public:
     Money SelectedSalary;
     int OrganisationKey = 0;
     QString OrganisationName;
-    double RuralIncreasePercent = 0;
-    Money MinimumWage;
     QDate PeriodBegin, PeriodEnd;
     int FundYear = 0;
     double FundIncreasePercent = 0;
     InterfaceFonts Fonts;
+    // The calculator behind the routines above; it reads through ReadTransVirmena for
+    // OrganisationKey (LoadTariffSettings binds it to the organisation of the moment).
+    TariffCalculator Tariff;
 
 private:
+    std::unique_ptr<LiveTariffSource> m_tariffSource;
+    int m_tariffSourceOrganisation = -1;
     ConnectionParams ParamsFor(const QString &databaseName) const;
 };

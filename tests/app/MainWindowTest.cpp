@@ -149,6 +149,7 @@ protected:
         editors << e;
         return e;
     }
+    QApplication &app = TestApp();  // before the window members
     TempDir dir;
     DMVirmena dm{dir.File("virmena.ini")};
     MainVirmena main{dir.File("virmena.ini")};
@@ -267,6 +268,7 @@ protected:
         dm.SwitchDatabase(db.FilePath());
         main.SetTerminate([] {});
     }
+    QApplication &app = TestApp();  // before the window members
     ShellTestDb db;
     TempDir dir;
     DMVirmena dm{dir.File("virmena.ini")};
@@ -291,8 +293,8 @@ TEST_F(ShowHandlerTest, LoginTakesTheOrganisationIntoTheSession)
     EXPECT_EQ(main.StatusPanel()->text(), db.FilePath());
     EXPECT_TRUE(main.StatusPanel()->font().bold());
     EXPECT_EQ(main.L_NamePrg()->Text(), "В и р м е н а     V 4.17.2");
-    EXPECT_DOUBLE_EQ(dm.RuralIncreasePercent, 15.5);
-    EXPECT_EQ(dm.MinimumWage.ToString(), "19242.50");
+    EXPECT_DOUBLE_EQ(dm.RuralIncreasePercent(), 15.5);
+    EXPECT_EQ(dm.MinimumWage().ToString(), "19242.50");
     EXPECT_FALSE(dm.DSetDep.IsOpen());
     EXPECT_FALSE(dm.Fonts.table.useDefault);
     EXPECT_EQ(dm.Fonts.table.face, "DejaVu Serif");
@@ -315,14 +317,20 @@ TEST_F(ShowHandlerTest, AnOrganisationWithoutSettingsRowHasZeroTariffSettings)
         ModalDriver driver;
         driver.Then(LoginAs(10, ""));
         main.RunShowHandler();
-        EXPECT_DOUBLE_EQ(dm.RuralIncreasePercent, 25);
+        EXPECT_DOUBLE_EQ(dm.RuralIncreasePercent(), 25);
+        // the session's computation works with them (and reads the organisation's allowances live)
+        dm.ComputePositionPay(PositionRow{999999, Money::FromUnits(10000), true, 0}, true, 1.0);
+        EXPECT_EQ(dm.Pay().RuralIncrease.ToString(), "2500.00");
+        EXPECT_EQ(dm.Pay().TotalPay.ToString(), "12500.00");
     }
     ModalDriver driver;
     driver.Then(LoginAs(30, ShellPassword));
     main.RunShowHandler();  // as after "Путь доступа к базе"
     EXPECT_EQ(dm.OrganisationKey, 3);
-    EXPECT_DOUBLE_EQ(dm.RuralIncreasePercent, 0);
-    EXPECT_TRUE(dm.MinimumWage.IsZero());
+    EXPECT_DOUBLE_EQ(dm.RuralIncreasePercent(), 0);
+    EXPECT_TRUE(dm.MinimumWage().IsZero());
+    dm.ComputePositionPay(PositionRow{999999, Money::FromUnits(10000), true, 0}, true, 1.0);
+    EXPECT_TRUE(dm.Pay().RuralIncrease.IsZero());
 }
 
 TEST_F(ShowHandlerTest, DatabaseSwitchFromTheMenu)

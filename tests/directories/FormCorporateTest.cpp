@@ -72,8 +72,8 @@ TEST_F(FormCorporateTest, ShowsTheRowAndSavesTheChangesWithTheFlagsKept)
     EXPECT_EQ(Column("CORP_COUNTRYVACANCY").toInt(), 0);
     EXPECT_FALSE(dm.WriteTransVirmena.IsActive());  // committed at once
     // the session computes with the new settings from now on
-    EXPECT_DOUBLE_EQ(dm.RuralIncreasePercent, 30.5);
-    EXPECT_EQ(dm.MinimumWage.ToString(), "19242.13");
+    EXPECT_DOUBLE_EQ(dm.RuralIncreasePercent(), 30.5);
+    EXPECT_EQ(dm.MinimumWage().ToString(), "19242.13");
     EXPECT_EQ(Rows(), 1);
 
     // the next opening shows the line breaks as saved
@@ -136,7 +136,7 @@ TEST_F(FormCorporateTest, CancelAndTheCloseBoxChangeNothing)
     }
     EXPECT_DOUBLE_EQ(Column("CORP_PERCENTCOUNTRY").toDouble(), 25);
     EXPECT_EQ(Column("CORP_MROT").toMoney().ToString(), "16242.00");
-    EXPECT_DOUBLE_EQ(dm.RuralIncreasePercent, 25);
+    EXPECT_DOUBLE_EQ(dm.RuralIncreasePercent(), 25);
 }
 
 TEST_F(FormCorporateTest, SavingUnchangedWritesNothingButReloadsTheSettings)
@@ -157,8 +157,8 @@ TEST_F(FormCorporateTest, SavingUnchangedWritesNothingButReloadsTheSettings)
     EXPECT_TRUE(f.NSaveClick());
     // nothing was written over the other workstation's change, and the session has both
     EXPECT_EQ(Column("CORP_MROT").toMoney().ToString(), "20000.00");
-    EXPECT_DOUBLE_EQ(dm.RuralIncreasePercent, 40);
-    EXPECT_EQ(dm.MinimumWage.ToString(), "20000.00");
+    EXPECT_DOUBLE_EQ(dm.RuralIncreasePercent(), 40);
+    EXPECT_EQ(dm.MinimumWage().ToString(), "20000.00");
 }
 
 TEST_F(FormCorporateTest, AnEmptiedHeaderStoresNull)
@@ -170,7 +170,7 @@ TEST_F(FormCorporateTest, AnEmptiedHeaderStoresNull)
     EXPECT_TRUE(f.NSaveClick());
     EXPECT_TRUE(Column("CORP_SHAPKASTAFF").isNull());
     EXPECT_TRUE(Column("CORP_PERCENTCOUNTRY").isNull());
-    EXPECT_DOUBLE_EQ(dm.RuralIncreasePercent, 0);
+    EXPECT_DOUBLE_EQ(dm.RuralIncreasePercent(), 0);
 }
 
 TEST_F(FormCorporateTest, AnOrganisationWithoutItsRowGetsNoSecondRow)
@@ -201,7 +201,7 @@ TEST_F(FormCorporateTest, ADatabaseErrorKeepsTheWindowAndTheChanges)
     ASSERT_EQ(driver.messages.size(), 1);  // the server's text, through the general error box
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(f.E_PercentCountry->text(), "33");
-    EXPECT_DOUBLE_EQ(dm.RuralIncreasePercent, 25);  // settings not reloaded
+    EXPECT_DOUBLE_EQ(dm.RuralIncreasePercent(), 25);  // settings not reloaded
     otherTr.Rollback();
 
     EXPECT_TRUE(f.NSaveClick());  // the second try goes through
