@@ -1,5 +1,6 @@
 #include "app/AboutProgram.h"
 #include "app/BuildInfo.h"
+#include "app/DMVirmena.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ShadowLabel.h"
 #include <QDesktopServices>
@@ -92,6 +93,7 @@ void SetTextColor(QLabel *l, const QColor &c)
 
 AboutProgram::AboutProgram(QWidget *parent) : QDialog(parent)
 {
+    DMVirmena::EnsureDecimalPoint();
     setObjectName(QStringLiteral("AboutProgram"));
     setWindowTitle(QStringLiteral("О программе"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -200,4 +202,10 @@ bool AboutProgram::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void AboutProgram::showEvent(QShowEvent *event)
+{
+    DMVirmena::ApplyInterfaceFontsIfSession(this);
+    QDialog::showEvent(event);
 }

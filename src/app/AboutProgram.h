@@ -28,5 +28,6 @@ public:
     QPushButton *NOk;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 };

@@ -101,6 +101,11 @@ void DMVirmena::ApplyInterfaceFonts(QWidget *window) const
     ::ApplyInterfaceFonts(window, Fonts);
 }
 
+void DMVirmena::ApplyInterfaceFontsIfSession(QWidget *window)
+{
+    if (g_instance) g_instance->ApplyInterfaceFonts(window);
+}
+
 void DMVirmena::LoadTariffSettings()
 {
     if (!m_tariffSource || m_tariffSourceOrganisation != OrganisationKey) {

@@ -53,6 +53,8 @@ public:
     // ---- interface fonts
     void LoadInterfaceFonts(const QFont &mainFont);
     void ApplyInterfaceFonts(QWidget *window) const;
+    // For windows shown before or without a session (the login, the about window).
+    static void ApplyInterfaceFontsIfSession(QWidget *window);
 
     // ---- the tariff computation of the session's organisation (live data: a break or an
     // allowance saved a moment ago counts at once)

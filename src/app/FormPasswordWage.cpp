@@ -79,3 +79,9 @@ void FormPasswordWage::NSaveClick()
     }
     accept();
 }
+
+void FormPasswordWage::showEvent(QShowEvent *event)
+{
+    DMVirmena::ApplyInterfaceFontsIfSession(this);
+    QDialog::showEvent(event);
+}

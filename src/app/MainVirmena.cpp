@@ -81,6 +81,7 @@ const MainVirmena::MenuCommand *MainVirmena::FindCommand(const QString &name)
 MainVirmena::MainVirmena(const QString &settingsFileName)
     : m_settingsFileName(settingsFileName.isEmpty() ? SettingsFilePath(ProgramFilePath()) : settingsFileName)
 {
+    DMVirmena::EnsureDecimalPoint();
     setObjectName(QStringLiteral("MainVirmena"));
     setWindowTitle(QStringLiteral("Вирмена"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint

@@ -131,3 +131,9 @@ void NewConnect::NConnectDatabaseClick()
     m_connected = RunAction(this, [&] { m_dm.SwitchDatabase(name); });
     if (m_connected) accept();
 }
+
+void NewConnect::showEvent(QShowEvent *event)
+{
+    DMVirmena::ApplyInterfaceFontsIfSession(this);
+    QDialog::showEvent(event);
+}

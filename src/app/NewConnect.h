@@ -39,6 +39,9 @@ public:
     QPushButton *NConnectDatabase;
     QPushButton *NCancel;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void UpdateServerFields();
     void BSelectFileClick();

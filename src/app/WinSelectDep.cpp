@@ -186,3 +186,9 @@ void WinSelectDep::paintEvent(QPaintEvent *)
     g.setColorAt(1, QColor(0xDC, 0xE8, 0xFA));
     p.fillRect(rect(), g);
 }
+
+void WinSelectDep::showEvent(QShowEvent *event)
+{
+    DMVirmena::ApplyInterfaceFontsIfSession(this);
+    QDialog::showEvent(event);
+}

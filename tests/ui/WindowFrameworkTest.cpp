@@ -1,6 +1,7 @@
 #include "db/Database.h"
 #include "fixtures/TempDb.h"
 #include "platform/SettingsFile.h"
+#include "ui/EditActions.h"
 #include "ui/ErrorHandler.h"
 #include "ui/InterfaceFonts.h"
 #include "ui/MessageBoxes.h"
@@ -15,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -314,4 +316,29 @@ TEST(WaitCursor, RestoredHoweverTheOperationEnds)
     } catch (const std::exception &) {
     }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(EditActions, ActOnTheFocusedField)
+{
+    TestApp();
+    QWidget w;
+    auto *edit = new QLineEdit("Главный врач", &w);
+    auto *other = new QLineEdit(&w);
+    (new QVBoxLayout(&w))->addWidget(edit);
+    w.layout()->addWidget(other);
+    w.show();
+    QMenu menu;
+    AddEditActions(&menu);
+    QStringList captions;
+    for (QAction *a : menu.actions()) captions << a->text();
+    EXPECT_EQ(captions, (QStringList{"Вырезать", "Копировать", "Вставить", "Выделить все"}));
+    EXPECT_EQ(menu.actions()[0]->shortcut(), QKeySequence("Ctrl+X"));
+
+    EXPECT_TRUE(RunEditAction(edit, "selectAll"));
+    EXPECT_TRUE(RunEditAction(edit, "cut"));
+    EXPECT_EQ(edit->text(), "");
+    EXPECT_TRUE(RunEditAction(other, "paste"));
+    EXPECT_EQ(other->text(), "Главный врач");
+    QLabel label("x");
+    EXPECT_FALSE(RunEditAction(&label, "copy"));
 }
