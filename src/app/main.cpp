@@ -4,6 +4,7 @@
 #include "app/HelpViewer.h"
 #include "app/StartUp.h"
 #include "directories/FormCorporate.h"
+#include "personnel/PersonnelCommands.h"
 #include "platform/ProgramFile.h"
 #include "platform/SettingsFile.h"
 #include "ui/ErrorHandler.h"
@@ -17,6 +18,7 @@ int main(int argc, char **argv)
     // Each subsystem names the windows its commands open.
     RegisterShellCommands();
     RegisterFormCorporate();
+    RegisterPersonnelCommands();
 
     auto mainWindow = std::make_unique<MainVirmena>();
     auto dm = std::make_unique<DMVirmena>(SettingsFilePath(ProgramFilePath()));

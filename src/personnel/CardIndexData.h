@@ -60,6 +60,8 @@ public:
     // --- sort -------------------------------------------------------------------------------
     // Ascending by the grid column (first order); a second call does not reverse it.
     void SortByColumn(int index);
+    // Records the column a grid sorted by itself (its title was clicked).
+    void SetSortColumn(int index) { m_sortColumn = index >= 0 && index < int(Columns().size()) ? index : 0; }
     int SortColumn() const { return m_sortColumn; }
     QString SortField() const;
     // "BrowseEmpList" / "Sort" of the settings file.

@@ -41,9 +41,13 @@ bool FormBinding::HasRow() const
     return m_set.IsOpen() && !m_set.IsEmpty();
 }
 
-void FormBinding::BindLine(QLineEdit *edit, const QString &column)
+void FormBinding::BindLine(QLineEdit *edit, const QString &column, bool displayOnly)
 {
-    m_lines.push_back({edit, column});
+    m_lines.push_back({edit, column, displayOnly});
+    if (displayOnly) {
+        edit->setReadOnly(true);
+        return;
+    }
     connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
         if (m_refreshing) return;
         for (const Line &l : m_lines)
@@ -118,7 +122,7 @@ void FormBinding::Apply(const QString &column, const QString &text)
 
 std::optional<CheckFailure> FormBinding::CommitLine(const Line &line)
 {
-    if (!line.edit || !HasRow() || !line.edit->isModified()) return std::nullopt;
+    if (!line.edit || line.displayOnly || !HasRow() || !line.edit->isModified()) return std::nullopt;
     std::optional<CheckFailure> failure;
     try {
         failure = m_setter(line.column, line.edit->text());
@@ -170,7 +174,7 @@ void FormBinding::Refresh()
     auto value = [&](const QString &column) -> Value { return row ? m_set.Field(column) : Value(); };
     for (const Line &l : m_lines) {
         if (!l.edit) continue;
-        l.edit->setReadOnly(!enabled);
+        l.edit->setReadOnly(!enabled || l.displayOnly);
         // A text being typed is not overwritten by changes elsewhere in the row.
         if (l.edit->isModified() && l.edit->hasFocus() && row) continue;
         const int c = m_set.Table().ColumnIndex(l.column);

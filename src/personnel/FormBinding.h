@@ -31,7 +31,8 @@ public:
 
     // How a line shows its value: as typed back (a salary "20000.00", a share "0.5", a date
     // "01.02.2020").
-    void BindLine(QLineEdit *edit, const QString &column);
+    // A display-only line shows the value and never takes input.
+    void BindLine(QLineEdit *edit, const QString &column, bool displayOnly = false);
     // A flag column: 1 when ticked, 0 when not.
     void BindCheck(QCheckBox *box, const QString &column);
     // A small integer column chosen by buttons whose ids are the values.
@@ -58,7 +59,7 @@ public:
     static QString DisplayText(const MemColumn &column, const Value &value);
 
 private:
-    struct Line { QPointer<QLineEdit> edit; QString column; };
+    struct Line { QPointer<QLineEdit> edit; QString column; bool displayOnly = false; };
     struct Check { QPointer<QCheckBox> box; QString column; };
     struct Buttons { QPointer<QButtonGroup> group; QString column; };
     struct Lookup { QPointer<QComboBox> combo; QString column; const DataSet *lookup; QString key, text; };
