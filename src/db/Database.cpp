@@ -91,8 +91,8 @@ void QuitProcess(int exitCode)
 {
     std::fflush(stdout);
     std::fflush(stderr);
-    fbapi::Status st;
-    fbapi::Provider()->shutdown(st.Get(), 0, fb_shutrsn_app_stopped);
+    // No engine shutdown call here: it races the same service threads (seen crashing more often).
+    // Committed work is already on disk; the open files go with the process.
     std::_Exit(exitCode);
 }
 

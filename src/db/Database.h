@@ -11,9 +11,10 @@
 
 namespace Firebird { class IAttachment; class ITransaction; class IStatement; class IResultSet; class IMessageMetadata; class IMaster; class IStatus; }
 
-// Ends the process after the embedded engine has stopped: flushes the standard streams, shuts
-// the engine down and exits without unloading its libraries (an engine thread may outlive the
-// unload otherwise and crash the exit). Programs end through this instead of returning from main.
+// Ends the process: flushes the standard streams and exits without running the client library's
+// exit handlers, which unload the embedded engine while a thread of a finished backup or restore
+// may still be ending (a crash on the way out). Programs end through this instead of returning
+// from main, after closing their attachments and services.
 [[noreturn]] void QuitProcess(int exitCode);
 
 // Protocol numbers of the settings file: 0 Local, 1 NamedPipe, 2 SPX, 3 TCP (anything else is Local).
