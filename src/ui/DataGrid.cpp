@@ -52,9 +52,9 @@ private:
 
 namespace {
 
-class FrozenView : public QTableView {
+class FrozenColumnsView : public QTableView {
 public:
-    explicit FrozenView(DataGrid *grid) : QTableView(grid), m_grid(grid) {}
+    explicit FrozenColumnsView(DataGrid *grid) : QTableView(grid), m_grid(grid) {}
     void keyboardSearch(const QString &search) override { m_grid->keyboardSearch(search); }
 
 protected:
@@ -121,6 +121,12 @@ protected:
 private:
     DataGrid *m_grid;
 };
+
+// An open cell editor of the view (its state() is its own business).
+bool IsEditing(const QAbstractItemView *view)
+{
+    return view && view->indexWidget(view->currentIndex()) != nullptr;
+}
 
 }  // namespace
 
@@ -280,7 +286,7 @@ void DataGrid::SetFrozenColumns(int count)
         return;
     }
     if (!m_frozen) {
-        auto *view = new FrozenView(this);
+        auto *view = new FrozenColumnsView(this);
         m_frozen = view;
         m_frozenHeader = new GridHeader(view);
         view->setHorizontalHeader(m_frozenHeader);
@@ -506,7 +512,7 @@ bool DataGrid::GoTo(int row, int column)
 void DataGrid::CommitEditor()
 {
     for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(this), static_cast<QAbstractItemView *>(m_frozen)}) {
-        if (!view || view->state() != QAbstractItemView::EditingState) continue;
+        if (!IsEditing(view)) continue;
         QWidget *editor = view->indexWidget(view->currentIndex());
         if (!editor) continue;
         // as the editor itself would on Enter: the view that owns it takes the text and closes it
@@ -551,7 +557,7 @@ void DataGrid::CancelRow()
     DataSet *ds = Data();
     if (!ds) return;
     for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(this), static_cast<QAbstractItemView *>(m_frozen)}) {
-        if (!view || view->state() != QAbstractItemView::EditingState) continue;
+        if (!IsEditing(view)) continue;
         if (QWidget *editor = view->indexWidget(view->currentIndex()))
             emit m_delegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
     }
@@ -620,7 +626,7 @@ void DataGrid::FocusColumn(const QString &field)
 QLineEdit *DataGrid::OpenLineEditor() const
 {
     for (const QAbstractItemView *view : {static_cast<const QAbstractItemView *>(this), static_cast<const QAbstractItemView *>(m_frozen)}) {
-        if (!view || view->state() != QAbstractItemView::EditingState) continue;
+        if (!IsEditing(view)) continue;
         QWidget *editor = view->indexWidget(view->currentIndex());
         if (auto *line = qobject_cast<QLineEdit *>(editor)) return line;
         if (editor) return editor->findChild<QLineEdit *>();
@@ -668,7 +674,7 @@ bool DataGrid::HandleKey(QKeyEvent *event, QAbstractItemView *view)
 {
     if (!m_model) return false;
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    if (view->state() == QAbstractItemView::EditingState) return false;
+    if (IsEditing(view)) return false;
     switch (event->key()) {
     case Qt::Key_Insert:
         if (mods != Qt::NoModifier) return false;
