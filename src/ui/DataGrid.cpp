@@ -134,6 +134,8 @@ bool IsEditing(const QAbstractItemView *view)
 
 DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
 {
+    m_footer = new GridFooter(this);
+    m_footer->hide();
     m_header = new GridHeader(this);
     setHorizontalHeader(m_header);
     m_filter = new FilterRow(this);
@@ -152,8 +154,6 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
     verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     verticalHeader()->setHighlightSections(false);
     setStyleSheet(QStringLiteral("QTableView { gridline-color: #d0d5dd; }"));
-    m_footer = new GridFooter(this);
-    m_footer->hide();
     m_filterTimer.setSingleShot(true);
     m_filterTimer.setInterval(350);
     connect(&m_filterTimer, &QTimer::timeout, this, [this] { ApplyFilterNow(); });
@@ -183,8 +183,11 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
 DataGrid::~DataGrid()
 {
     // the views go before the model they show
+    disconnect(m_header, nullptr, this, nullptr);
     delete m_frozen;
     m_frozen = nullptr;
+    m_frozenHeader = nullptr;
+    m_header->SetGridModel(nullptr);
     setModel(nullptr);
     delete m_model;
 }
