@@ -20,8 +20,8 @@ bool IsNumberColumn(ColumnType t)
 const std::vector<StaffColumn> &PositionColumns()
 {
     static const std::vector<StaffColumn> columns = {
-        {"PROF_COD", "Профессия|Код"},
-        {"PROF_NAME", "Профессия|Наименование"},
+        {"PROF_ID_COD", "Профессия|Код"},
+        {"PROF_ID", "Профессия|Наименование"},
         {"STF_VACANCY", "Кол-во ставок"},
         {"STF_RATE_BEGIN", "Оклад в соответствии с квалификационным уровнем|1"},
         {"STF_RATE_BEGIN2", "Оклад в соответствии с квалификационным уровнем|2"},
@@ -31,7 +31,7 @@ const std::vector<StaffColumn> &PositionColumns()
         {"STF_RATE_AVERAGE", "Для расчета вакансий|Средний оклад"},
         {"STF_PERCENT_STAG", "Для расчета вакансий|% За выслугу лет"},
         {"STF_COUNTRY", "Для расчета вакансий|Учитывать работу на селе в вакансиях"},
-        {"DEP_NAME", "Подразделение"},
+        {"DEP_ID", "Подразделение"},
     };
     return columns;
 }
@@ -39,8 +39,8 @@ const std::vector<StaffColumn> &PositionColumns()
 const std::vector<StaffColumn> &AllowanceColumns()
 {
     static const std::vector<StaffColumn> columns = {
-        {"STIM_COD", "Выплаты для расчета фонда оплаты вакансий|Код"},
-        {"STIM_NAME", "Выплаты для расчета фонда оплаты вакансий|Наименование"},
+        {"STIM_ID_COD", "Выплаты для расчета фонда оплаты вакансий|Код"},
+        {"STIM_ID", "Выплаты для расчета фонда оплаты вакансий|Наименование"},
         {"STIM_KIND", "Выплаты для расчета фонда оплаты вакансий|Вид"},
         {"STIM_PRORATE", "Выплаты для расчета фонда оплаты вакансий|От доли ставки"},
         {"STIM_PERCENT", "Процент"},
@@ -127,8 +127,10 @@ StaffSchedule::~StaffSchedule()
 void StaffSchedule::DefinePositions()
 {
     const QString fields = S(PositionFieldsSql);
+    // PROF_ID_COD: the key again, set by the code column's drop-down (the name column sets
+    // PROF_ID), so that a refusal can put the cursor on the name column; never written.
     DSetStaff.SetSelectSql("SELECT " + fields +
-                           " FROM STAFF WHERE DEP_ID = :DEP_ID AND DEP_ID_INTERNAL = :DEP_ID_INTERNAL ORDER BY STF_ID");
+                           ", PROF_ID AS PROF_ID_COD FROM STAFF WHERE DEP_ID = :DEP_ID AND DEP_ID_INTERNAL = :DEP_ID_INTERNAL ORDER BY STF_ID");
     DSetStaff.SetInsertSql("INSERT INTO STAFF (" + fields +
                            ") VALUES (:STF_ID, :DEP_ID_INTERNAL, :DEP_ID, :PROF_ID, :STF_VACANCY, :STF_RATE_BEGIN, "
                            ":STF_RATE_BEGIN2, :STF_RATE_BEGIN3, :STF_RATE_BEGIN4, :STF_RATE_END, :STF_RATE_AVERAGE, "
@@ -140,7 +142,7 @@ void StaffSchedule::DefinePositions()
         "STF_RATE_AVERAGE = :STF_RATE_AVERAGE, STF_PERCENT_BAD = :STF_PERCENT_BAD, "
         "STF_PERCENT_STAG = :STF_PERCENT_STAG, STF_COUNTRY = :STF_COUNTRY WHERE STF_ID = :OLD_STF_ID");
     DSetStaff.SetDeleteSql("DELETE FROM STAFF WHERE STF_ID = :OLD_STF_ID");
-    DSetStaff.SetRefreshSql("SELECT " + fields + " FROM STAFF WHERE STF_ID = :STF_ID");
+    DSetStaff.SetRefreshSql("SELECT " + fields + ", PROF_ID AS PROF_ID_COD FROM STAFF WHERE STF_ID = :STF_ID");
     DSetStaff.SetKey("STF_ID", "GEN_STAFF", DataSet::KeyTiming::BeforePost);
     DSetStaff.SetParam("DEP_ID_INTERNAL", Value(m_org));
     DSetStaff.AddLookupField("PROF_COD", "PROF_ID", DSetProfessionByCode, "PROF_ID", "PROF_COD");
@@ -156,19 +158,19 @@ void StaffSchedule::DefinePositions()
         for (const char *f : LevelSalaryFields) s.SetField(f, Value(Money()));
     });
     DSetStaff.AddCheck([](const DataSet &s) -> std::optional<CheckFailure> {
-        if (s.Field("PROF_ID").isNull()) return CheckFailure{S(ProfessionMissing), "PROF_NAME"};
+        if (s.Field("PROF_ID").isNull()) return CheckFailure{S(ProfessionMissing), "PROF_ID"};
         return std::nullopt;
     });
     DSetStaff.AddCheck([this](const DataSet &s) -> std::optional<CheckFailure> {
         const Value dep = s.Field("DEP_ID");
-        if (dep.isNull()) return CheckFailure{S(DepartmentMissing), "DEP_NAME"};
+        if (dep.isNull()) return CheckFailure{S(DepartmentMissing), "DEP_ID"};
         // the organisation row is never a position's department
         const MemTable &tree = DSetDep.Table();
         if (tree.IsOpen()) {
             const int id = tree.ColumnIndex("DEP_ID"), parent = tree.ColumnIndex("DEP_PARENT");
             for (int r = 0; r < tree.RecordCount(); ++r)
                 if (tree.ValueAt(r, id).toInt64() == dep.toInt64() && tree.ValueAt(r, parent).toInt64() == 0)
-                    return CheckFailure{S(TopLevelRefused), "DEP_NAME"};
+                    return CheckFailure{S(TopLevelRefused), "DEP_ID"};
         }
         return std::nullopt;
     });
@@ -182,14 +184,15 @@ void StaffSchedule::DefinePositions()
 void StaffSchedule::DefineAllowances()
 {
     DataSet &a = DSetStaffStimulate;
-    a.SetSelectSql("SELECT STFS_ID, STF_ID, STIM_ID, STIM_PERCENT, STIM_SUM FROM STAFFSTIMULATE "
+    a.SetSelectSql("SELECT STFS_ID, STF_ID, STIM_ID, STIM_PERCENT, STIM_SUM, STIM_ID AS STIM_ID_COD FROM STAFFSTIMULATE "
                    "WHERE STF_ID = :STF_ID ORDER BY STFS_ID");
     a.SetInsertSql("INSERT INTO STAFFSTIMULATE (STFS_ID, STF_ID, STIM_ID, STIM_PERCENT, STIM_SUM) "
                    "VALUES (:STFS_ID, :STF_ID, :STIM_ID, :STIM_PERCENT, :STIM_SUM)");
     a.SetUpdateSql("UPDATE STAFFSTIMULATE SET STF_ID = :STF_ID, STIM_ID = :STIM_ID, STIM_PERCENT = :STIM_PERCENT, "
                    "STIM_SUM = :STIM_SUM WHERE STFS_ID = :OLD_STFS_ID");
     a.SetDeleteSql("DELETE FROM STAFFSTIMULATE WHERE STFS_ID = :OLD_STFS_ID");
-    a.SetRefreshSql("SELECT STFS_ID, STF_ID, STIM_ID, STIM_PERCENT, STIM_SUM FROM STAFFSTIMULATE WHERE STFS_ID = :STFS_ID");
+    a.SetRefreshSql("SELECT STFS_ID, STF_ID, STIM_ID, STIM_PERCENT, STIM_SUM, STIM_ID AS STIM_ID_COD "
+                    "FROM STAFFSTIMULATE WHERE STFS_ID = :STFS_ID");
     a.SetKey("STFS_ID", "GEN_STAFFSTIMULATE", DataSet::KeyTiming::BeforePost);
     a.AddLookupField("STIM_COD", "STIM_ID", DSetStimulateByCode, "STIM_ID", "STIM_COD");
     a.AddLookupField("STIM_NAME", "STIM_ID", DSetStimulateByName, "STIM_ID", "STIM_NAME");
@@ -203,7 +206,7 @@ void StaffSchedule::DefineAllowances()
     });
     a.SetMaster(&DSetStaff, {{"STF_ID", "STF_ID"}});
     a.AddCheck([](const DataSet &s) -> std::optional<CheckFailure> {
-        if (s.Field("STIM_ID").isNull()) return CheckFailure{S(AllowanceKindMissing), "STIM_NAME"};
+        if (s.Field("STIM_ID").isNull()) return CheckFailure{S(AllowanceKindMissing), "STIM_ID"};
         return std::nullopt;
     });
     a.SetOnFieldChanged([this](DataSet &, int column) { AllowanceFieldChanged(column); });
@@ -306,6 +309,8 @@ void StaffSchedule::UpdatePositionAverage()
 void StaffSchedule::PositionFieldChanged(int column)
 {
     const QString name = DSetStaff.Table().Column(column).name;
+    if (name == QLatin1String("PROF_ID")) return DSetStaff.SetField("PROF_ID_COD", DSetStaff.Field(column));
+    if (name == QLatin1String("PROF_ID_COD")) return DSetStaff.SetField("PROF_ID", DSetStaff.Field(column));
     for (const char *f : LevelSalaryFields)
         if (name.compare(QLatin1String(f), Qt::CaseInsensitive) == 0) {
             UpdatePositionAverage();
@@ -384,6 +389,8 @@ void StaffSchedule::AllowanceFieldChanged(int column)
 {
     DataSet &a = DSetStaffStimulate;
     const QString name = a.Table().Column(column).name;
+    if (name == QLatin1String("STIM_ID")) return a.SetField("STIM_ID_COD", a.Field(column));
+    if (name == QLatin1String("STIM_ID_COD")) return a.SetField("STIM_ID", a.Field(column));
     const Value percent = a.Field("STIM_PERCENT"), sum = a.Field("STIM_SUM");
     if (!NonZero(percent) || !NonZero(sum)) return;
     if (name == QLatin1String("STIM_SUM")) a.SetField("STIM_PERCENT", Value(0.0));

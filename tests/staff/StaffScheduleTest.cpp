@@ -202,7 +202,7 @@ TEST_F(StaffScheduleTest, PercentageOrSum)
     auto refused = schedule.PostAllowance();
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->message, "Не заполнена надбавка");
-    EXPECT_EQ(refused->column, "STIM_NAME");
+    EXPECT_EQ(refused->column, "STIM_ID");
     EXPECT_EQ(a.GetState(), DataSet::State::Insert);
     schedule.CancelAllowance();
 
@@ -244,7 +244,7 @@ TEST_F(StaffScheduleTest, NewPositionDefaultsAndRefusals)
     refused = schedule.PostPosition();
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->message, "Заполните профессию");
-    EXPECT_EQ(refused->column, "PROF_NAME");
+    EXPECT_EQ(refused->column, "PROF_ID");
     EXPECT_EQ(s.GetState(), DataSet::State::Insert);
     EXPECT_EQ(Db("SELECT COUNT(*) FROM STAFF").toInt(), total);
     // the same on the way to another department: the department stays
@@ -257,7 +257,9 @@ TEST_F(StaffScheduleTest, NewPositionDefaultsAndRefusals)
     EXPECT_EQ(refused->message, "Заполните профессию");
 
     // with a profession the position is saved, then its first allowance hangs on its new key
-    s.SetField("PROF_ID", Value(demo.freeProfId));
+    // chosen in the code column: the key follows
+    s.SetField("PROF_ID_COD", Value(demo.freeProfId));
+    EXPECT_EQ(s.Field("PROF_ID").toInt64(), demo.freeProfId);
     EXPECT_FALSE(s.Field("PROF_NAME").toString().isEmpty());
     ASSERT_FALSE(schedule.InsertAllowance());
     const int64_t stf = s.Field("STF_ID").toInt64();
@@ -332,7 +334,7 @@ TEST_F(StaffScheduleTest, MovedPositionLeavesTheList)
     auto refused = schedule.PostPosition();
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->message, "Добавление записей на верхний уровень недопустимо");
-    EXPECT_EQ(refused->column, "DEP_NAME");
+    EXPECT_EQ(refused->column, "DEP_ID");
     s.SetField("DEP_ID", Value());
     refused = schedule.PostPosition();
     ASSERT_TRUE(refused);
@@ -422,7 +424,7 @@ TEST_F(StaffScheduleTest, ChoiceTakesTheSelectedSalaryOrTheAverage)
     const DataSet &s = schedule.DSetStaff;
     const QString prof = s.Field("PROF_ID").toString();
 
-    const char *averageColumns[] = {"PROF_NAME", "PROF_COD", "STF_VACANCY", "STF_RATE_AVERAGE", "DEP_NAME", ""};
+    const char *averageColumns[] = {"PROF_ID", "PROF_ID_COD", "STF_VACANCY", "STF_RATE_AVERAGE", "DEP_NAME", ""};
     for (const char *c : averageColumns) {
         auto choice = schedule.Choice(c);
         ASSERT_TRUE(choice) << c;
@@ -435,7 +437,7 @@ TEST_F(StaffScheduleTest, ChoiceTakesTheSelectedSalaryOrTheAverage)
         ASSERT_TRUE(choice);
         EXPECT_EQ(choice->salary, s.Field(f).toMoney()) << f;
     }
-    EXPECT_NE(schedule.Choice("STF_RATE_BEGIN3")->salary, schedule.Choice("PROF_NAME")->salary);
+    EXPECT_NE(schedule.Choice("STF_RATE_BEGIN3")->salary, schedule.Choice("PROF_ID")->salary);
 
     // a department without positions offers nothing
     ASSERT_TRUE(schedule.SelectDepartment(demo.empty));
