@@ -2,8 +2,11 @@
 #include "app/CommandTable.h"
 #include "app/DMVirmena.h"
 #include "directories/FormCorporate.h"
-#include "staff/StaffGridModel.h"
+#include "ui/DataGrid.h"
+#include "ui/DeptTree.h"
 #include "ui/ErrorHandler.h"
+#include "ui/GridHeader.h"
+#include "ui/GridModel.h"
 #include "ui/HelpContext.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Placement.h"
@@ -15,16 +18,12 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QHeaderView>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSplitter>
-#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
-#include <map>
 
 namespace {
 const char *const WindowName = "BrowseStaff";
@@ -38,6 +37,13 @@ QToolButton *Button(QWidget *parent, const char *name, const QString &text, cons
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setAutoRaise(true);
     return b;
+}
+
+QString Title(const std::vector<StaffColumn> &columns, const char *field)
+{
+    for (const StaffColumn &c : columns)
+        if (qstrcmp(c.field, field) == 0) return QString::fromUtf8(c.title);
+    return {};
 }
 
 // Shows a window modally and waits until it is gone.
@@ -61,9 +67,11 @@ BrowseStaff::BrowseStaff(DMVirmena &dm, QWidget *parent) : QWidget(parent, Qt::W
     setWindowTitle(QStringLiteral("Штатное расписание"));
     SetHelpContext(this, 1030);
     setMinimumSize(700, 300);
-    resize(1100, 600);
+    resize(1150, 640);
 
     m_schedule = std::make_unique<StaffSchedule>(dm.ReadTransVirmena, dm.WriteTransVirmena, dm.OrganisationKey);
+    // the look-up lists first: the grids' drop-downs and texts are built from them
+    const bool opened = RunAction(this, [&] { m_schedule->Open(); });
 
     BuildTree();
     auto *right = new QWidget(this);
@@ -73,13 +81,7 @@ BrowseStaff::BrowseStaff(DMVirmena &dm, QWidget *parent) : QWidget(parent, Qt::W
     BuildGrids();
     SplitterGrids = new QSplitter(Qt::Vertical, right);
     SplitterGrids->setObjectName(QStringLiteral("SplitterGrids"));
-    auto *positions = new QWidget(SplitterGrids);
-    auto *positionsLayout = new QVBoxLayout(positions);
-    positionsLayout->setContentsMargins(0, 0, 0, 0);
-    positionsLayout->setSpacing(0);
-    positionsLayout->addWidget(DBGDSetStaff, 1);
-    positionsLayout->addWidget(L_FooterVacancy);
-    SplitterGrids->addWidget(positions);
+    SplitterGrids->addWidget(DBGDSetStaff);
     SplitterGrids->addWidget(DBGDSetStaffStimulate);
     SplitterGrids->setStretchFactor(0, 3);
     SplitterGrids->setStretchFactor(1, 1);
@@ -100,7 +102,7 @@ BrowseStaff::BrowseStaff(DMVirmena &dm, QWidget *parent) : QWidget(parent, Qt::W
     SplitterTree->addWidget(right);
     SplitterTree->setStretchFactor(0, 1);
     SplitterTree->setStretchFactor(1, 3);
-    SplitterTree->setSizes({260, 840});
+    SplitterTree->setSizes({270, 880});
     auto *main = new QVBoxLayout(this);
     main->setContentsMargins(4, 4, 4, 4);
     main->addWidget(SplitterTree);
@@ -109,85 +111,38 @@ BrowseStaff::BrowseStaff(DMVirmena &dm, QWidget *parent) : QWidget(parent, Qt::W
 
     auto *placement = new PlacementStorage(this, dm.SettingsFileName);
     placement->AddSplitter(SplitterTree);
-    placement->AddColumns(DBGDSetStaff->horizontalHeader());
+    DBGDSetStaff->KeepColumnWidths(placement);
 
     NSelect->setEnabled(ChooseMode());
     ASelect->setEnabled(ChooseMode());
-
-    RunAction(this, [&] { m_schedule->Open(); });
-    FillTree();
-    UpdateFooter();
+    if (!opened) {
+        for (QToolButton *b : {NInsert, NEdit, NDelete, NSelect}) b->setEnabled(false);
+    }
 }
 
-BrowseStaff::~BrowseStaff() = default;
+BrowseStaff::~BrowseStaff()
+{
+    // the grids and the tree go before the data sets they show
+    delete DBGDSetStaffStimulate;
+    delete DBGDSetStaff;
+    delete TVDep;
+}
 
 // --- building ----------------------------------------------------------------------------------
 
 void BrowseStaff::BuildTree()
 {
-    TVDep = new QTreeWidget(this);
+    TVDep = new DeptTree(this);
     TVDep->setObjectName(QStringLiteral("TVDep"));
-    TVDep->setHeaderHidden(true);
-    TVDep->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(TVDep, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem *item) { TreeCurrentChanged(item); });
+    TVDep->SetSource(m_schedule->DSetDep, QStringLiteral("DEP_ID"), QStringLiteral("DEP_PARENT"),
+                     QStringLiteral("DEP_TEXT"));
+    for (int i = 0; i < TVDep->topLevelItemCount(); ++i) TVDep->topLevelItem(i)->setExpanded(true);
+    connect(TVDep, &DeptTree::currentNodeChanged, this, [this] { TreeNodeChanged(); });
     NCollapse = Button(this, "NCollapse", QStringLiteral("Свернуть"), QStringLiteral("Свернуть дерево подразделений"));
     NExpand = Button(this, "NExpand", QStringLiteral("Развернуть"), QStringLiteral("Развернуть дерево подразделений"));
     connect(NCollapse, &QToolButton::clicked, this, [this] { NCollapseClick(); });
     connect(NExpand, &QToolButton::clicked, this, [this] { NExpandClick(); });
-}
-
-void BrowseStaff::FillTree()
-{
-    m_fillingTree = true;
-    TVDep->clear();
-    const MemTable &t = m_schedule->Tree();
-    if (t.IsOpen()) {
-        const int id = t.ColumnIndex("DEP_ID"), parent = t.ColumnIndex("DEP_PARENT"), text = t.ColumnIndex("DEP_TEXT");
-        std::map<int64_t, QTreeWidgetItem *> items;
-        // parents come before their children (ordered by DEP_PARENT), except when keys were
-        // given out of order: place what waits for its parent in further passes
-        std::vector<int> pending;
-        for (int r = 0; r < t.RecordCount(); ++r) pending.push_back(r);
-        bool placed = true;
-        while (!pending.empty() && placed) {
-            placed = false;
-            std::vector<int> later;
-            for (int r : pending) {
-                const int64_t p = t.ValueAt(r, parent).toInt64();
-                QTreeWidgetItem *item = nullptr;
-                if (p == 0) {
-                    item = new QTreeWidgetItem(TVDep);
-                } else if (auto it = items.find(p); it != items.end()) {
-                    item = new QTreeWidgetItem(it->second);
-                } else {
-                    later.push_back(r);
-                    continue;
-                }
-                item->setText(0, t.ValueAt(r, text).toString());
-                const int64_t key = t.ValueAt(r, id).toInt64();
-                item->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(key));
-                items[key] = item;
-                placed = true;
-            }
-            pending.swap(later);
-        }
-        for (int i = 0; i < TVDep->topLevelItemCount(); ++i) TVDep->topLevelItem(i)->setExpanded(true);
-    }
-    m_fillingTree = false;
     MarkTreeCurrent();
-}
-
-void BrowseStaff::MarkTreeCurrent()
-{
-    const int64_t current = m_schedule->CurrentDepartment();
-    m_fillingTree = true;
-    for (QTreeWidgetItemIterator it(TVDep); *it; ++it)
-        if ((*it)->data(0, Qt::UserRole).toLongLong() == current) {
-            TVDep->setCurrentItem(*it);
-            break;
-        }
-    m_fillingTree = false;
 }
 
 void BrowseStaff::BuildToolBar(QBoxLayout *into)
@@ -208,7 +163,7 @@ void BrowseStaff::BuildToolBar(QBoxLayout *into)
         PMPrintLists->addAction(QString::fromUtf8(item))->setEnabled(false);
     NPrintLists->setMenu(PMPrintLists);
     NPrintLists->setPopupMode(QToolButton::InstantPopup);
-    // the prints come with their own reports
+    // the prints come with their reports
     NPrintStaff->setEnabled(false);
     NPrintLists->setEnabled(false);
 
@@ -244,79 +199,84 @@ void BrowseStaff::BuildToolBar(QBoxLayout *into)
 void BrowseStaff::BuildGrids()
 {
     StaffSchedule &s = *m_schedule;
-    DBGDSetStaff = new QTableView(this);
+    const auto &pc = PositionColumns();
+    std::vector<GridColumn> positions = {
+        GridColumn::Of("PROF_ID_COD", Title(pc, "PROF_ID_COD"), 64)
+            .Lookup(s.DSetProfessionByCode.Table(), "PROF_ID", "PROF_COD_TEXT", {"PROF_COD_TEXT", "PROF_NAME"})
+            .ListRows(15)
+            .SortBy("PROF_COD"),
+        GridColumn::Of("PROF_ID", Title(pc, "PROF_ID"), 250)
+            .Lookup(s.DSetProfessionByName.Table(), "PROF_ID", "PROF_NAME", {"PROF_NAME", "PROF_COD_TEXT"})
+            .ListRows(15)
+            .SortBy("PROF_NAME"),
+        GridColumn::Of("STF_VACANCY", Title(pc, "STF_VACANCY"), 70).Kind(GridColumnKind::Number).Footer(FooterKind::Sum),
+    };
+    for (const char *f : LevelSalaryFields)
+        positions.push_back(GridColumn::Of(f, Title(pc, f), 86).Kind(GridColumnKind::Money));
+    positions.push_back(GridColumn::Of("STF_RATE_AVERAGE", Title(pc, "STF_RATE_AVERAGE"), 90).Kind(GridColumnKind::Money));
+    positions.push_back(GridColumn::Of("STF_PERCENT_STAG", Title(pc, "STF_PERCENT_STAG"), 80).Kind(GridColumnKind::Number));
+    positions.push_back(GridColumn::Of("STF_COUNTRY", Title(pc, "STF_COUNTRY"), 110).Kind(GridColumnKind::Check));
+    positions.push_back(GridColumn::Of("DEP_ID", Title(pc, "DEP_ID"), 220)
+                            .Lookup(s.DSetDepartments.Table(), "DEP_ID", "DEP_LABEL")
+                            .ListRows(15)
+                            .SortBy("DEP_NAME"));
+
+    DBGDSetStaff = new DataGrid(this);
     DBGDSetStaff->setObjectName(QStringLiteral("DBGDSetStaff"));
-    m_staffModel = new StaffGridModel(
-        s.DSetStaff, PositionColumns(),
-        [&s](const QString &f, const QString &t) { return s.EnterPositionText(f, t); }, this);
-    m_staffModel->SetReadOnly(QStringLiteral("PROF_COD"));
-    m_staffModel->SetReadOnly(QStringLiteral("PROF_NAME"));
-    m_staffModel->SetReadOnly(QStringLiteral("DEP_NAME"));
-    m_staffModel->onRefused = [this](const CheckFailure &f) { ShowFailure(f); };
-    DBGDSetStaff->setModel(m_staffModel);
-    DBGDSetStaff->setSelectionBehavior(QAbstractItemView::SelectItems);
-    DBGDSetStaff->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGDSetStaff->horizontalHeader()->setObjectName(QStringLiteral("DBGDSetStaffColumns"));
-    DBGDSetStaff->horizontalHeader()->setSectionsClickable(true);
-    DBGDSetStaff->verticalHeader()->setDefaultSectionSize(22);
-    DBGDSetStaff->installEventFilter(this);
-    connect(DBGDSetStaff->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        const QString field = m_staffModel->Field(section);
-        Run([&] { m_schedule->SortPositions({{field, false}}); });
-        DBGDSetStaff->horizontalHeader()->setSortIndicator(section, Qt::AscendingOrder);
-    });
-    connect(DBGDSetStaff, &QTableView::doubleClicked, this, [this] {
+    DBGDSetStaff->SetDataSet(s.DSetStaff, std::move(positions));
+    DBGDSetStaff->SetFrozenColumns(3);
+    DBGDSetStaff->SetTitleSort(false);  // sorted here, so that the order outlives the department
+    connect(DBGDSetStaff, &DataGrid::titleClicked, this, [this](int c) { SortPositionsBy(c); });
+    connect(DBGDSetStaff, &DataGrid::insertPressed, this, [this] { NInsertClick(); });
+    connect(DBGDSetStaff, &DataGrid::deletePressed, this, [this] { NDeleteClick(); });
+    connect(DBGDSetStaff, &DataGrid::rowActivated, this, [this] {
         if (ChooseMode()) NSelectClick();
         else NEditClick();
     });
-
-    DBGDSetStaffStimulate = new QTableView(this);
-    DBGDSetStaffStimulate->setObjectName(QStringLiteral("DBGDSetStaffStimulate"));
-    m_stimulModel = new StaffGridModel(
-        s.DSetStaffStimulate, AllowanceColumns(),
-        [&s](const QString &f, const QString &t) { return s.EnterAllowanceText(f, t); }, this);
-    for (const char *f : {"STIM_COD", "STIM_NAME", "STIM_KIND", "STIM_PRORATE"}) m_stimulModel->SetReadOnly(f);
-    m_stimulModel->onRefused = [this](const CheckFailure &f) { ShowFailure(f, true); };
-    DBGDSetStaffStimulate->setModel(m_stimulModel);
-    DBGDSetStaffStimulate->setSelectionMode(QAbstractItemView::SingleSelection);
-    // the columns share the width of the window
-    DBGDSetStaffStimulate->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    DBGDSetStaffStimulate->verticalHeader()->setDefaultSectionSize(22);
-    DBGDSetStaffStimulate->installEventFilter(this);
-    connect(DBGDSetStaffStimulate->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        const QString field = m_stimulModel->Field(section);
-        Run([&] { m_schedule->DSetStaffStimulate.Sort({{field, false}}); }, true);
+    // a double click chooses in choose mode, even on a cell that is edited in place
+    DBGDSetStaff->viewport()->installEventFilter(this);
+    if (DBGDSetStaff->FrozenView()) DBGDSetStaff->FrozenView()->viewport()->installEventFilter(this);
+    // a position the grid posted on its own may have moved to another department
+    connect(DBGDSetStaff->Model(), &GridModel::rowStateChanged, this, [this] {
+        if (m_dropQueued || m_schedule->DSetStaff.GetState() != DataSet::State::Browse) return;
+        m_dropQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_dropQueued = false;
+            Run([&] { m_schedule->DropMovedPositions(); });
+        });
     });
 
-    // the data sets follow the grids' cursors
-    connect(DBGDSetStaff->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (!current.isValid()) return;
-                DataSet &d = m_schedule->DSetStaff;
-                if (d.RecNo() != current.row() + 1) Run([&] { d.SetRecNo(current.row() + 1); });
-            });
-    connect(DBGDSetStaffStimulate->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (!current.isValid()) return;
-                DataSet &d = m_schedule->DSetStaffStimulate;
-                if (d.RecNo() != current.row() + 1) Run([&] { d.SetRecNo(current.row() + 1); }, true);
-            });
-    connect(m_staffModel, &QAbstractItemModel::modelReset, this, [this] { UpdateFooter(); });
-    connect(m_staffModel, &QAbstractItemModel::dataChanged, this, [this] { UpdateFooter(); });
-
-    L_FooterVacancy = new QLabel(this);
-    L_FooterVacancy->setObjectName(QStringLiteral("L_FooterVacancy"));
-    L_FooterVacancy->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const auto &ac = AllowanceColumns();
+    std::vector<GridColumn> allowances = {
+        GridColumn::Of("STIM_ID_COD", Title(ac, "STIM_ID_COD"), 60)
+            .Lookup(s.DSetStimulateByCode.Table(), "STIM_ID", "STIM_COD_TEXT", {"STIM_COD_TEXT", "STIM_NAME"})
+            .ListRows(12)
+            .SortBy("STIM_COD"),
+        GridColumn::Of("STIM_ID", Title(ac, "STIM_ID"), 300)
+            .Lookup(s.DSetStimulateByName.Table(), "STIM_ID", "STIM_NAME", {"STIM_NAME", "STIM_COD_TEXT"})
+            .ListRows(12)
+            .SortBy("STIM_NAME"),
+        GridColumn::Of("STIM_KIND", Title(ac, "STIM_KIND"), 130).ReadOnly(),
+        GridColumn::Of("STIM_PRORATE", Title(ac, "STIM_PRORATE"), 90).Kind(GridColumnKind::Check).ReadOnly(),
+        GridColumn::Of("STIM_PERCENT", Title(ac, "STIM_PERCENT"), 80).Kind(GridColumnKind::Number),
+        GridColumn::Of("STIM_SUM", Title(ac, "STIM_SUM"), 90).Kind(GridColumnKind::Money),
+    };
+    DBGDSetStaffStimulate = new DataGrid(this);
+    DBGDSetStaffStimulate->setObjectName(QStringLiteral("DBGDSetStaffStimulate"));
+    DBGDSetStaffStimulate->SetDataSet(s.DSetStaffStimulate, std::move(allowances));
+    // the columns share the width of the window
+    DBGDSetStaffStimulate->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    connect(DBGDSetStaffStimulate, &DataGrid::insertPressed, this, [this] { NInsertStimulClick(); });
+    connect(DBGDSetStaffStimulate, &DataGrid::deletePressed, this, [this] { NDeleteStimulClick(); });
 }
 
 void BrowseStaff::BuildMenus()
 {
     PMStaff = new QMenu(this);
     PMStaff->setObjectName(QStringLiteral("PMStaff"));
-    QAction *a = PMStaff->addAction(QStringLiteral("Добавить"), this, [this] { NInsertClick(); });
-    a->setShortcut(QKeySequence(Qt::Key_Insert));
-    a->setShortcutContext(Qt::WidgetShortcut);
-    DBGDSetStaff->addAction(a);
+    QAction *insert = PMStaff->addAction(QStringLiteral("Добавить"), this, [this] { NInsertClick(); });
+    insert->setShortcut(QKeySequence(Qt::Key_Insert));  // shown; the grid itself takes the key
+    insert->setShortcutContext(Qt::WidgetShortcut);
     PMStaff->addAction(QStringLiteral("Редактировать"), this, [this] { NEditClick(); });
     PMStaff->addAction(QStringLiteral("Удалить"), this, [this] { NDeleteClick(); });
     ASelect = PMStaff->addAction(QStringLiteral("Выбрать"), this, [this] { NSelectClick(); });
@@ -328,32 +288,37 @@ void BrowseStaff::BuildMenus()
     PMStaffStimulate->addAction(QStringLiteral("Удалить"), this, [this] { NDeleteStimulClick(); });
     PMStaffStimulate->addSeparator();
 
-    // the shared clipboard commands, on the cell under the cursor
-    auto clipboard = [this](QMenu *menu, QTableView *grid) {
-        menu->addAction(QStringLiteral("Копировать"), this, [grid] {
-            QApplication::clipboard()->setText(grid->currentIndex().data(Qt::DisplayRole).toString());
+    // the clipboard commands, on the current cell
+    auto clipboard = [this](QMenu *menu, DataGrid *grid) {
+        auto text = [grid] {
+            const int r = grid->CurrentRow(), c = grid->CurrentColumn();
+            return r >= 0 && c >= 0 ? grid->Model()->TextAt(r, c) : QString();
+        };
+        auto put = [this, grid](const QString &t) {
+            const int r = grid->CurrentRow(), c = grid->CurrentColumn();
+            if (r < 0 || c < 0 || !grid->Model()->IsEditable(c)) return;
+            RunAction(this, [&] { grid->Model()->SetValue(r, c, grid->Model()->ParseText(c, t)); });
+        };
+        menu->addAction(QStringLiteral("Копировать"), this, [text] { QApplication::clipboard()->setText(text()); });
+        menu->addAction(QStringLiteral("Вырезать"), this, [text, put] {
+            QApplication::clipboard()->setText(text());
+            put(QString());
         });
-        menu->addAction(QStringLiteral("Вырезать"), this, [grid] {
-            const QModelIndex i = grid->currentIndex();
-            QApplication::clipboard()->setText(i.data(Qt::DisplayRole).toString());
-            if (i.flags() & Qt::ItemIsEditable) grid->model()->setData(i, QString(), Qt::EditRole);
+        menu->addAction(QStringLiteral("Вставить"), this, [put] { put(QApplication::clipboard()->text()); });
+        menu->addAction(QStringLiteral("Выделить все"), this, [grid] {
+            const int r = grid->CurrentRow(), c = grid->CurrentColumn();
+            QApplication::clipboard()->setText(r >= 0 && c >= 0 ? grid->Model()->TextAt(r, c) : QString());
+            grid->selectAll();
         });
-        menu->addAction(QStringLiteral("Вставить"), this, [grid] {
-            const QModelIndex i = grid->currentIndex();
-            if (i.flags() & Qt::ItemIsEditable) grid->model()->setData(i, QApplication::clipboard()->text(), Qt::EditRole);
-        });
-        menu->addAction(QStringLiteral("Выделить все"), this, [grid] { grid->selectAll(); });
     };
     clipboard(PMStaff, DBGDSetStaff);
     clipboard(PMStaffStimulate, DBGDSetStaffStimulate);
 
-    DBGDSetStaff->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGDSetStaff, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { PMStaff->popup(DBGDSetStaff->viewport()->mapToGlobal(p)); });
-    DBGDSetStaffStimulate->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGDSetStaffStimulate, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
-        PMStaffStimulate->popup(DBGDSetStaffStimulate->viewport()->mapToGlobal(p));
-    });
+    for (auto [grid, menu] : {std::pair{DBGDSetStaff, PMStaff}, std::pair{DBGDSetStaffStimulate, PMStaffStimulate}}) {
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this,
+                [grid, menu](const QPoint &p) { menu->popup(grid->viewport()->mapToGlobal(p)); });
+    }
 }
 
 // --- helpers -----------------------------------------------------------------------------------
@@ -377,88 +342,104 @@ void BrowseStaff::ShowFailure(const CheckFailure &failure, bool allowances)
 {
     ShowMessage(this, failure.message);
     if (failure.column.isEmpty()) return;
-    if (allowances) {
-        const int c = m_stimulModel->ColumnOf(failure.column);
-        if (c >= 0 && !m_schedule->DSetStaffStimulate.IsEmpty())
-            DBGDSetStaffStimulate->setCurrentIndex(
-                m_stimulModel->index(m_schedule->DSetStaffStimulate.RecNo() - 1, c));
-        DBGDSetStaffStimulate->setFocus();
-        return;
-    }
-    // a refusal of the allowances grid names one of its columns
-    if (m_stimulModel->ColumnOf(failure.column) >= 0 && m_staffModel->ColumnOf(failure.column) < 0)
-        return ShowFailure(CheckFailure{{}, failure.column}, true);
-    FocusPositionField(failure.column);
+    // a refusal names a column of one grid or the other
+    DataGrid *grid = allowances ? DBGDSetStaffStimulate : DBGDSetStaff;
+    if (grid->Model()->GridColumnOf(failure.column) < 0) grid = allowances ? DBGDSetStaff : DBGDSetStaffStimulate;
+    grid->FocusColumn(failure.column);
+}
+
+bool BrowseStaff::SaveGrids(bool allowances)
+{
+    if (allowances && !DBGDSetStaffStimulate->PostRow()) return false;
+    if (!DBGDSetStaff->PostRow()) return false;
+    return Run([&] { m_schedule->DropMovedPositions(); });
 }
 
 void BrowseStaff::FocusPositionField(const QString &field)
 {
-    const int c = m_staffModel->ColumnOf(field);
-    if (c >= 0 && !m_schedule->DSetStaff.IsEmpty())
-        DBGDSetStaff->setCurrentIndex(m_staffModel->index(m_schedule->DSetStaff.RecNo() - 1, c));
-    DBGDSetStaff->setFocus();
+    DBGDSetStaff->FocusColumn(field);
 }
 
 QString BrowseStaff::SelectedPositionField() const
 {
-    const QModelIndex i = DBGDSetStaff->currentIndex();
-    return i.isValid() ? m_staffModel->Field(i.column()) : QString();
+    const int c = DBGDSetStaff->CurrentColumn();
+    return c >= 0 ? DBGDSetStaff->Model()->Column(c).field : QString();
 }
 
 QString BrowseStaff::FirstColumnText() const
 {
     // the first column as the grid shows it now (columns may have been moved)
     const int logical = DBGDSetStaff->horizontalHeader()->logicalIndex(0);
-    const int row = m_schedule->DSetStaff.RecNo() - 1;
-    return m_staffModel->index(row, logical).data(Qt::DisplayRole).toString();
+    const int row = DBGDSetStaff->CurrentRow();
+    return row >= 0 ? DBGDSetStaff->Model()->TextAt(row, logical < 0 ? 0 : logical) : QString();
 }
 
-void BrowseStaff::UpdateFooter()
+void BrowseStaff::SortPositionsBy(int column)
 {
-    double units = 0;
-    const DataSet &s = m_schedule->DSetStaff;
-    if (s.IsOpen()) {
-        const int c = s.ColumnIndex("STF_VACANCY");
-        for (int r = 0; r < s.RecordCount(); ++r) units += s.Table().ValueAt(r, c).toDouble();
-    }
-    L_FooterVacancy->setText(QStringLiteral("Кол-во ставок: %1").arg(QString::number(units, 'f', 2)));
+    GridModel *model = DBGDSetStaff->Model();
+    if (column < 0 || column >= model->columnCount()) return;
+    const GridColumn &c = model->Column(column);
+    const QString field = c.sortField.isEmpty() ? c.field : c.sortField;
+    DBGDSetStaff->CommitEditor();
+    if (!Run([&] { m_schedule->SortPositions({{field, false}}); })) return;
+    model->SetSortColumn(column);
+    DBGDSetStaff->Header()->viewport()->update();
+    if (DBGDSetStaff->FrozenView()) DBGDSetStaff->FrozenView()->horizontalHeader()->viewport()->update();
 }
 
 // --- tree --------------------------------------------------------------------------------------
 
-void BrowseStaff::TreeCurrentChanged(QTreeWidgetItem *item)
+void BrowseStaff::MarkTreeCurrent()
 {
-    if (m_fillingTree || !item) return;
-    const int64_t key = item->data(0, Qt::UserRole).toLongLong();
-    if (key == m_schedule->CurrentDepartment()) return;
-    // a refused save keeps the department where it was
-    Run([&] { m_schedule->SelectDepartment(key); });
+    const int64_t current = m_schedule->CurrentDepartment();
+    if (!TVDep || current == 0 || TVDep->CurrentKey().toInt64() == current) return;
+    m_syncingTree = true;
+    TVDep->SelectKey(Value(current));
+    m_syncingTree = false;
+}
+
+void BrowseStaff::TreeNodeChanged()
+{
+    if (m_syncingTree) return;
+    const Value key = TVDep->CurrentKey();
+    if (key.isNull() || key.toInt64() == m_schedule->CurrentDepartment()) return;
+    // the tree could not move there (a pending edit was refused): say why and stay
+    Run([&] { m_schedule->SelectDepartment(key.toInt64()); });
 }
 
 bool BrowseStaff::SelectDepartment(int64_t depId)
 {
+    DBGDSetStaff->CommitEditor();
+    DBGDSetStaffStimulate->CommitEditor();
     bool found = false;
     const bool ok = Run([&] { found = m_schedule->SelectDepartment(depId); });
     return ok && found;
 }
 
-void BrowseStaff::NCollapseClick() { TVDep->collapseAll(); }
-void BrowseStaff::NExpandClick() { TVDep->expandAll(); }
+void BrowseStaff::NCollapseClick() { TVDep->CollapseAllNodes(); }
+void BrowseStaff::NExpandClick() { TVDep->ExpandAllNodes(); }
 
 // --- commands ----------------------------------------------------------------------------------
 
 void BrowseStaff::NInsertClick()
 {
+    DBGDSetStaff->CommitEditor();
+    DBGDSetStaffStimulate->CommitEditor();
     std::optional<CheckFailure> refused;
     if (!RunAction(this, [&] { refused = m_schedule->InsertPosition(); })) return;
     if (refused) return ShowFailure(*refused);
-    FocusPositionField(m_staffModel->Field(0));
+    DBGDSetStaff->FocusColumn(QStringLiteral("PROF_ID_COD"));
 }
 
 void BrowseStaff::NEditClick()
 {
+    if (m_schedule->DSetStaff.IsEmpty()) return;
     Run([&] { m_schedule->EditPosition(); });
     DBGDSetStaff->setFocus();
+    const QModelIndex current = DBGDSetStaff->currentIndex();
+    if (current.isValid() && DBGDSetStaff->Model()->IsEditable(current.column()) &&
+        DBGDSetStaff->Model()->KindOf(current.column()) != GridColumnKind::Check)
+        DBGDSetStaff->edit(current);
 }
 
 void BrowseStaff::NDeleteClick()
@@ -466,15 +447,18 @@ void BrowseStaff::NDeleteClick()
     const DataSet &s = m_schedule->DSetStaff;
     if (!s.IsOpen() || s.IsEmpty()) return;
     if (!ConfirmBox(this, StaffSchedule::PositionDeleteQuestion(FirstColumnText()))) return;
+    DBGDSetStaff->CommitEditor();
     Run([&] { m_schedule->DeletePosition(); });
 }
 
 void BrowseStaff::NInsertStimulClick()
 {
+    DBGDSetStaff->CommitEditor();
+    DBGDSetStaffStimulate->CommitEditor();
     std::optional<CheckFailure> refused;
     if (!RunAction(this, [&] { refused = m_schedule->InsertAllowance(); })) return;
     if (refused) return ShowFailure(*refused);
-    DBGDSetStaffStimulate->setFocus();
+    DBGDSetStaffStimulate->FocusColumn(QStringLiteral("STIM_ID_COD"));
 }
 
 void BrowseStaff::NDeleteStimulClick()
@@ -482,16 +466,16 @@ void BrowseStaff::NDeleteStimulClick()
     const DataSet &a = m_schedule->DSetStaffStimulate;
     if (!a.IsOpen() || a.IsEmpty()) return;
     if (!ConfirmBox(this, QString::fromUtf8(StaffSchedule::AllowanceDeleteQuestion))) return;
+    DBGDSetStaffStimulate->CommitEditor();
     Run([&] { m_schedule->DeleteAllowance(); }, true);
 }
 
 void BrowseStaff::NSelectClick()
 {
     if (!ChooseMode()) return;
-    std::optional<CheckFailure> refused;
-    if (!RunAction(this, [&] { refused = m_schedule->SavePending(); })) return;
-    if (refused) return ShowFailure(*refused);
-    auto choice = m_schedule->Choice(SelectedPositionField());
+    const QString field = SelectedPositionField();
+    if (!SaveGrids()) return;
+    auto choice = m_schedule->Choice(field);
     if (!choice) return;
     m_dm.SelectedKey = choice->professionKey;
     m_dm.SelectedDepartmentKey = choice->departmentKey;
@@ -507,9 +491,7 @@ void BrowseStaff::NShapkaClick()
 
 void BrowseStaff::NExitClick()
 {
-    std::optional<CheckFailure> refused;
-    if (!RunAction(this, [&] { refused = m_schedule->SavePending(false); })) return;
-    if (refused) return ShowFailure(*refused);
+    if (!SaveGrids(false)) return;
     close();
 }
 
@@ -521,11 +503,9 @@ void BrowseStaff::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (m_shownOnce) return;
     m_shownOnce = true;
-    Run([&] { m_schedule->SortPositions({{m_staffModel->Field(0), false}}); });
-    DBGDSetStaff->horizontalHeader()->setSortIndicatorShown(true);
-    DBGDSetStaff->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    SortPositionsBy(0);
     if (ChooseMode() && m_dm.SelectedDepartmentKey != 0) {
-        TVDep->expandAll();
+        TVDep->ExpandAllNodes();
         SelectDepartment(m_dm.SelectedDepartmentKey);
     }
 }
@@ -533,34 +513,28 @@ void BrowseStaff::showEvent(QShowEvent *event)
 void BrowseStaff::closeEvent(QCloseEvent *event)
 {
     // nothing typed is lost: a refused save keeps the window open on the row
-    std::optional<CheckFailure> refused;
-    if (!RunAction(this, [&] { refused = m_schedule->SavePending(); })) {
+    if (m_schedule->DSetStaff.IsOpen() && !SaveGrids()) {
         event->ignore();
-        return;
-    }
-    if (refused) {
-        event->ignore();
-        ShowFailure(*refused);
         return;
     }
     m_dm.SelectionMade = m_selected ? 1 : 0;
-    m_schedule->Close();
     QWidget::closeEvent(event);
+    if (event->isAccepted()) m_schedule->Close();
 }
 
 bool BrowseStaff::eventFilter(QObject *watched, QEvent *event)
 {
-    // Delete in a grid whose row is not being edited deletes the row
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete &&
-        static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
-        if (watched == DBGDSetStaff && m_schedule->DSetStaff.GetState() == DataSet::State::Browse) {
-            NDeleteClick();
-            return true;
-        }
-        if (watched == DBGDSetStaffStimulate &&
-            m_schedule->DSetStaffStimulate.GetState() == DataSet::State::Browse) {
-            NDeleteStimulClick();
-            return true;
+    if (event->type() == QEvent::MouseButtonDblClick && ChooseMode()) {
+        const bool positions = watched == DBGDSetStaff->viewport() ||
+                               (DBGDSetStaff->FrozenView() && watched == DBGDSetStaff->FrozenView()->viewport());
+        if (positions) {
+            auto *view = static_cast<QAbstractItemView *>(static_cast<QWidget *>(watched)->parentWidget());
+            const QModelIndex index = view->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+            if (index.isValid()) {
+                DBGDSetStaff->GoTo(index.row(), index.column());
+                NSelectClick();
+                return true;
+            }
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -572,9 +546,11 @@ bool ChooseStaffPosition(DMVirmena &dm, QWidget *parent)
 {
     dm.SelectionMade = 0;
     dm.OpenMode = 3;
-    if (QWidget *open = WindowRegistry::Instance().Find(QLatin1String(WindowName))) {
+    if (QPointer<QWidget> open = WindowRegistry::Instance().Find(QLatin1String(WindowName))) {
         if (!open->close()) return false;  // it keeps an edit the user must settle first
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        dm.SelectionMade = 0;
+        dm.OpenMode = 3;
     }
     auto *w = new BrowseStaff(dm, parent);
     WindowRegistry::Instance().Register(QLatin1String(WindowName), w);

@@ -8,16 +8,13 @@
 #include <memory>
 
 class DMVirmena;
+class DataGrid;
+class DeptTree;
 class QAction;
 class QCheckBox;
 class QMenu;
 class QSplitter;
-class QTableView;
 class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
-class QLabel;
-class StaffGridModel;
 
 class BrowseStaff : public QWidget {
     Q_OBJECT
@@ -50,12 +47,11 @@ public:
     void FocusPositionField(const QString &field);
 
     // Parts, named as the window knows them.
-    QTreeWidget *TVDep = nullptr;
-    QTableView *DBGDSetStaff = nullptr;
-    QTableView *DBGDSetStaffStimulate = nullptr;
+    DeptTree *TVDep = nullptr;
+    DataGrid *DBGDSetStaff = nullptr;
+    DataGrid *DBGDSetStaffStimulate = nullptr;
     QSplitter *SplitterTree = nullptr;
     QSplitter *SplitterGrids = nullptr;
-    QLabel *L_FooterVacancy = nullptr;
     QToolButton *NCollapse = nullptr;
     QToolButton *NExpand = nullptr;
     QToolButton *NInsert = nullptr;
@@ -81,13 +77,14 @@ protected:
 
 private:
     void BuildTree();
-    void FillTree();
     void BuildToolBar(class QBoxLayout *into);
     void BuildGrids();
     void BuildMenus();
-    void TreeCurrentChanged(QTreeWidgetItem *item);
+    void TreeNodeChanged();
     void MarkTreeCurrent();
-    void UpdateFooter();
+    void SortPositionsBy(int column);
+    // Posts what the grids hold (the allowance row first); a refusal is shown and false returned.
+    bool SaveGrids(bool allowances = true);
     // Shows a refusal and puts the cursor on its column.
     void ShowFailure(const CheckFailure &failure, bool allowances = false);
     // Runs an action in the general error handler; a refused post on the way is shown as a refusal.
@@ -96,12 +93,11 @@ private:
 
     DMVirmena &m_dm;
     std::unique_ptr<StaffSchedule> m_schedule;
-    StaffGridModel *m_staffModel = nullptr;
-    StaffGridModel *m_stimulModel = nullptr;
     int m_openMode = 4;
     bool m_selected = false;
     bool m_shownOnce = false;
-    bool m_fillingTree = false;
+    bool m_syncingTree = false;
+    bool m_dropQueued = false;
 };
 
 // Opens the staff schedule modally in choose mode for the employee editor: closes an open staff
