@@ -2,14 +2,16 @@
 #include "db/Database.h"
 #include "tools/ToolCommands.h"
 #include "tools/ToolSupport.h"
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <clocale>
 
 int main(int argc, char *argv[])
 {
     int rc = ToolFailed;
     {
-        QCoreApplication app(argc, argv);
+        // Reports lay out text with real fonts: a GUI application object, without a display.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
         std::setlocale(LC_NUMERIC, "C");
         rc = RunTool(app.arguments().mid(1));
         ToolOut().flush();
