@@ -4,6 +4,7 @@
 #include "directories/FormCorporate.h"
 #include "ui/DataGrid.h"
 #include "ui/DeptTree.h"
+#include "ui/EditActions.h"
 #include "ui/ErrorHandler.h"
 #include "ui/GridHeader.h"
 #include "ui/GridModel.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QHeaderView>
@@ -288,31 +288,9 @@ void BrowseStaff::BuildMenus()
     PMStaffStimulate->addAction(QStringLiteral("Удалить"), this, [this] { NDeleteStimulClick(); });
     PMStaffStimulate->addSeparator();
 
-    // the clipboard commands, on the current cell
-    auto clipboard = [this](QMenu *menu, DataGrid *grid) {
-        auto text = [grid] {
-            const int r = grid->CurrentRow(), c = grid->CurrentColumn();
-            return r >= 0 && c >= 0 ? grid->Model()->TextAt(r, c) : QString();
-        };
-        auto put = [this, grid](const QString &t) {
-            const int r = grid->CurrentRow(), c = grid->CurrentColumn();
-            if (r < 0 || c < 0 || !grid->Model()->IsEditable(c)) return;
-            RunAction(this, [&] { grid->Model()->SetValue(r, c, grid->Model()->ParseText(c, t)); });
-        };
-        menu->addAction(QStringLiteral("Копировать"), this, [text] { QApplication::clipboard()->setText(text()); });
-        menu->addAction(QStringLiteral("Вырезать"), this, [text, put] {
-            QApplication::clipboard()->setText(text());
-            put(QString());
-        });
-        menu->addAction(QStringLiteral("Вставить"), this, [put] { put(QApplication::clipboard()->text()); });
-        menu->addAction(QStringLiteral("Выделить все"), this, [grid] {
-            const int r = grid->CurrentRow(), c = grid->CurrentColumn();
-            QApplication::clipboard()->setText(r >= 0 && c >= 0 ? grid->Model()->TextAt(r, c) : QString());
-            grid->selectAll();
-        });
-    };
-    clipboard(PMStaff, DBGDSetStaff);
-    clipboard(PMStaffStimulate, DBGDSetStaffStimulate);
+    // the shared clipboard commands act on the cell being edited
+    AddEditActions(PMStaff);
+    AddEditActions(PMStaffStimulate);
 
     for (auto [grid, menu] : {std::pair{DBGDSetStaff, PMStaff}, std::pair{DBGDSetStaffStimulate, PMStaffStimulate}}) {
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
