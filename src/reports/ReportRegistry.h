@@ -1,0 +1,53 @@
+#pragma once
+// Every print of the program by name: how its data are built (database + parameters -> the
+// report data sets), which template shows them, and, for the reports that have one, the
+// spreadsheet layout. The windows and the command-line tool go through the same entries.
+#include "reports/engine/PreparedReport.h"
+#include "reports/engine/ReportDataSource.h"
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <vector>
+
+class Database;
+class Transaction;
+class SheetWriter;
+
+struct ReportParams {
+    int organisationKey = 0;       // DEP_ID_INTERNAL of the working organisation
+    QString organisationName;
+    QDate date = QDate::currentDate();  // the report date ("today" for the directory lists)
+};
+
+using ReportBuilder = std::function<void(Transaction &read, const ReportParams &params, ReportDataSet &out)>;
+using ReportSheetBuilder = std::function<void(const ReportDataSet &data, const ReportParams &params, SheetWriter &sheet)>;
+
+struct ReportDefinition {
+    QString name;          // command-line name: "department", "emplist-prof"
+    QString title;         // what it is, in Russian
+    QString templateName;  // file in Report/ without ".xml": "Department"
+    ReportBuilder build;
+    ReportSheetBuilder sheet;  // empty when the report has no spreadsheet form
+};
+
+class ReportRegistry {
+public:
+    // The registry with every report of the program.
+    static ReportRegistry &Instance();
+
+    void Register(ReportDefinition def);  // a second entry of one name replaces the first
+    const ReportDefinition *Find(const QString &name) const;
+    std::vector<const ReportDefinition *> All() const;  // by name
+
+private:
+    std::vector<ReportDefinition> m_defs;
+};
+
+// Runs the report's builder in a read transaction of its own.
+ReportDataSet BuildReportData(const ReportDefinition &def, Database &db, const ReportParams &params);
+
+// Loads the report's template from Report/ and lays it out over the data ([Date] prints the
+// report date). A missing template gives a report without pages; template problems are added
+// to `problems` when given.
+PreparedReport PrepareReport(const ReportDefinition &def, const ReportDataSet &data, const ReportParams &params,
+                             QStringList *problems = nullptr);

@@ -1,0 +1,131 @@
+#include "reports/engine/PageRenderer.h"
+#include <QFile>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace {
+
+QRectF Dots(const QRectF &mm)
+{
+    return QRectF(MmToDots(mm.left()), MmToDots(mm.top()), MmToDots(mm.width()), MmToDots(mm.height()));
+}
+
+QPen FramePen(const ObjectStyle &s)
+{
+    QPen pen(s.frameColor);
+    pen.setWidthF(std::max(1.0, s.frameWidth * DotsPerInch / 72.0));
+    pen.setCapStyle(Qt::SquareCap);
+    return pen;
+}
+
+void DrawFrame(QPainter &p, const QRectF &r, const ObjectStyle &s)
+{
+    if (s.frame == FrameNone) return;
+    p.setPen(FramePen(s));
+    if (s.frame & FrameLeft) p.drawLine(r.topLeft(), r.bottomLeft());
+    if (s.frame & FrameTop) p.drawLine(r.topLeft(), r.topRight());
+    if (s.frame & FrameRight) p.drawLine(r.topRight(), r.bottomRight());
+    if (s.frame & FrameBottom) p.drawLine(r.bottomLeft(), r.bottomRight());
+}
+
+} // namespace
+
+void PageRenderer::DrawText(QPainter &p, const PreparedObject &o, const ObjectStyle &s)
+{
+    if (o.text.isEmpty()) return;
+    const auto &fm = m_fonts.Get(s);
+    const QStringList lines = BreakTextLines(fm, o.text, o.rect.width(), s.wordWrap);
+    const QRectF r = Dots(o.rect);
+    const double padX = MmToDots(TextPaddingX), padY = MmToDots(TextPaddingY);
+    const double lineHeight = fm.metrics.lineSpacing();
+    const double textHeight = lineHeight * lines.size();
+    double y = r.top() + padY;
+    if (s.vAlign == VAlign::Center) y = r.top() + (r.height() - textHeight) / 2;
+    else if (s.vAlign == VAlign::Bottom) y = r.bottom() - padY - textHeight;
+
+    bool clip = textHeight + 2 * padY > r.height() + 1 || !s.wordWrap;
+    if (clip) {
+        p.save();
+        p.setClipRect(r, Qt::IntersectClip);
+    }
+    p.setFont(fm.font);
+    p.setPen(s.textColor);
+    const double inner = r.width() - 2 * padX;
+    for (const QString &line : lines) {
+        double x = r.left() + padX;
+        if (s.hAlign != HAlign::Left) {
+            double w = fm.metrics.horizontalAdvance(line);
+            x += s.hAlign == HAlign::Right ? inner - w : (inner - w) / 2;
+        }
+        p.drawText(QPointF(x, y + fm.metrics.ascent()), line);
+        y += lineHeight;
+    }
+    if (clip) p.restore();
+}
+
+void PageRenderer::Render(QPainter &p, int page, int highlight)
+{
+    if (page < 0 || page >= m_report.PageCount()) return;
+    const auto &objs = m_report.pages[size_t(page)].objects;
+    for (size_t i = 0; i < objs.size(); ++i) {
+        const auto &o = objs[i];
+        const auto &s = m_report.styles[o.style];
+        if (o.kind == PreparedObject::Kind::Line) {
+            p.setPen(FramePen(s));
+            p.drawLine(QPointF(MmToDots(o.rect.left()), MmToDots(o.rect.top())),
+                       QPointF(MmToDots(o.rect.right()), MmToDots(o.rect.bottom())));
+            continue;
+        }
+        const QRectF r = Dots(o.rect);
+        if (s.fill.isValid()) p.fillRect(r, s.fill);
+        if (o.kind == PreparedObject::Kind::Text) DrawText(p, o, s);
+        DrawFrame(p, r, s);
+        if (int(i) == highlight) {
+            QPen pen(QColor(255, 0, 0));
+            pen.setWidthF(MmToDots(0.4));
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(r);
+        }
+    }
+}
+
+bool ExportReportToPdf(const PreparedReport &report, const QString &path, QString *error)
+{
+    {
+        // QPdfWriter says nothing when it cannot write: try the file first
+        QFile probe(path);
+        if (!probe.open(QIODevice::WriteOnly)) {
+            if (error) *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, probe.errorString());
+            return false;
+        }
+    }
+    QPdfWriter writer(path);
+    writer.setResolution(int(DotsPerInch));
+    writer.setCreator(QStringLiteral("Вирмена"));
+    writer.setTitle(report.name);
+    auto layoutOf = [](const PreparedPage &pg) {
+        bool landscape = pg.width > pg.height;
+        QPageSize size(QSizeF(landscape ? pg.height : pg.width, landscape ? pg.width : pg.height), QPageSize::Millimeter);
+        return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+    };
+    if (report.PageCount() > 0) writer.setPageLayout(layoutOf(report.pages[0]));
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        if (error) *error = QStringLiteral("Не удалось записать файл %1").arg(path);
+        return false;
+    }
+    PageRenderer renderer(report);
+    for (int i = 0; i < report.PageCount(); ++i) {
+        if (i > 0) {
+            writer.setPageLayout(layoutOf(report.pages[size_t(i)]));
+            writer.newPage();
+        }
+        renderer.Render(painter, i);
+    }
+    painter.end();
+    return true;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The laid-out pages of a report run: what the preview shows, prints, exports and saves.
+// Values are final texts; editing one changes only these pages.
+#include "reports/engine/ReportTemplate.h"
+#include <QHash>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+class QIODevice;
+
+struct PreparedObject {
+    enum class Kind : uint8_t { Text, Line, Rect };
+    Kind kind = Kind::Text;
+    uint16_t style = 0;   // index into PreparedReport::styles
+    QRectF rect;          // mm from the page's top left corner; a line runs from topLeft to bottomRight
+    QString text;
+    QString name;         // the template object's name
+};
+
+struct PreparedPage {
+    double width = 210, height = 297;  // mm
+    std::vector<PreparedObject> objects;
+};
+
+struct FoundObject {
+    int page = -1, object = -1;
+    bool IsValid() const { return page >= 0; }
+};
+
+class PreparedReport {
+public:
+    QString name;
+    PageSetup page;                      // the set-up the pages were laid out with
+    std::vector<ObjectStyle> styles;
+    std::vector<PreparedPage> pages;
+    QStringList warnings;                // template problems met while laying out
+
+    int PageCount() const { return int(pages.size()); }
+    uint16_t AddStyle(const ObjectStyle &style);
+
+    // The text object at a point of a page (the topmost one), or -1. Lines, rectangles and
+    // empty areas give -1.
+    int TextObjectAt(int page, QPointF mm) const;
+    // Replaces the text of a text object; false (and nothing changed) for any other object.
+    bool SetObjectText(int page, int object, const QString &text);
+    // The next text object after (page, object) whose text contains `what`, case-insensitive;
+    // starts at the beginning when `from` is invalid.
+    FoundObject Find(const QString &what, FoundObject from = {}) const;
+    // Every text of a page, in object order (for tests and find).
+    QStringList PageTexts(int page) const;
+
+    // Our own binary form of the prepared pages (save and open in the preview).
+    bool Save(QIODevice *device) const;
+    bool Load(QIODevice *device, QString *error = nullptr);
+    bool SaveToFile(const QString &path, QString *error = nullptr) const;
+    bool LoadFromFile(const QString &path, QString *error = nullptr);
+
+    bool operator==(const PreparedReport &o) const;
+
+private:
+    QHash<QString, uint16_t> m_styleIndex;
+};

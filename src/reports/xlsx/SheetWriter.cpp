@@ -1,0 +1,562 @@
+#include "reports/xlsx/SheetWriter.h"
+#include "reports/xlsx/CellReference.h"
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QStandardPaths>
+#include <QUrl>
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+#include <xlsxwriter.h>
+
+namespace {
+
+constexpr int MaxEvalDepth = 64;
+
+// The colours of the classic palette that the reports use by index.
+lxw_color_t PaletteColor(int index)
+{
+    switch (index) {
+    case 1: return LXW_COLOR_BLACK;
+    case 2: return LXW_COLOR_WHITE;
+    case 3: return 0xFF0000;
+    case 4: return 0x00FF00;
+    case 5: return 0x0000FF;
+    case 6: return 0xFFFF00;
+    case 7: return 0xFF00FF;
+    case 8: return 0x00FFFF;
+    case 15: return 0xC0C0C0;
+    default: return LXW_COLOR_UNSET;
+    }
+}
+
+// Arithmetic over cells: + - * /, parentheses, numbers, cell names, and SUM, MIN, MAX,
+// AVERAGE, ROUND, ABS over values and ranges.
+class FormulaEvaluator {
+public:
+    FormulaEvaluator(const QString &text, std::function<double(int, int)> cell) : m_s(text), m_cell(std::move(cell))
+    {
+        if (m_s.startsWith('=')) m_i = 1;
+    }
+
+    double Run()
+    {
+        double v = Expr();
+        Skip();
+        return m_bad || m_i < m_s.size() ? 0 : v;
+    }
+
+private:
+    void Skip() { while (m_i < m_s.size() && m_s[m_i].isSpace()) ++m_i; }
+    bool Eat(QChar c)
+    {
+        Skip();
+        if (m_i < m_s.size() && m_s[m_i] == c) { ++m_i; return true; }
+        return false;
+    }
+
+    double Expr()
+    {
+        double v = Term();
+        for (;;) {
+            if (Eat('+')) v += Term();
+            else if (Eat('-')) v -= Term();
+            else return v;
+        }
+    }
+
+    double Term()
+    {
+        double v = Factor();
+        for (;;) {
+            if (Eat('*')) v *= Factor();
+            else if (Eat('/')) {
+                double d = Factor();
+                if (d == 0) { m_bad = true; return 0; }
+                v /= d;
+            } else return v;
+        }
+    }
+
+    // A cell name at the current position ("$B$7"); the position moves past it.
+    bool CellAt(int &row, int &col)
+    {
+        Skip();
+        int b = m_i;
+        while (m_i < m_s.size() && (m_s[m_i].isLetterOrNumber() || m_s[m_i] == '$')) ++m_i;
+        auto r = ParseCellRange(m_s.mid(b, m_i - b));
+        if (!r) { m_i = b; return false; }
+        row = r->row1;
+        col = r->col1;
+        return true;
+    }
+
+    // Arguments of a function: values and ranges, flattened.
+    std::vector<double> Args()
+    {
+        std::vector<double> out;
+        if (Eat(')')) return out;
+        do {
+            int save = m_i, r1, c1, r2, c2;
+            if (CellAt(r1, c1) && Eat(':') && CellAt(r2, c2)) {
+                for (int r = std::min(r1, r2); r <= std::max(r1, r2); ++r)
+                    for (int c = std::min(c1, c2); c <= std::max(c1, c2); ++c) out.push_back(m_cell(r, c));
+            } else {
+                m_i = save;
+                out.push_back(Expr());
+            }
+        } while (Eat(',') || Eat(';'));
+        if (!Eat(')')) m_bad = true;
+        return out;
+    }
+
+    double Factor()
+    {
+        if (Eat('-')) return -Factor();
+        if (Eat('+')) return Factor();
+        if (Eat('(')) {
+            double v = Expr();
+            if (!Eat(')')) m_bad = true;
+            return v;
+        }
+        Skip();
+        if (m_i >= m_s.size()) { m_bad = true; return 0; }
+        if (m_s[m_i].isDigit() || m_s[m_i] == '.') {
+            int b = m_i;
+            while (m_i < m_s.size() && (m_s[m_i].isDigit() || m_s[m_i] == '.')) ++m_i;
+            bool ok = false;
+            double v = m_s.mid(b, m_i - b).toDouble(&ok);
+            if (!ok) m_bad = true;
+            return v;
+        }
+        // a function name followed by "(", else a cell
+        int b = m_i;
+        while (m_i < m_s.size() && m_s[m_i].isLetter()) ++m_i;
+        QString name = m_s.mid(b, m_i - b).toUpper();
+        if (!name.isEmpty() && Eat('(')) {
+            std::vector<double> a = Args();
+            if (name == "SUM") { double s = 0; for (double x : a) s += x; return s; }
+            if (name == "MIN") return a.empty() ? 0 : *std::min_element(a.begin(), a.end());
+            if (name == "MAX") return a.empty() ? 0 : *std::max_element(a.begin(), a.end());
+            if (name == "AVERAGE") { double s = 0; for (double x : a) s += x; return a.empty() ? 0 : s / double(a.size()); }
+            if (name == "ABS" && a.size() == 1) return std::fabs(a[0]);
+            if (name == "ROUND" && a.size() == 2) {
+                double p = std::pow(10.0, std::round(a[1]));
+                return std::round(a[0] * p) / p;
+            }
+            m_bad = true;
+            return 0;
+        }
+        m_i = b;
+        int r, c;
+        if (CellAt(r, c)) return m_cell(r, c);
+        m_bad = true;
+        return 0;
+    }
+
+    QString m_s;
+    std::function<double(int, int)> m_cell;
+    int m_i = 0;
+    bool m_bad = false;
+};
+
+QString FormatKey(const SheetCellFormat &f, double size)
+{
+    return QStringLiteral("%1%2%3|%4|%5|%6|%7%8|%9|%10|%11|")
+               .arg(int(f.bold)).arg(int(f.italic)).arg(int(f.underline)).arg(size).arg(f.hAlign).arg(f.vAlign)
+               .arg(int(f.wrap)).arg(int(f.shrink)).arg(f.fillColorIndex).arg(f.fontColorIndex).arg(f.borders)
+           + f.numberFormat;
+}
+
+} // namespace
+
+// ---- ranges ---------------------------------------------------------------------------------
+
+template <class F> SheetRange &SheetRange::Apply(F f)
+{
+    for (int r = m_r1; r <= m_r2; ++r) {
+        if (m_rows) {
+            auto &ri = m_w->RowAt(r);
+            if (!ri.format) ri.format = SheetCellFormat();
+            f(*ri.format, r, 0);
+            for (size_t c = 0; c < ri.cells.size(); ++c) {
+                auto &cell = ri.cells[c];
+                if (cell.kind == SheetCell::Kind::Empty && !cell.formatted) continue;
+                f(cell.format, r, int(c) + 1);
+                cell.formatted = true;
+            }
+            continue;
+        }
+        for (int c = m_c1; c <= m_c2; ++c) {
+            auto &cell = m_w->At(r, c);
+            f(cell.format, r, c);
+            cell.formatted = true;
+        }
+    }
+    return *this;
+}
+
+SheetRange &SheetRange::Merge()
+{
+    if (m_rows || (m_r1 == m_r2 && m_c1 == m_c2)) return *this;
+    CellRange r{m_r1, m_c1, m_r2, m_c2};
+    auto &merges = m_w->m_merges;
+    // a merge that overlaps an earlier one replaces it, as the spreadsheet program does
+    merges.erase(std::remove_if(merges.begin(), merges.end(), [&](const CellRange &m) {
+        return !(m.row2 < r.row1 || m.row1 > r.row2 || m.col2 < r.col1 || m.col1 > r.col2);
+    }), merges.end());
+    merges.push_back(r);
+    m_w->At(m_r1, m_c1);
+    return *this;
+}
+
+SheetRange &SheetRange::HorizontalAlignment(int code) { return Apply([code](SheetCellFormat &f, int, int) { f.hAlign = code; }); }
+SheetRange &SheetRange::VerticalAlignment(int code) { return Apply([code](SheetCellFormat &f, int, int) { f.vAlign = code; }); }
+SheetRange &SheetRange::WrapText(bool on) { return Apply([on](SheetCellFormat &f, int, int) { f.wrap = on; }); }
+SheetRange &SheetRange::ShrinkToFit(bool on) { return Apply([on](SheetCellFormat &f, int, int) { f.shrink = on; }); }
+SheetRange &SheetRange::Bold(bool on) { return Apply([on](SheetCellFormat &f, int, int) { f.bold = on; }); }
+SheetRange &SheetRange::Italic(bool on) { return Apply([on](SheetCellFormat &f, int, int) { f.italic = on; }); }
+SheetRange &SheetRange::Underline(int style)
+{
+    return Apply([style](SheetCellFormat &f, int, int) { f.underline = style == SheetCode::UnderlineSingle; });
+}
+SheetRange &SheetRange::FontSize(double points) { return Apply([points](SheetCellFormat &f, int, int) { f.fontSize = points; }); }
+SheetRange &SheetRange::InteriorColorIndex(int index) { return Apply([index](SheetCellFormat &f, int, int) { f.fillColorIndex = index; }); }
+SheetRange &SheetRange::FontColorIndex(int index) { return Apply([index](SheetCellFormat &f, int, int) { f.fontColorIndex = index; }); }
+SheetRange &SheetRange::NumberFormat(const QString &format) { return Apply([&format](SheetCellFormat &f, int, int) { f.numberFormat = format; }); }
+
+SheetRange &SheetRange::Borders(int lineStyle)
+{
+    unsigned bits = lineStyle == SheetCode::LineContinuous ? 15u : 0u;
+    return Apply([bits](SheetCellFormat &f, int, int) { f.borders = bits; });
+}
+
+SheetRange &SheetRange::Border(int index, int lineStyle)
+{
+    if (index < 1 || index > 4) throw std::invalid_argument("border index must be 1..4");
+    const unsigned bit = 1u << (index - 1);
+    const bool on = lineStyle == SheetCode::LineContinuous;
+    const int r1 = m_r1, r2 = m_r2, c1 = m_c1, c2 = m_c2;
+    const bool rows = m_rows;
+    return Apply([=](SheetCellFormat &f, int r, int c) {
+        bool edge = (index == SheetCode::BorderLeft && (rows || c == c1)) || (index == SheetCode::BorderRight && (rows || c == c2))
+                 || (index == SheetCode::BorderTop && r == r1) || (index == SheetCode::BorderBottom && r == r2);
+        if (!edge) return;
+        if (on) f.borders |= bit;
+        else f.borders &= ~bit;
+    });
+}
+
+SheetRange &SheetRange::RowHeight(double points)
+{
+    for (int r = m_r1; r <= m_r2; ++r) m_w->RowAt(r).height = points;
+    return *this;
+}
+
+SheetRange &SheetRange::AutoFit()
+{
+    for (int r = m_r1; r <= m_r2; ++r) m_w->RowAt(r).height.reset();
+    return *this;
+}
+
+// ---- writer ---------------------------------------------------------------------------------
+
+SheetWriter::SheetWriter() = default;
+SheetWriter::~SheetWriter() = default;
+
+void SheetWriter::SetMargins(double left, double right, double top, double bottom)
+{
+    m_margins[0] = left;
+    m_margins[1] = right;
+    m_margins[2] = top;
+    m_margins[3] = bottom;
+}
+
+void SheetWriter::SetOrientation(int orientation) { m_orientation = orientation; }
+void SheetWriter::SetBaseFontSize(double points) { m_baseFontSize = points; }
+void SheetWriter::SetColumnWidth(int column, double characters) { m_columnWidths[column] = characters; }
+void SheetWriter::SetRowHeight(int row, double points) { RowAt(row).height = points; }
+
+SheetWriter::RowInfo &SheetWriter::RowAt(int row)
+{
+    if (row < 1 || row > 1048576) throw std::invalid_argument("row out of the sheet");
+    if (size_t(row) > m_rows.size()) m_rows.resize(size_t(row));
+    return m_rows[size_t(row - 1)];
+}
+
+SheetCell &SheetWriter::At(int row, int column)
+{
+    if (column < 1 || column > 16384) throw std::invalid_argument("column out of the sheet");
+    auto &ri = RowAt(row);
+    if (size_t(column) > ri.cells.size()) {
+        size_t old = ri.cells.size();
+        ri.cells.resize(size_t(column));
+        if (ri.format)
+            for (size_t c = old; c < ri.cells.size(); ++c) ri.cells[c].format = *ri.format;
+    }
+    return ri.cells[size_t(column - 1)];
+}
+
+void SheetWriter::SetCell(int row, int column, const QString &text)
+{
+    auto &c = At(row, column);
+    c.kind = SheetCell::Kind::Text;
+    c.text = text;
+}
+
+void SheetWriter::SetCell(int row, int column, int64_t number) { SetCell(row, column, double(number)); }
+
+void SheetWriter::SetCell(int row, int column, double number)
+{
+    auto &c = At(row, column);
+    c.kind = SheetCell::Kind::Number;
+    c.number = number;
+    c.text.clear();
+}
+
+void SheetWriter::SetCell(int row, int column, Money amount) { SetCell(row, column, amount.ToDouble()); }
+
+void SheetWriter::SetCell(int row, int column, const QDate &date)
+{
+    auto &c = At(row, column);
+    if (!date.isValid()) { c.kind = SheetCell::Kind::Empty; return; }
+    c.kind = SheetCell::Kind::Date;
+    c.date = date;
+}
+
+void SheetWriter::SetCell(int row, int column, const Value &value)
+{
+    switch (value.type()) {
+    case Value::Type::Null: At(row, column).kind = SheetCell::Kind::Empty; break;
+    case Value::Type::Integer: case Value::Type::Boolean: SetCell(row, column, value.toInt64()); break;
+    case Value::Type::Double: SetCell(row, column, value.toDouble()); break;
+    case Value::Type::Numeric: SetCell(row, column, value.toMoney()); break;
+    case Value::Type::Date: case Value::Type::Timestamp: SetCell(row, column, value.toDate()); break;
+    default: SetCell(row, column, value.toString()); break;
+    }
+}
+
+void SheetWriter::SetFormulaR1C1(int row, int column, const QString &formula)
+{
+    QString err;
+    auto a1 = ConvertR1C1ToA1(formula, row, column, &err);
+    if (!a1) throw std::invalid_argument(err.toStdString());
+    auto &c = At(row, column);
+    c.kind = SheetCell::Kind::Formula;
+    c.text = *a1;
+}
+
+SheetRange SheetWriter::Range(const QString &a1)
+{
+    auto r = ParseCellRange(a1);
+    if (!r) throw std::invalid_argument(("not a cell range: " + a1).toStdString());
+    return SheetRange(this, r->row1, r->col1, r->row2, r->col2);
+}
+
+SheetRange SheetWriter::Cells(int row, int column)
+{
+    At(row, column);
+    return SheetRange(this, row, column, row, column);
+}
+
+SheetRange SheetWriter::Rows(int row) { return Rows(row, row); }
+
+SheetRange SheetWriter::Rows(int firstRow, int lastRow)
+{
+    RowAt(lastRow);
+    RowAt(firstRow);
+    return SheetRange(this, firstRow, 1, lastRow, 16384, true);
+}
+
+const SheetCell *SheetWriter::Cell(int row, int column) const
+{
+    if (row < 1 || size_t(row) > m_rows.size()) return nullptr;
+    const auto &cells = m_rows[size_t(row - 1)].cells;
+    if (column < 1 || size_t(column) > cells.size()) return nullptr;
+    return &cells[size_t(column - 1)];
+}
+
+double SheetWriter::Evaluate(int row, int column, int depth) const
+{
+    const SheetCell *c = Cell(row, column);
+    if (!c) return 0;
+    if (c->kind == SheetCell::Kind::Number) return c->number;
+    if (c->kind != SheetCell::Kind::Formula || depth > MaxEvalDepth) return 0;
+    // a formula that reaches itself again counts as 0 there
+    if (m_evaluating.size() < m_rows.size()) m_evaluating.resize(m_rows.size());
+    auto &flags = m_evaluating[size_t(row - 1)];
+    if (flags.size() < size_t(column)) flags.resize(size_t(column), 0);
+    if (flags[size_t(column - 1)]) return 0;
+    flags[size_t(column - 1)] = 1;
+    double v = FormulaEvaluator(c->text, [&](int r, int col) { return Evaluate(r, col, depth + 1); }).Run();
+    m_evaluating[size_t(row - 1)][size_t(column - 1)] = 0;
+    return v;
+}
+
+double SheetWriter::CellNumber(int row, int column) const { return Evaluate(row, column, 0); }
+
+bool SheetWriter::Save(const QString &path, QString *error) const
+{
+    auto fail = [&](const QString &what) {
+        if (error) *error = what;
+        return false;
+    };
+    // libxlsxwriter prints numbers with the C library's locale: a decimal comma would spoil them
+    struct NumericLocale {
+        QByteArray saved;
+        NumericLocale() : saved(std::setlocale(LC_NUMERIC, nullptr)) { std::setlocale(LC_NUMERIC, "C"); }
+        ~NumericLocale() { std::setlocale(LC_NUMERIC, saved.constData()); }
+    } numericLocale;
+    QByteArray file = QFile::encodeName(path);
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_FALSE;
+    lxw_workbook *wb = workbook_new_opt(file.constData(), &options);
+    if (!wb) return fail(QStringLiteral("Не удалось создать файл %1").arg(path));
+    lxw_doc_properties props = {};
+    QByteArray creator = QStringLiteral("Вирмена").toUtf8();
+    props.author = creator.data();
+    workbook_set_properties(wb, &props);
+    lxw_worksheet *ws = workbook_add_worksheet(wb, QStringLiteral("Лист1").toUtf8().constData());
+
+    worksheet_set_paper(ws, 9);  // A4
+    if (m_orientation == SheetCode::Landscape) worksheet_set_landscape(ws);
+    else worksheet_set_portrait(ws);
+    worksheet_set_margins(ws, m_margins[0] / 72.0, m_margins[1] / 72.0, m_margins[2] / 72.0, m_margins[3] / 72.0);
+
+    QHash<QString, lxw_format *> formats;
+    auto formatOf = [&](const SheetCellFormat &f, bool isDate) -> lxw_format * {
+        double size = f.fontSize > 0 ? f.fontSize : m_baseFontSize;
+        SheetCellFormat eff = f;
+        if (isDate && eff.numberFormat.isEmpty()) eff.numberFormat = "dd.mm.yyyy";
+        QString key = FormatKey(eff, size);
+        auto it = formats.find(key);
+        if (it != formats.end()) return it.value();
+        lxw_format *x = workbook_add_format(wb);
+        format_set_font_name(x, "Arial");
+        format_set_font_size(x, size);
+        if (eff.bold) format_set_bold(x);
+        if (eff.italic) format_set_italic(x);
+        if (eff.underline) format_set_underline(x, LXW_UNDERLINE_SINGLE);
+        switch (eff.hAlign) {
+        case SheetCode::AlignLeft: format_set_align(x, LXW_ALIGN_LEFT); break;
+        case SheetCode::AlignCenter: format_set_align(x, LXW_ALIGN_CENTER); break;
+        case SheetCode::AlignRight: format_set_align(x, LXW_ALIGN_RIGHT); break;
+        default: break;
+        }
+        if (eff.vAlign == SheetCode::AlignTop) format_set_align(x, LXW_ALIGN_VERTICAL_TOP);
+        else if (eff.vAlign == SheetCode::AlignMiddle) format_set_align(x, LXW_ALIGN_VERTICAL_CENTER);
+        if (eff.wrap) format_set_text_wrap(x);
+        if (eff.shrink) format_set_shrink(x);
+        if (lxw_color_t c = PaletteColor(eff.fillColorIndex); eff.fillColorIndex && c != LXW_COLOR_UNSET) {
+            format_set_pattern(x, LXW_PATTERN_SOLID);
+            format_set_bg_color(x, c);
+        }
+        if (lxw_color_t c = PaletteColor(eff.fontColorIndex); eff.fontColorIndex && c != LXW_COLOR_UNSET) format_set_font_color(x, c);
+        if (eff.borders & 1) format_set_left(x, LXW_BORDER_THIN);
+        if (eff.borders & 2) format_set_right(x, LXW_BORDER_THIN);
+        if (eff.borders & 4) format_set_top(x, LXW_BORDER_THIN);
+        if (eff.borders & 8) format_set_bottom(x, LXW_BORDER_THIN);
+        if (!eff.numberFormat.isEmpty()) format_set_num_format(x, eff.numberFormat.toUtf8().constData());
+        formats.insert(key, x);
+        return x;
+    };
+
+    // the base font for every column; widths where given
+    lxw_format *base = formatOf(SheetCellFormat(), false);
+    int lastWidth = 0;
+    for (const auto &[col, width] : m_columnWidths) {
+        if (col - 1 > lastWidth) worksheet_set_column(ws, lxw_col_t(lastWidth), lxw_col_t(col - 2), LXW_DEF_COL_WIDTH, base);
+        worksheet_set_column(ws, lxw_col_t(col - 1), lxw_col_t(col - 1), width, base);
+        lastWidth = col;
+    }
+    worksheet_set_column(ws, lxw_col_t(lastWidth), 16383, LXW_DEF_COL_WIDTH, base);
+
+    for (const auto &m : m_merges) {
+        const SheetCell *first = Cell(m.row1, m.col1);
+        lxw_format *f = first ? formatOf(first->format, first->kind == SheetCell::Kind::Date) : base;
+        worksheet_merge_range(ws, lxw_row_t(m.row1 - 1), lxw_col_t(m.col1 - 1), lxw_row_t(m.row2 - 1), lxw_col_t(m.col2 - 1), "", f);
+    }
+
+    lxw_error rc = LXW_NO_ERROR;
+    for (size_t r = 0; r < m_rows.size() && rc == LXW_NO_ERROR; ++r) {
+        const auto &ri = m_rows[r];
+        if (ri.height || ri.format)
+            worksheet_set_row(ws, lxw_row_t(r), ri.height.value_or(LXW_DEF_ROW_HEIGHT), ri.format ? formatOf(*ri.format, false) : nullptr);
+        for (size_t c = 0; c < ri.cells.size() && rc == LXW_NO_ERROR; ++c) {
+            const auto &cell = ri.cells[c];
+            const lxw_row_t row = lxw_row_t(r);
+            const lxw_col_t col = lxw_col_t(c);
+            lxw_format *f = formatOf(cell.format, cell.kind == SheetCell::Kind::Date);
+            switch (cell.kind) {
+            case SheetCell::Kind::Empty:
+                if (cell.formatted) rc = worksheet_write_blank(ws, row, col, f);
+                break;
+            case SheetCell::Kind::Text:
+                rc = worksheet_write_string(ws, row, col, cell.text.toUtf8().constData(), f);
+                break;
+            case SheetCell::Kind::Number:
+                rc = worksheet_write_number(ws, row, col, cell.number, f);
+                break;
+            case SheetCell::Kind::Date: {
+                lxw_datetime dt = {cell.date.year(), cell.date.month(), cell.date.day(), 0, 0, 0};
+                rc = worksheet_write_datetime(ws, row, col, &dt, f);
+                break;
+            }
+            case SheetCell::Kind::Formula:
+                rc = worksheet_write_formula_num(ws, row, col, cell.text.toUtf8().constData(), f,
+                                                 CellNumber(int(r) + 1, int(c) + 1));
+                break;
+            }
+        }
+    }
+    if (rc != LXW_NO_ERROR) {
+        workbook_close(wb);
+        return fail(QStringLiteral("Ошибка записи в файл %1: %2").arg(path, QString::fromUtf8(lxw_strerror(rc))));
+    }
+    rc = workbook_close(wb);
+    if (rc != LXW_NO_ERROR) return fail(QStringLiteral("Ошибка записи в файл %1: %2").arg(path, QString::fromUtf8(lxw_strerror(rc))));
+    return true;
+}
+
+// ---- files ----------------------------------------------------------------------------------
+
+QString SpreadsheetFolder()
+{
+    QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (docs.isEmpty()) docs = QDir::homePath();
+    return QDir(docs).filePath(QStringLiteral("Вирмена"));
+}
+
+QString NewReportFilePath(const QString &folder, const QString &baseName, const QString &suffix, QString *error)
+{
+    if (!QDir().mkpath(folder)) {
+        if (error) *error = QStringLiteral("Не удалось создать папку %1").arg(QDir::toNativeSeparators(folder));
+        return {};
+    }
+    // names of reports come from the program, but keep path separators out of them anyway
+    QString safe = baseName;
+    for (QChar bad : QStringLiteral("/\\:*?\"<>|")) safe.replace(bad, '_');
+    const QString stamp = QDateTime::currentDateTime().toString("yyyy-MM-dd hh-mm-ss");
+    for (int n = 1; n < 1000; ++n) {
+        QString name = safe + ' ' + stamp + (n > 1 ? QStringLiteral(" (%1)").arg(n) : QString()) + suffix;
+        QString path = QDir(folder).filePath(name);
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return path;
+        if (!f.exists()) {
+            if (error) *error = QStringLiteral("Не удалось создать файл %1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+            return {};
+        }
+    }
+    if (error) *error = QStringLiteral("Не удалось подобрать имя нового файла в папке %1").arg(QDir::toNativeSeparators(folder));
+    return {};
+}
+
+bool OpenWithDesktop(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}

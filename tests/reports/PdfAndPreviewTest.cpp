@@ -1,0 +1,247 @@
+#include "ReportTestSupport.h"
+#include "reports/engine/PageRenderer.h"
+#include "reports/engine/ReportLayout.h"
+#include "reports/engine/TemplateLoader.h"
+#include "reports/preview/ReportPreview.h"
+#include <QApplication>
+#include <QInputDialog>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *SimpleXml = R"(<Report name="Список">
+  <Page orientation="landscape"/>
+  <ReportTitle height="10">
+    <Text name="MemoTitle" left="0" top="0" width="200" height="8" size="12" bold="true">Список подразделений на [Date]</Text>
+  </ReportTitle>
+  <ColumnHeader height="6">
+    <Text name="MemoHead" left="0" top="0" width="120" height="6" frame="all" fill="#e0e0e0">Наименование</Text>
+    <Rect name="RectHead" left="120" top="0" width="40" height="6"/>
+  </ColumnHeader>
+  <MasterData dataSet="frxDSetDepReport" height="6">
+    <Text name="MemoName" left="0" top="0" width="120" height="6" frame="left,right">[frxDSetDepReport.DEP_DEF_FULL]</Text>
+    <Line name="LineUnder" left="0" top="5.5" width="160" height="0"/>
+  </MasterData>
+  <PageFooter height="6"><Text name="MemoPage" left="0" top="0" width="100" height="6">Лист [Page] из [TotalPages]</Text></PageFooter>
+</Report>)";
+
+PreparedReport MakeReport(int rows)
+{
+    auto loaded = ParseReportTemplate(SimpleXml);
+    EXPECT_TRUE(loaded.error.isEmpty());
+    ReportDataSet data;
+    auto *t = data.AddTable("frxDSetDepReport", {"DEP_DEF_FULL"});
+    for (int i = 1; i <= rows; ++i) t->Append({Value(QStringLiteral("Хирургическое отделение №%1 (ёЁ)").arg(i))});
+    LayoutOptions opt;
+    opt.today = QDate(2024, 2, 29);
+    return LayoutReport(loaded.tpl, data, opt);
+}
+
+// Answers the next modal input box with `text`, or cancels it when `text` is null.
+void AnswerNextInputBox(const QString &text, QString *caption, QString *label, QString *shown)
+{
+    QTimer::singleShot(0, [=] {
+        auto *dlg = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (!dlg) return;
+        *caption = dlg->windowTitle();
+        *label = dlg->labelText();
+        *shown = dlg->textValue();
+        if (text.isNull()) dlg->reject();
+        else {
+            dlg->setTextValue(text);
+            dlg->accept();
+        }
+    });
+}
+
+} // namespace
+
+TEST(PdfExport, TextReadsBackInCyrillic)
+{
+    PreparedReport rep = MakeReport(80);
+    ASSERT_GE(rep.PageCount(), 2);
+    QTemporaryDir dir;
+    QString pdf = dir.filePath("список.pdf");
+    QString err;
+    ASSERT_TRUE(ExportReportToPdf(rep, pdf, &err)) << err.toStdString();
+    QString text = RunTool("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_TRUE(text.contains("Список подразделений на 29.02.2024"));
+    EXPECT_TRUE(text.contains("Хирургическое отделение №1 (ёЁ)"));
+    EXPECT_TRUE(text.contains("Хирургическое отделение №80 (ёЁ)"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Лист 2 из %1").arg(rep.PageCount())));
+    QString info = RunTool("pdfinfo", {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(rep.PageCount())))) << info.toStdString();
+    EXPECT_TRUE(info.contains("842 x 595 pts (A4)")) << info.toStdString();  // landscape
+
+    // an unwritable place is an error, not a silent nothing
+    EXPECT_FALSE(ExportReportToPdf(rep, dir.filePath("no/such/folder/x.pdf"), &err));
+    EXPECT_FALSE(err.isEmpty());
+}
+
+TEST(ReportPreview, DoubleClickEditsOnlyThePreparedPage)
+{
+    PreparedReport rep = MakeReport(5);
+    ReportPreview preview(rep);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    auto *view = preview.PageView();
+
+    const auto &objs = preview.Report().pages[0].objects;
+    int nameIndex = -1, lineIndex = -1;
+    for (int i = 0; i < int(objs.size()); ++i) {
+        if (objs[size_t(i)].name == "MemoName" && nameIndex < 0) nameIndex = i;
+        if (objs[size_t(i)].name == "LineUnder" && lineIndex < 0) lineIndex = i;
+    }
+    ASSERT_GE(nameIndex, 0);
+    ASSERT_GE(lineIndex, 0);
+    const QString original = objs[size_t(nameIndex)].text;
+    auto clickAt = [&](QPointF mm) {
+        QPoint at = view->ToWidget(mm).toPoint();
+        QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, at);
+    };
+    QPointF onName = objs[size_t(nameIndex)].rect.center();
+
+    // Cancel leaves the text
+    QString caption, label, shown;
+    AnswerNextInputBox(QString(), &caption, &label, &shown);
+    clickAt(onName);
+    EXPECT_EQ(caption, "Изменить");
+    EXPECT_EQ(label, "Новое значение:");
+    EXPECT_EQ(shown, original);
+    EXPECT_EQ(preview.Report().pages[0].objects[size_t(nameIndex)].text, original);
+
+    // OK replaces it in the prepared pages
+    AnswerNextInputBox("Исправлено вручную", &caption, &label, &shown);
+    clickAt(onName);
+    EXPECT_EQ(preview.Report().pages[0].objects[size_t(nameIndex)].text, "Исправлено вручную");
+    EXPECT_TRUE(preview.Report().pages[0].objects[size_t(nameIndex) + 1].text.isEmpty());  // the line beside it
+
+    // a line, a rectangle and empty paper do not react
+    for (QPointF p : {QPointF(preview.Report().pages[0].objects[size_t(lineIndex)].rect.left() + 130,
+                              preview.Report().pages[0].objects[size_t(lineIndex)].rect.top()),
+                      QPointF(15 + 140, 10 + 10 + 3), QPointF(250, 150)}) {
+        caption.clear();
+        AnswerNextInputBox("не должно появиться", &caption, &label, &shown);
+        clickAt(p);
+        QApplication::processEvents();
+        EXPECT_TRUE(caption.isEmpty()) << p.x() << "," << p.y();
+    }
+    QApplication::processEvents();
+
+    // the template's own report is unchanged: building again gives the original text
+    PreparedReport again = MakeReport(5);
+    EXPECT_EQ(again.pages[0].objects[size_t(nameIndex)].text, original);
+
+    // the edited text is what gets exported
+    QTemporaryDir dir;
+    ASSERT_TRUE(preview.ExportPdf(dir.filePath("edit.pdf")));
+    QString text = RunTool("pdftotext", {dir.filePath("edit.pdf"), "-"});
+    EXPECT_TRUE(text.contains("Исправлено вручную"));
+    EXPECT_FALSE(text.contains(original));
+}
+
+TEST(ReportPreview, NavigationFindSaveAndOpen)
+{
+    PreparedReport rep = MakeReport(90);
+    ASSERT_GE(rep.PageCount(), 3);
+    ReportPreview preview(rep);
+    preview.ShowPage(2);
+    EXPECT_EQ(preview.CurrentPage(), 2);
+    preview.ShowPage(100);
+    EXPECT_EQ(preview.CurrentPage(), rep.PageCount() - 1);
+    preview.SetZoom(2.0);
+    EXPECT_GT(preview.PageView()->sizeHint().width(), 297 * 2 * 3);  // wider than twice the page at 96 dpi
+
+    // find goes from one hit to the next and wraps around
+    ASSERT_TRUE(preview.FindNext("отделение №85"));
+    int page85 = preview.CurrentPage();
+    EXPECT_GT(page85, 0);
+    ASSERT_TRUE(preview.FindNext("ОТДЕЛЕНИЕ №1 "));  // another text: starts from the beginning
+    EXPECT_EQ(preview.CurrentPage(), 0);
+    EXPECT_FALSE(preview.FindNext("нет такого текста"));
+
+    QTemporaryDir dir;
+    QString path = dir.filePath("отчет.vrp");
+    ASSERT_TRUE(preview.SavePrepared(path));
+    PreparedReport loaded;
+    ASSERT_TRUE(loaded.LoadFromFile(path));
+    EXPECT_TRUE(loaded == rep);
+    ReportPreview other(MakeReport(1));
+    ASSERT_TRUE(other.OpenPrepared(path));
+    EXPECT_EQ(other.Report().PageCount(), rep.PageCount());
+
+    QFile junk(dir.filePath("junk.vrp"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a report");
+    junk.close();
+    QString err;
+    EXPECT_FALSE(loaded.LoadFromFile(junk.fileName(), &err));
+    EXPECT_FALSE(err.isEmpty());
+    EXPECT_TRUE(loaded == rep);  // a failed load leaves the report as it was
+}
+
+TEST(ReportPreview, MissingTemplateGivesAnEmptyPreview)
+{
+    auto loaded = LoadReportTemplate(ReportTemplatePath("NoSuchTemplate"));
+    ReportDataSet data;
+    ReportPreview preview(LayoutReport(loaded.tpl, data));
+    EXPECT_EQ(preview.Report().PageCount(), 0);
+    preview.ShowPage(0);  // nothing to show, nothing breaks
+    EXPECT_FALSE(preview.EditObjectAt(QPointF(20, 20)));
+}
+
+TEST(ReportPreview, PageSetupLaysOutAgainAndPrintingGoesThroughThePrinter)
+{
+    auto loaded = ParseReportTemplate(SimpleXml);
+    ReportDataSet data;
+    auto *t = data.AddTable("frxDSetDepReport", {"DEP_DEF_FULL"});
+    for (int i = 1; i <= 60; ++i) t->Append({Value(QStringLiteral("Отделение №%1").arg(i))});
+    ReportPreview preview(LayoutReport(loaded.tpl, data));
+    preview.SetRebuild([&](const PageSetup &ps) {
+        LayoutOptions opt;
+        opt.page = ps;
+        return LayoutReport(loaded.tpl, data, opt);
+    });
+    const int landscapePages = preview.Report().PageCount();
+    PageSetup portrait = preview.Report().page;
+    portrait.orientation = PageOrientation::Portrait;
+    preview.ApplyPageSetup(portrait);
+    EXPECT_DOUBLE_EQ(preview.Report().pages[0].width, 210);
+    EXPECT_LT(preview.Report().PageCount(), landscapePages);
+
+    // the printer gets the same pages (a PDF printer stands in for a real one)
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("printed.pdf"));
+    preview.PrintTo(printer, 2, 2);
+    QString text = RunTool("pdftotext", {dir.filePath("printed.pdf"), "-"});
+    EXPECT_TRUE(text.contains(QStringLiteral("Лист 2 из %1").arg(preview.Report().PageCount())));
+    EXPECT_FALSE(text.contains(QStringLiteral("Лист 1 из")));
+}
+
+TEST(ReportPreview, ShowingAMissingTemplateOpensAnEmptyPreviewSilently)
+{
+    ReportDataSet data;
+    data.AddTable("frxDSetDepReport", {"DEP_DEF_FULL"})->Append({Value("Отдел")});
+    int pages = -1;
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible()) continue;
+            shown << w->metaObject()->className();
+            if (auto *p = qobject_cast<ReportPreview *>(w)) {
+                pages = p->Report().PageCount();
+                p->accept();
+            }
+        }
+    });
+    ShowReportPreview(nullptr, "NoSuchTemplate", data);
+    EXPECT_EQ(pages, 0);
+    EXPECT_EQ(shown, QStringList{"ReportPreview"});  // no message box beside it
+}
