@@ -1,12 +1,9 @@
 #include "reports/tarif/TarifText.h"
+#include "reports/engine/DisplayFormat.h"
 
 QString TarifMoneyText(Money amount)
 {
-    QString s = amount.ToString(2);
-    const bool negative = s.startsWith(QLatin1Char('-'));
-    if (negative) s.remove(0, 1);
-    for (int i = s.indexOf(QLatin1Char('.')) - 3; i > 0; i -= 3) s.insert(i, QLatin1Char(' '));
-    return negative ? QLatin1Char('-') + s : s;
+    return MoneyDisplayText(amount, 2);
 }
 
 QString MinimumWageNote(Money topUp)
