@@ -171,8 +171,10 @@ TarifFixture::TarifFixture()
 
     // D3
     const int64_t emp8 = m.Employee(org, 20, "Волков", "Степан", "Ильич", 0);
-    e8 = m.Assignment(emp8, d3, worker, {"15000", 1});
+    e8 = m.Assignment(emp8, d3, worker, {"15000", 0.75});
     s5 = m.Position(org, d3, worker, 2, "15000", 0);
+    // prorated on the vacant 1.25 units: 416.6625, a vacancy's pay keeps the fraction of a kopeck
+    m.Exec("INSERT INTO STAFFSTIMULATE (STF_ID, STIM_ID, STIM_SUM) VALUES (:S, 5, 333.33)", {{"S", s5}});
 
     m.Exec("INSERT INTO COMISSION (COM_ID, DEP_ID_INTERNAL, COM_KOD, COM_POST, COM_FIO) VALUES (1, :ORG, 2, "
            "'Член комиссии', 'Иванов И.И.')", {{"ORG", org}});

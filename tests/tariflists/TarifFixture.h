@@ -10,7 +10,8 @@
 //   +- 01.1 Палата интенсивной терапии (D11)     E7 nurse
 //   02 Хирургическое отделение (D2)            no rows of its own
 //   +- 02.1 Операционный блок (D21)             E3 (special seniority paid), E4 (equal seniorities)
-//   03 Хозяйственная служба (D3)               E8 worker (form 4), a worker vacancy
+//   03 Хозяйственная служба (D3)               E8 worker on 0.75 (form 4), a worker vacancy of 1.25
+//                                              with a prorated allowance
 //   04 Архив (D4)                              nothing
 //
 // D2 and D21 are created before D1, so department keys do not follow the tree order.

@@ -326,7 +326,9 @@ TEST(TarifListBuilder, FormsSummaryAndEmptyList)
     const auto rows = Rows(*all.list);
     ASSERT_NE(FindRow(rows, "EMPS_ID", f.chief), nullptr);
     ASSERT_NE(FindRow(rows, "STF_ID", f.s5), nullptr);
-    EXPECT_DOUBLE_EQ(FindRow(rows, "STF_ID", f.s5)->at("EMPS_QUANTRATE").toDouble(), 1);
+    EXPECT_DOUBLE_EQ(FindRow(rows, "STF_ID", f.s5)->at("EMPS_QUANTRATE").toDouble(), 1.25);
+    // a vacancy's pay is not rounded to kopecks, and the totals keep it as computed
+    EXPECT_EQ(FindRow(rows, "STF_ID", f.s5)->at("E_ITOG8").toMoney(), M("18750") + M("416.6625"));
 
     // form 2 has nothing: no header, subtotal or group total, but the heading and the commission
     const TarifListData empty = Build(f, 2);
@@ -430,4 +432,22 @@ TEST(TarifListBuilder, DemoHospitalTotalsMatchThePayRun)
         EXPECT_TRUE(headerFound) << "department " << top;
     }
     EXPECT_GT(subtotals, 5);
+}
+
+// The summary list of the hand-made organisation against the pay run: dismissed, future and
+// occupied posts left out alike, a vacancy's pay with its fraction of a kopeck kept.
+TEST(TarifListBuilder, SummaryTotalIsThePayOfCurrentAssignmentsAndVacancies)
+{
+    TarifFixture f;
+    const TarifListData d = Build(f, 0);
+    Transaction tr(f.db.Db(), Transaction::Kind::Read);
+    BatchTariffSource source(LoadTariffData(tr, f.org));
+    const OrganisationPayRun pay = ComputeOrganisationPay(tr, f.org, f.date, true, source, ReadTariffSettings(tr, f.org));
+    Money total;
+    for (const PayLine &l : pay.lines) total += l.pay.TotalPay;
+    EXPECT_EQ(d.total->ValueAt(0, d.total->ColumnIndex("E_ITOG8")).toMoney(), total);
+    EXPECT_EQ(total.Raw() % 100, 25);  // 416.6625 of the worker vacancy
+    int dataRows = 0;
+    for (int r = 0; r < d.list->RecordCount(); ++r) dataRows += d.list->ValueAt(r, d.list->ColumnIndex("DEP_ID")).toInt64() != 0;
+    EXPECT_EQ(size_t(dataRows), pay.lines.size());
 }

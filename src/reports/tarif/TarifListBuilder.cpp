@@ -354,9 +354,9 @@ private:
             r.percded = st.Get(27);
             r.basic = KeyOrNull(st.Get(31));
             r.itog1 = ToMoney2(pay.RatePay);
-            r.itog3 = ToMoney2(pay.CompensationSum);
-            r.itog4 = ToMoney2(pay.StimulationSum);
-            r.itog8 = pay.TotalPay.RoundedTo2();
+            r.itog3 = Money::FromDouble(pay.CompensationSum);
+            r.itog4 = Money::FromDouble(pay.StimulationSum);
+            r.itog8 = pay.TotalPay;
             r.text = st.Get(32).toString();
             if (pay.MinimumWageTopUp > Money())
                 r.text = MinimumWageNote(pay.MinimumWageTopUp) + r.text;
@@ -416,9 +416,9 @@ private:
             r.rateCountry = p.ruralWork ? p.averageRate + pay.RuralIncrease : Money();
             r.share = units - held;
             r.itog1 = ToMoney2(pay.RatePay);
-            r.itog3 = ToMoney2(pay.CompensationSum);
-            r.itog4 = ToMoney2(pay.StimulationSum);
-            r.itog8 = pay.TotalPay.RoundedTo2();
+            r.itog3 = Money::FromDouble(pay.CompensationSum);
+            r.itog4 = Money::FromDouble(pay.StimulationSum);
+            r.itog8 = pay.TotalPay;
             r.percentStage = p.seniorityPercent;
             r.sumStage = pay.OrdinarySenioritySum;
             if (p.seniorityPercent != 0) r.srage = QString::fromUtf8(TarifText::Seniority);
@@ -546,17 +546,17 @@ private:
     {
         m_out.list = NewTable(TarifListRowColumns());
         std::vector<MemColumn> totalColumns = {Int("PKG_KOD"), Txt("PKG_DEF_SHORT", 200), Dbl("EMPS_QUANTRATE"),
-                                               Mon("E_ITOG0"), Mon("E_ITOG1"), Mon("E_ITOG3"), Mon("E_ITOG4"), Mon("E_ITOG8")};
+                                               Mon("E_ITOG0"), Mon("E_ITOG1"), Mon4("E_ITOG3"), Mon4("E_ITOG4"), Mon4("E_ITOG8")};
         m_out.groupTotals = NewTable(totalColumns);
         totalColumns.insert(totalColumns.begin(), Int("DEP_ID"));
         m_out.depGroupTotals = NewTable(totalColumns);
         m_out.depTotals = NewTable({Int("DEP_ID"), Txt("DEP_DEF", 250), Txt("DEP_ID_STR", 0), Int("DEP_CHILD"),
-                                    Dbl("EMPS_QUANTRATE"), Mon("E_ITOG1"), Mon("E_ITOG3"), Mon("E_ITOG4"), Mon("E_ITOG8")});
+                                    Dbl("EMPS_QUANTRATE"), Mon("E_ITOG1"), Mon4("E_ITOG3"), Mon4("E_ITOG4"), Mon4("E_ITOG8")});
         m_out.depCatTotals = NewTable({Int("DEP_ID"), Txt("DEP_ID_STR", 0), Txt("DEP_DEF", 250), Int("DEP_CHILD"),
                                        Int("PKG_KOD"), Txt("PKG_DEF_SHORT", 200), Dbl("EMPS_QUANTRATE"), Mon("E_ITOG1"),
-                                       Mon("E_ITOG3"), Mon("E_ITOG4"), Mon("E_ITOG8")});
-        m_out.total = NewTable({Dbl("EMPS_QUANTRATE"), Mon("E_ITOG0"), Mon("E_ITOG1"), Mon("E_ITOG3"), Mon("E_ITOG4"),
-                                Mon("E_ITOG8")});
+                                       Mon4("E_ITOG3"), Mon4("E_ITOG4"), Mon4("E_ITOG8")});
+        m_out.total = NewTable({Dbl("EMPS_QUANTRATE"), Mon("E_ITOG0"), Mon("E_ITOG1"), Mon4("E_ITOG3"), Mon4("E_ITOG4"),
+                                Mon4("E_ITOG8")});
         m_out.compensate = NewTable(TarifAllowanceColumns(QStringLiteral("EMPS_ID")));
         m_out.stimulate = NewTable(TarifAllowanceColumns(QStringLiteral("EMPS_ID")));
         m_out.compensateV = NewTable(TarifAllowanceColumns(QStringLiteral("STF_ID")));
@@ -810,6 +810,9 @@ TarifRowKind TarifListRowKind(const RowView &row)
     return row[cDepIdItog].isNull() ? TarifRowKind::GroupSubtotal : TarifRowKind::DepartmentSubtotal;
 }
 
+// The allowance sums and the pay keep four places as computed (a vacancy's pay is not rounded to
+// kopecks, a prorated sum may have fractions of a kopeck), so that every total is the sum of the
+// pay as computed; they print with two.
 std::vector<MemColumn> TarifListRowColumns()
 {
     return {Int("EMPS_ID"), Int("EMP_ID"), Int("EMP_TAB"), Txt("EMP_FNAME", 250), Txt("EMP_NNAME", 50),
@@ -817,7 +820,7 @@ std::vector<MemColumn> TarifListRowColumns()
             Txt("PROF_DEF_FULL", 250), Int("EMPS_ETKS"), Txt("QUAL_DEF", 100), Int("QUAC_ID"), Int("QUAL_ID"),
             Int("PKG_ID"), Int("PKG_KOD"), Txt("PKG_DEF_SHORT", 200), Mon("EMPS_RATE"), Mon("EMPS_RATE_COUNTRY"),
             Dbl("EMPS_QUANTRATE"), Int("EMPS_BASIC"), Dbl("EMPS_PERCDED"), Mon("E_EMPS_PERCDED"), Mon("E_ITOG0"),
-            Mon("E_ITOG1"), Mon("E_ITOG3"), Mon("E_ITOG4"), Dbl("E_PERCENT_STAGE"), Mon("E_SUM_STAGE"), Mon("E_ITOG8"),
+            Mon("E_ITOG1"), Mon4("E_ITOG3"), Mon4("E_ITOG4"), Dbl("E_PERCENT_STAGE"), Mon("E_SUM_STAGE"), Mon4("E_ITOG8"),
             Txt("EMPS_TEXT", 500), Txt("SRAGE_TEXT", 100), Int("STF_ID"), Int("DEP_CHILD"), Int("DEP_SHAPKA"),
             Int("DEP_ID_ITOG"), Dat("EMP_DSTAGE"), Dat("EMP_DSPECSTAG")};
 }

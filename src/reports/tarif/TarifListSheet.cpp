@@ -226,7 +226,7 @@ private:
         Num(m_line, J, row.FieldValue(QStringLiteral("E_ITOG4")));
         Num(m_line, K, row.FieldValue(QStringLiteral("E_ITOG8")));
         Rg(A, L).VerticalAlignment(AlignMiddle).Borders();
-        Rg(A, K).ShrinkToFit();  // bold figures in a bigger font must not turn into "###"
+        Rg(C, K).ShrinkToFit();  // bold figures in a bigger font must not turn into "###"
 
         const Value dep = row.FieldValue(QStringLiteral("DEP_ID_ITOG"));
         if (dep.isNull() || dep.toInt64() == 0) return;
@@ -304,6 +304,7 @@ private:
                 Num(m_line, J, groups->FieldValue(QStringLiteral("E_ITOG4")));
                 Num(m_line, K, groups->FieldValue(QStringLiteral("E_ITOG8")));
                 Rg(A, L).Bold().Italic().Underline().FontSize(10);
+                Rg(C, K).ShrinkToFit();
             }
         }
         // An empty block sums the empty line that follows it, so the total shows 0.
@@ -311,8 +312,7 @@ private:
         const QString formula = QStringLiteral("=SUM(R[%1]C:R[%2]C)").arg(first - total).arg(last - total);
         for (int c : {C, D, G, J, K}) m_s.SetFormulaR1C1(total, c, formula);
         // the organisation's figures are large and printed in a bigger font: they must not turn into "###"
-        Rg(A, total, K, total).ShrinkToFit();
-        if (m_line >= first) Rg(A, first, K, m_line).ShrinkToFit();
+        Rg(C, total, K, total).ShrinkToFit();
 
         Rg(A, 5, A, m_line).Border(BorderLeft);
         Rg(L, 5, L, m_line).Border(BorderRight).WrapText();
