@@ -1,0 +1,27 @@
+#pragma once
+// "Смена пароля": a new entry password for the session's organisation.
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+class DMVirmena;
+
+class FormPasswordWage : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit FormPasswordWage(DMVirmena &dm, QWidget *parent = nullptr);
+
+    void NSaveClick();
+
+    QLineEdit *E_Password;
+    QPushButton *NSave;
+    QPushButton *NCancel;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    DMVirmena &m_dm;
+};

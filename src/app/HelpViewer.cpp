@@ -1,0 +1,167 @@
+#include "app/HelpViewer.h"
+#include "platform/ProgramFile.h"
+#include "ui/HelpContext.h"
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QWidget>
+
+HelpViewer &HelpViewer::Instance()
+{
+    static HelpViewer viewer;
+    return viewer;
+}
+
+HelpViewer::HelpViewer() : m_applicationFile(QStringLiteral("virmena4.chm")), m_backend(std::make_unique<DesktopHelpBackend>()) {}
+
+HelpViewer::~HelpViewer() = default;
+
+QString HelpViewer::HelpFile(const QString &named) const
+{
+    QString file = named.isEmpty() ? m_applicationFile : named;
+    if (file.isEmpty()) return {};
+    if (!file.contains('/') && !file.contains('\\')) {
+        const QString folder = ProgramFolder();
+        if (!folder.isEmpty()) file = QDir(folder).filePath(file);
+    }
+    return QDir::toNativeSeparators(file);
+}
+
+bool HelpViewer::CanShow(const QString &file)
+{
+    const qsizetype dot = file.lastIndexOf('.');
+    if (dot < 0) return false;
+    return file.mid(dot).compare(QLatin1String(".chm"), Qt::CaseInsensitive) == 0;
+}
+
+QString HelpViewer::TopicName(const QString &topic)
+{
+    const qsizetype dot = topic.lastIndexOf('.');
+    const QString ext = dot < 0 ? QString() : topic.mid(dot).toLower();
+    if (ext == QLatin1String(".htm") || ext == QLatin1String(".html")) return topic;
+    return topic + QStringLiteral(".htm");
+}
+
+bool HelpViewer::Send(HelpRequest request)
+{
+    if (request.command == HH_GET_LAST_ERROR || !m_backend) return false;
+    return m_backend->Show(request);
+}
+
+bool HelpViewer::ShowContext(int topic, QWidget *owner, const QString &file)
+{
+    const QString f = HelpFile(file);
+    if (!CanShow(f)) return false;
+    return Send({HH_HELP_CONTEXT, f, {}, topic, owner});
+}
+
+bool HelpViewer::ShowTopic(const QString &topic, QWidget *owner, const QString &file)
+{
+    const QString f = HelpFile(file);
+    if (!CanShow(f)) return false;
+    return Send({HH_DISPLAY_TOPIC, f, f + QStringLiteral("::/") + TopicName(topic), 0, owner});
+}
+
+bool HelpViewer::ShowTableOfContents(QWidget *owner, const QString &file)
+{
+    const QString f = HelpFile(file);
+    if (!CanShow(f)) return false;
+    return Send({HH_DISPLAY_TOC, f, {}, 0, owner});
+}
+
+QStringList HelpViewer::KeywordStrings(const QString &keyword) const
+{
+    return {QStringLiteral("%1: %2").arg(ViewerName(), keyword)};
+}
+
+int HelpViewer::ChooseString(const QStringList &offered)
+{
+    for (int i = 0; i < offered.size(); ++i)
+        if (offered[i].section(':', 0, 0) == ViewerName()) return i;
+    return offered.isEmpty() ? -1 : 0;
+}
+
+bool HelpViewer::ShowKeywordString(const QString &offered, QWidget *owner, const QString &file)
+{
+    const QString f = HelpFile(file);
+    if (!CanShow(f)) return false;
+    const qsizetype colon = offered.indexOf(':');
+    const QString keyword = (colon < 0 ? offered : offered.mid(colon + 1)).trimmed();
+    return Send({HH_DISPLAY_INDEX, f, keyword, 0, owner});
+}
+
+void HelpViewer::CloseAll()
+{
+    Send({HH_CLOSE_ALL, {}, {}, 0, nullptr});
+}
+
+namespace {
+class HelpKeyFilter : public QObject {
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1
+            && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            // the event reaches the focus widget first; answer once, from its window's number
+            if (w == QApplication::focusWidget() || w == w->window()) {
+                if (int topic = HelpContextOf(w)) HelpViewer::Instance().ShowContext(topic, w->window());
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+}
+
+void HelpViewer::InstallHelpKey(QObject *application)
+{
+    m_keyFilter = std::make_unique<HelpKeyFilter>();
+    application->installEventFilter(m_keyFilter.get());
+}
+
+// ------------------------------------------------------------------ desktop back end
+
+DesktopHelpBackend::~DesktopHelpBackend()
+{
+    for (auto &p : m_processes)
+        if (p) static_cast<QProcess *>(p.data())->disconnect();
+}
+
+bool DesktopHelpBackend::Show(const HelpRequest &request)
+{
+    if (request.command == HH_CLOSE_ALL) {
+        for (auto &p : m_processes) {
+            if (auto *proc = qobject_cast<QProcess *>(p.data())) proc->terminate();
+        }
+        m_processes.clear();
+        return true;
+    }
+    if (!QFileInfo::exists(request.file)) return false;
+
+    // Viewers of compiled help files, with how each opens a topic number.
+    struct Viewer { const char *program; QStringList (*args)(const HelpRequest &); };
+    static const Viewer viewers[] = {
+        {"hh", [](const HelpRequest &r) {
+             return r.command == HH_HELP_CONTEXT ? QStringList{"-mapid", QString::number(r.context), r.file}
+                                                 : QStringList{r.command == HH_DISPLAY_TOPIC ? r.argument : r.file}; }},
+        {"xchm", [](const HelpRequest &r) {
+             return r.command == HH_HELP_CONTEXT ? QStringList{"-c", QString::number(r.context), r.file} : QStringList{r.file}; }},
+        {"kchmviewer", [](const HelpRequest &r) { return QStringList{r.file}; }},
+        {"chmsee", [](const HelpRequest &r) { return QStringList{r.file}; }},
+    };
+    for (const Viewer &v : viewers) {
+        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(v.program));
+        if (program.isEmpty()) continue;
+        auto *proc = new QProcess(qApp);
+        QObject::connect(proc, &QProcess::finished, proc, &QObject::deleteLater);
+        QObject::connect(proc, &QProcess::errorOccurred, proc, &QObject::deleteLater);
+        proc->start(program, v.args(request));
+        m_processes.emplace_back(proc);
+        return true;
+    }
+    return false;
+}

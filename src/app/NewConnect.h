@@ -1,0 +1,52 @@
+#pragma once
+// The connection dialog "Подключение": where the database is. Opened modally at start-up
+// when the database cannot be reached and from the main menu to switch databases.
+#include "app/ConnectionSettings.h"
+#include <QDialog>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class DMVirmena;
+
+class NewConnect : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit NewConnect(DMVirmena &dm, QWidget *parent = nullptr);
+
+    // Asked before the session's database is left (the main menu closes the work windows
+    // there); false keeps the dialog open and the database as it was.
+    void SetBeforeSwitch(std::function<bool()> beforeSwitch) { m_beforeSwitch = std::move(beforeSwitch); }
+    // The last "Подключить" reached its database.
+    bool Connected() const { return m_connected; }
+
+    // "Подключить": writes PATHDB, sets SelectionMade, connects; closes on success, shows the
+    // database error and stays open on failure.
+    void NConnectDatabaseClick();
+    void NCancelClick() { reject(); }
+
+    QComboBox *CBServer;
+    QLineEdit *DatabaseName;
+    QToolButton *BSelectFile;
+    QLabel *LServerName;
+    QLineEdit *CBServerName;
+    QLabel *LProtocol;
+    QComboBox *CBProtocol;
+    QPushButton *NConnectDatabase;
+    QPushButton *NCancel;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void UpdateServerFields();
+    void BSelectFileClick();
+
+    DMVirmena &m_dm;
+    std::function<bool()> m_beforeSwitch;
+    bool m_connected = false;
+};

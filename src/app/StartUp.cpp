@@ -1,0 +1,42 @@
+#include "app/StartUp.h"
+#include "app/DMVirmena.h"
+#include "app/HelpViewer.h"
+#include "app/NewConnect.h"
+#include "platform/DecimalPoint.h"
+#include "ui/ErrorHandler.h"
+#include "ui/MessageBoxes.h"
+#include <QFont>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+void PrepareApplication(VirmenaApplication &app)
+{
+    SetProcessDecimalPoint();
+    QCoreApplication::setApplicationName(ApplicationTitle());
+    HelpViewer::Instance().SetApplicationHelpFile(QStringLiteral("virmena4.chm"));
+    HelpViewer::Instance().InstallHelpKey(&app);
+
+    auto *qtTexts = new QTranslator(&app);
+    if (qtTexts->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTexts);
+
+    // The windows name the faces of the platform they were drawn for; elsewhere the metric
+    // twins of those faces stand in.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+}
+
+bool StartDataModule(DMVirmena &dm, QWidget *dialogParent)
+{
+    QString error;
+    const DMVirmena::StartResult result = dm.ConnectFromSettings(&error);
+    if (result == DMVirmena::StartResult::Connected) return true;
+    ShowMessage(dialogParent, result == DMVirmena::StartResult::NoDatabase
+                                  ? QStringLiteral("База не найдена. Укажите путь доступа к базе!")
+                                  : QStringLiteral("Не удалось подключиться к базе. Укажите верный путь доступа к базе!"));
+    NewConnect dialog(dm, dialogParent);
+    dialog.exec();
+    // A confirmation whose connection failed, followed by a cancel, leaves no database:
+    // going on would only meet that error in every window, so the program stops as well.
+    return dm.SelectionMade == 1 && dm.IsConnected();
+}

@@ -1,0 +1,37 @@
+// Вирмена: start-up of the program.
+#include "app/DMVirmena.h"
+#include "app/MainVirmena.h"
+#include "app/HelpViewer.h"
+#include "app/StartUp.h"
+#include "directories/FormCorporate.h"
+#include "platform/ProgramFile.h"
+#include "platform/SettingsFile.h"
+#include "ui/ErrorHandler.h"
+#include <memory>
+
+int main(int argc, char **argv)
+{
+    VirmenaApplication app(argc, argv);
+    PrepareApplication(app);
+
+    // Each subsystem names the windows its commands open.
+    RegisterShellCommands();
+    RegisterFormCorporate();
+
+    auto mainWindow = std::make_unique<MainVirmena>();
+    auto dm = std::make_unique<DMVirmena>(SettingsFilePath(ProgramFilePath()));
+    if (!StartDataModule(*dm)) {
+        dm.reset();
+        QuitProcess(0);
+    }
+    app.SetToolTipHideDelay(10000);
+
+    mainWindow->show();
+    const int rc = app.exec();
+
+    HelpViewer::Instance().CloseAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    mainWindow.reset();
+    dm.reset();
+    QuitProcess(rc);
+}

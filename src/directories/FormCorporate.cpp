@@ -1,0 +1,295 @@
+#include "directories/FormCorporate.h"
+#include "app/CommandTable.h"
+#include "app/DMVirmena.h"
+#include "db/Database.h"
+#include "ui/ErrorHandler.h"
+#include "ui/HelpContext.h"
+#include "ui/MessageBoxes.h"
+#include "ui/Placement.h"
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+
+// ------------------------------------------------------------------ the row
+
+bool CorporateSettings::Load(Transaction &read, int organisationKey)
+{
+    *this = CorporateSettings();
+    m_organisationKey = organisationKey;
+    Statement st(read, QStringLiteral(
+        "SELECT CORP_ID, DEP_ID_INTERNAL, CORP_COUNTRYVACANCY, CORP_PERCENTCOUNTRY, CORP_SHAPKASTAFF, "
+        "CORP_ROUND_REDUCT, CORP_MROT FROM CORPORATE WHERE DEP_ID_INTERNAL = :DEP_ID_INTERNAL"));
+    st.Set(QStringLiteral("DEP_ID_INTERNAL"), organisationKey);
+    st.Open();
+    if (st.Fetch()) {
+        m_exists = true;
+        m_countryVacancy = st.Get(QStringLiteral("CORP_COUNTRYVACANCY"));
+        m_roundReduct = st.Get(QStringLiteral("CORP_ROUND_REDUCT"));
+        m_readPercent = m_percent = st.Get(QStringLiteral("CORP_PERCENTCOUNTRY"));
+        m_readHeader = m_header = st.Get(QStringLiteral("CORP_SHAPKASTAFF"));
+        m_readMrot = m_mrot = st.Get(QStringLiteral("CORP_MROT"));
+    }
+    st.Close();
+    return m_exists;
+}
+
+namespace {
+QString NotANumber(const QString &text, const QString &field)
+{
+    return QStringLiteral("Значение \"%1\" не является числом. Введите в поле \"%2\" число, "
+                          "дробную часть отделите точкой.").arg(text.trimmed(), field);
+}
+}
+
+std::optional<CorporateSettings::FieldError> CorporateSettings::SetPercentText(const QString &text)
+{
+    const QString t = text.trimmed();
+    Value v;
+    if (!t.isEmpty()) {
+        bool ok = false;
+        double d = QLocale::c().toDouble(QString(t).replace(',', '.'), &ok);
+        if (!ok || !std::isfinite(d))
+            return FieldError{NotANumber(text, QStringLiteral("Процент повышения на селе")), QStringLiteral("CORP_PERCENTCOUNTRY")};
+        v = d;
+    }
+    if (!(v == m_percent)) {
+        m_percent = v;
+        m_modified = true;
+    }
+    return std::nullopt;
+}
+
+std::optional<CorporateSettings::FieldError> CorporateSettings::SetMinimumWageText(const QString &text)
+{
+    const QString t = text.trimmed();
+    Value v;
+    if (!t.isEmpty()) {
+        std::optional<Money> m = Money::Parse(t);
+        if (!m) return FieldError{NotANumber(text, QStringLiteral("МРОТ")), QStringLiteral("CORP_MROT")};
+        if (*m < Money()) return FieldError{QStringLiteral("МРОТ не может быть отрицательным."), QStringLiteral("CORP_MROT")};
+        v = m->RoundedTo2();
+    }
+    // compare as amounts: a value read as NUMERIC(18,2) and the same amount typed are equal
+    const bool same = v.isNull() == m_mrot.isNull() && (v.isNull() || v.toMoney() == m_mrot.toMoney());
+    if (!same) {
+        m_mrot = v;
+        m_modified = true;
+    }
+    return std::nullopt;
+}
+
+std::optional<CorporateSettings::FieldError> CorporateSettings::SetHeaderText(const QString &text)
+{
+    if (text.size() > MaxHeaderLength)
+        return FieldError{QStringLiteral("Шапка штатного расписания не может быть длиннее %1 символов.").arg(MaxHeaderLength),
+                          QStringLiteral("CORP_SHAPKASTAFF")};
+    const Value v = text.isEmpty() ? Value() : Value(text);
+    if (!(v == m_header)) {
+        m_header = v;
+        m_modified = true;
+    }
+    return std::nullopt;
+}
+
+QString CorporateSettings::PercentText() const
+{
+    return m_percent.isNull() ? QString() : QLocale::c().toString(m_percent.toDouble(), 'g', 15);
+}
+
+QString CorporateSettings::MinimumWageText() const
+{
+    return m_mrot.isNull() ? QString() : m_mrot.toMoney().ToString(2);
+}
+
+void CorporateSettings::Post(Transaction &write)
+{
+    if (!m_exists || !m_modified) return;
+    try {
+        write.Start();
+        ExecSql(write, QStringLiteral(
+            "UPDATE CORPORATE SET CORP_COUNTRYVACANCY = :CORP_COUNTRYVACANCY, CORP_PERCENTCOUNTRY = :CORP_PERCENTCOUNTRY, "
+            "CORP_SHAPKASTAFF = :CORP_SHAPKASTAFF, CORP_ROUND_REDUCT = :CORP_ROUND_REDUCT, CORP_MROT = :CORP_MROT "
+            "WHERE DEP_ID_INTERNAL = :DEP_ID_INTERNAL"),
+            {{QStringLiteral("CORP_COUNTRYVACANCY"), m_countryVacancy},
+             {QStringLiteral("CORP_PERCENTCOUNTRY"), m_percent},
+             {QStringLiteral("CORP_SHAPKASTAFF"), m_header},
+             {QStringLiteral("CORP_ROUND_REDUCT"), m_roundReduct},
+             {QStringLiteral("CORP_MROT"), m_mrot},
+             {QStringLiteral("DEP_ID_INTERNAL"), m_organisationKey}});
+        write.Commit();
+    } catch (...) {
+        try { write.Rollback(); } catch (...) {}
+        throw;
+    }
+    m_readPercent = m_percent;
+    m_readHeader = m_header;
+    m_readMrot = m_mrot;
+    m_modified = false;
+}
+
+void CorporateSettings::Cancel()
+{
+    m_percent = m_readPercent;
+    m_header = m_readHeader;
+    m_mrot = m_readMrot;
+    m_modified = false;
+}
+
+// ------------------------------------------------------------------ the window
+
+FormCorporate::FormCorporate(DMVirmena &dm, QWidget *parent) : QWidget(parent, Qt::Window), m_dm(dm)
+{
+    DMVirmena::EnsureDecimalPoint();
+    setObjectName(QStringLiteral("FormCorporate"));
+    setWindowTitle(QStringLiteral("Справочник общего назначения"));
+    SetHelpContext(this, 1011);
+    setMinimumSize(500, 270);
+
+    E_ShapkaStaff = new QPlainTextEdit(this);
+    E_ShapkaStaff->setObjectName(QStringLiteral("E_ShapkaStaff"));
+    E_ShapkaStaff->setTabChangesFocus(true);
+    E_PercentCountry = new QLineEdit(this);
+    E_PercentCountry->setObjectName(QStringLiteral("E_PercentCountry"));
+    E_Mrot = new QLineEdit(this);
+    E_Mrot->setObjectName(QStringLiteral("E_Mrot"));
+    L_NoRow = new QLabel(QStringLiteral("Для предприятия в базе нет строки общих настроек: изменить их нельзя."), this);
+    L_NoRow->setObjectName(QStringLiteral("L_NoRow"));
+    L_NoRow->setWordWrap(true);
+    NSave = new QPushButton(QStringLiteral("Сохранить"), this);
+    NSave->setObjectName(QStringLiteral("NSave"));
+    NSave->setToolTip(QStringLiteral("(Ctrl+Enter) Выйти с сохранением данных"));
+    NCancel = new QPushButton(QStringLiteral("Отменить"), this);
+    NCancel->setObjectName(QStringLiteral("NCancel"));
+    NCancel->setToolTip(QStringLiteral("(Alt_F4) Выйти без сохранения записи"));
+
+    auto *fields = new QGridLayout;
+    fields->addWidget(new QLabel(QStringLiteral("Процент повышения на селе :"), this), 0, 0);
+    fields->addWidget(E_PercentCountry, 0, 1);
+    fields->addWidget(new QLabel(QStringLiteral("МРОТ :"), this), 0, 2);
+    fields->addWidget(E_Mrot, 0, 3);
+    fields->setColumnStretch(1, 1);
+    fields->setColumnStretch(3, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(L_NoRow, 1);
+    buttons->addStretch();
+    buttons->addWidget(NSave);
+    buttons->addWidget(NCancel);
+    auto *main = new QVBoxLayout(this);
+    main->addWidget(new QLabel(QStringLiteral("Шапка штатного расписания :"), this));
+    main->addWidget(E_ShapkaStaff, 1);
+    main->addLayout(fields);
+    main->addLayout(buttons);
+    resize(560, 320);
+
+    connect(NSave, &QPushButton::clicked, this, [this] { NSaveClick(); });
+    connect(NCancel, &QPushButton::clicked, this, [this] { NCancelClick(); });
+    for (auto key : {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter}) {
+        auto *s = new QShortcut(QKeySequence(key), this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, [this] { NSaveClick(); });
+    }
+    for (QLineEdit *e : {E_PercentCountry, E_Mrot}) {
+        e->installEventFilter(this);
+        // a field is checked when it is left, except for the way out without saving
+        connect(e, &QLineEdit::editingFinished, this, [this, e] {
+            if (m_closing || QApplication::focusWidget() == NCancel || QApplication::activeWindow() != this) return;
+            TakeField(e);
+        });
+    }
+
+    new PlacementStorage(this, dm.SettingsFileName);
+    const bool exists = RunAction(this, [&] { m_record.Load(dm.ReadTransVirmena, dm.OrganisationKey); }) && m_record.Exists();
+    E_ShapkaStaff->setPlainText(m_record.HeaderText());
+    E_PercentCountry->setText(m_record.PercentText());
+    E_Mrot->setText(m_record.MinimumWageText());
+    for (QWidget *w : std::initializer_list<QWidget *>{E_ShapkaStaff, E_PercentCountry, E_Mrot}) w->setEnabled(exists);
+    L_NoRow->setVisible(!exists);
+}
+
+FormCorporate::~FormCorporate() = default;
+
+void FormCorporate::showEvent(QShowEvent *event)
+{
+    m_dm.ApplyInterfaceFonts(this);
+    QWidget::showEvent(event);
+}
+
+bool FormCorporate::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter in a one-line box moves on to the next field.
+    if ((watched == E_PercentCountry || watched == E_Mrot) && event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !(k->modifiers() & Qt::ControlModifier)) {
+            if (TakeField(static_cast<QWidget *>(watched))) focusNextChild();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool FormCorporate::TakeField(QWidget *field)
+{
+    if (!m_record.Exists()) return true;
+    std::optional<CorporateSettings::FieldError> error;
+    if (field == E_PercentCountry) {
+        error = m_record.SetPercentText(E_PercentCountry->text());
+    } else if (field == E_Mrot) {
+        error = m_record.SetMinimumWageText(E_Mrot->text());
+        if (!error) E_Mrot->setText(m_record.MinimumWageText());  // the amount as it is kept
+    } else if (field == E_ShapkaStaff) {
+        error = m_record.SetHeaderText(E_ShapkaStaff->toPlainText());
+    }
+    if (!error) return true;
+    ShowErrorMessage(this, error->message);
+    field->setFocus();
+    return false;
+}
+
+bool FormCorporate::TakeAllFields()
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{E_ShapkaStaff, E_PercentCountry, E_Mrot})
+        if (!TakeField(w)) return false;
+    return true;
+}
+
+bool FormCorporate::NSaveClick()
+{
+    if (!TakeAllFields()) return false;
+    if (!RunAction(this, [&] { m_record.Post(m_dm.WriteTransVirmena); })) return false;
+    RunAction(this, [&] { m_dm.LoadTariffSettings(); });
+    m_closing = true;
+    close();
+    return true;
+}
+
+void FormCorporate::NCancelClick()
+{
+    m_record.Cancel();
+    m_closing = true;
+    close();
+}
+
+void FormCorporate::closeEvent(QCloseEvent *event)
+{
+    // Alt+F4 and the close box drop what was not posted, as "Отменить" does.
+    m_closing = true;
+    m_record.Cancel();
+    QWidget::closeEvent(event);
+}
+
+void RegisterFormCorporate()
+{
+    CommandTable::Instance().RegisterWindow(QStringLiteral("NCorporate"),
+                                            [](QWidget *) { return new FormCorporate(DMVirmena::Instance()); });
+}
