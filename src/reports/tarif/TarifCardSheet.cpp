@@ -148,7 +148,7 @@ private:
     void Label(int row, const char *text, int toCol)
     {
         m_s.SetCell(row, A, QString::fromUtf8(text));
-        Rg(A, row, toCol, row).Merge();
+        Rg(A, row, toCol, row).Merge().ShrinkToFit();  // a label longer than its cells stays readable
     }
     void Num(int row, int col, const Value &v, bool evenZero = false)
     {
