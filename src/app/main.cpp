@@ -3,6 +3,7 @@
 #include "app/MainVirmena.h"
 #include "app/HelpViewer.h"
 #include "app/StartUp.h"
+#include "directories/DirectoryCommands.h"
 #include "directories/FormCorporate.h"
 #include "personnel/PersonnelCommands.h"
 #include "platform/ProgramFile.h"
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
     // Each subsystem names the windows its commands open.
     RegisterShellCommands();
     RegisterFormCorporate();
+    RegisterDirectoryCommands();
     RegisterPersonnelCommands();
 
     auto mainWindow = std::make_unique<MainVirmena>();

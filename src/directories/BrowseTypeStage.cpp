@@ -4,6 +4,7 @@
 #include "ui/DataGrid.h"
 #include "ui/GridModel.h"
 #include "ui/MessageBoxes.h"
+#include "ui/Placement.h"
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>

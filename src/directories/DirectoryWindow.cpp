@@ -105,8 +105,9 @@ void AddGridEditCommands(QMenu *menu, DataGrid *grid)
             if (g) (g->*f)();
         });
     };
-    add(QStringLiteral("Копировать"), QKeySequence::Copy, &DataGrid::CopyCell);
+    // in the order and with the keys of the other windows' edit commands
     add(QStringLiteral("Вырезать"), QKeySequence::Cut, &DataGrid::CutCell);
+    add(QStringLiteral("Копировать"), QKeySequence::Copy, &DataGrid::CopyCell);
     add(QStringLiteral("Вставить"), QKeySequence::Paste, &DataGrid::PasteCell);
     add(QStringLiteral("Выделить все"), QKeySequence::SelectAll, &DataGrid::SelectAllText);
 }

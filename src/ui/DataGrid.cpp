@@ -52,9 +52,9 @@ private:
 
 namespace {
 
-class FrozenView : public QTableView {
+class FrozenColumnsView : public QTableView {
 public:
-    explicit FrozenView(DataGrid *grid) : QTableView(grid), m_grid(grid) {}
+    explicit FrozenColumnsView(DataGrid *grid) : QTableView(grid), m_grid(grid) {}
     void keyboardSearch(const QString &search) override { m_grid->keyboardSearch(search); }
 
 protected:
@@ -122,12 +122,20 @@ private:
     DataGrid *m_grid;
 };
 
+// An open cell editor of the view (its state() is its own business).
+bool IsEditing(const QAbstractItemView *view)
+{
+    return view && view->indexWidget(view->currentIndex()) != nullptr;
+}
+
 }  // namespace
 
 // --- DataGrid ----------------------------------------------------------------------------------------
 
 DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
 {
+    m_footer = new GridFooter(this);
+    m_footer->hide();
     m_header = new GridHeader(this);
     setHorizontalHeader(m_header);
     m_filter = new FilterRow(this);
@@ -146,8 +154,6 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
     verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     verticalHeader()->setHighlightSections(false);
     setStyleSheet(QStringLiteral("QTableView { gridline-color: #d0d5dd; }"));
-    m_footer = new GridFooter(this);
-    m_footer->hide();
     m_filterTimer.setSingleShot(true);
     m_filterTimer.setInterval(350);
     connect(&m_filterTimer, &QTimer::timeout, this, [this] { ApplyFilterNow(); });
@@ -177,8 +183,11 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
 DataGrid::~DataGrid()
 {
     // the views go before the model they show
+    disconnect(m_header, nullptr, this, nullptr);
     delete m_frozen;
     m_frozen = nullptr;
+    m_frozenHeader = nullptr;
+    m_header->SetGridModel(nullptr);
     setModel(nullptr);
     delete m_model;
 }
@@ -280,7 +289,7 @@ void DataGrid::SetFrozenColumns(int count)
         return;
     }
     if (!m_frozen) {
-        auto *view = new FrozenView(this);
+        auto *view = new FrozenColumnsView(this);
         m_frozen = view;
         m_frozenHeader = new GridHeader(view);
         view->setHorizontalHeader(m_frozenHeader);
@@ -506,7 +515,7 @@ bool DataGrid::GoTo(int row, int column)
 void DataGrid::CommitEditor()
 {
     for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(this), static_cast<QAbstractItemView *>(m_frozen)}) {
-        if (!view || view->state() != QAbstractItemView::EditingState) continue;
+        if (!IsEditing(view)) continue;
         QWidget *editor = view->indexWidget(view->currentIndex());
         if (!editor) continue;
         // as the editor itself would on Enter: the view that owns it takes the text and closes it
@@ -551,7 +560,7 @@ void DataGrid::CancelRow()
     DataSet *ds = Data();
     if (!ds) return;
     for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(this), static_cast<QAbstractItemView *>(m_frozen)}) {
-        if (!view || view->state() != QAbstractItemView::EditingState) continue;
+        if (!IsEditing(view)) continue;
         if (QWidget *editor = view->indexWidget(view->currentIndex()))
             emit m_delegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
     }
@@ -620,7 +629,7 @@ void DataGrid::FocusColumn(const QString &field)
 QLineEdit *DataGrid::OpenLineEditor() const
 {
     for (const QAbstractItemView *view : {static_cast<const QAbstractItemView *>(this), static_cast<const QAbstractItemView *>(m_frozen)}) {
-        if (!view || view->state() != QAbstractItemView::EditingState) continue;
+        if (!IsEditing(view)) continue;
         QWidget *editor = view->indexWidget(view->currentIndex());
         if (auto *line = qobject_cast<QLineEdit *>(editor)) return line;
         if (editor) return editor->findChild<QLineEdit *>();
@@ -668,7 +677,7 @@ bool DataGrid::HandleKey(QKeyEvent *event, QAbstractItemView *view)
 {
     if (!m_model) return false;
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    if (view->state() == QAbstractItemView::EditingState) return false;
+    if (IsEditing(view)) return false;
     switch (event->key()) {
     case Qt::Key_Insert:
         if (mods != Qt::NoModifier) return false;

@@ -361,11 +361,12 @@ bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const Q
                                const QModelIndex &index)
 {
     if (m_model->IsTree() && index.column() == m_model->TreeColumn() && m_model->HasChildren(index.row())) {
-        if (event->type() == QEvent::MouseButtonPress) {
+        const bool mouse = event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick;
+        if (mouse) {
             auto *me = static_cast<QMouseEvent *>(event);
             if (me->button() == Qt::LeftButton && FoldMarkerRect(option.rect, index).contains(me->position().toPoint())) {
-                m_model->SetExpanded(index.row(), !m_model->IsExpanded(index.row()));
-                return true;
+                if (event->type() == QEvent::MouseButtonRelease) m_model->SetExpanded(index.row(), !m_model->IsExpanded(index.row()));
+                return true;  // a double click on the marker neither edits nor activates
             }
         }
     }

@@ -195,7 +195,10 @@ bool GridModel::IsEditable(int c) const
 bool GridModel::IsCellEditable(int row, int c) const
 {
     if (!IsEditable(c)) return false;
-    if (m_rowLocked && row >= 0 && row < m_rows && m_rowLocked(m_table->RowAt(TableRow(row)))) return false;
+    if (m_rowLocked && row >= 0 && row < m_rows) {
+        const int t = TableRow(row);
+        if (t >= 0 && m_rowLocked(m_table->RowAt(t))) return false;
+    }
     return true;
 }
 
@@ -216,7 +219,9 @@ void GridModel::OnReset()
 void GridModel::OnInserted(int tableRow)
 {
     if (m_tree) return Relayout();
+    m_insertingAt = tableRow;
     beginInsertRows({}, tableRow, tableRow);
+    m_insertingAt = -1;
     ++m_rows;
     endInsertRows();
     DirtyFooter();
@@ -227,7 +232,9 @@ void GridModel::OnRemoved(int tableRow)
 {
     if (m_tree) return Relayout();
     if (tableRow < 0 || tableRow >= m_rows) return OnReset();
+    m_removingAt = tableRow;
     beginRemoveRows({}, tableRow, tableRow);
+    m_removingAt = -1;
     --m_rows;
     endRemoveRows();
     DirtyFooter();
@@ -317,7 +324,8 @@ Value GridModel::ValueAt(int row, int c) const
 {
     const int f = FieldOf(c);
     if (f < 0 || row < 0 || row >= m_rows) return {};
-    return m_table->ValueAt(TableRow(row), f);
+    const int t = TableRow(row);
+    return t < 0 ? Value() : m_table->ValueAt(t, f);
 }
 
 QString GridModel::FormatMoney(const Money &m, int decimals, bool groups)
@@ -848,7 +856,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         }
     }
     case Qt::ForegroundRole:
-        if (m_rowColor) {
+        if (m_rowColor && TableRow(index.row()) >= 0) {
             QColor color = m_rowColor(m_table->RowAt(TableRow(index.row())));
             if (color.isValid()) return color;
         }

@@ -53,7 +53,15 @@ public:
 
     // --- rows ------------------------------------------------------------------------------
     int RowCount() const { return m_rows; }
-    int TableRow(int row) const { return m_tree ? m_order[row] : row; }
+    // The table row of a row of the model (-1 for a row the table no longer has).
+    int TableRow(int row) const
+    {
+        if (m_tree) return m_order[row];
+        // while a change the table already made is being announced, the old rows are shown
+        if (m_insertingAt >= 0 && row >= m_insertingAt) return row + 1;
+        if (m_removingAt >= 0 && row >= m_removingAt) return row == m_removingAt ? -1 : row - 1;
+        return row;
+    }
     int ViewRow(int tableRow) const;
     int CurrentRow() const;  // the table's current row; -1 when there is none
     // Moves the table's current row there. A data set posts a pending edit first: a refused
@@ -168,6 +176,7 @@ private:
     bool m_readOnly = false;
     int m_rows = 0;
     int m_lastCurrent = -1;
+    int m_insertingAt = -1, m_removingAt = -1;
     bool m_touched = false;
 
     // look-up texts per column, rebuilt when a source changes
