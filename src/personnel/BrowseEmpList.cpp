@@ -1,6 +1,7 @@
 #include "personnel/BrowseEmpList.h"
 #include "app/DMVirmena.h"
 #include "personnel/ModifiEmpList.h"
+#include "reports/tarif/print/TarifPrint.h"
 #include "ui/DataGrid.h"
 #include "ui/DeptTree.h"
 #include "ui/FilterRow.h"
@@ -28,9 +29,43 @@
 #include <map>
 
 namespace {
+ReportParams ParamsOf(const CardIndexPrintContext &c)
+{
+    ReportParams params;
+    params.organisationKey = c.dm.OrganisationKey;
+    params.organisationName = c.dm.OrganisationName;
+    params.date = c.reportDate;
+    return params;
+}
+
+// The prints that came with the tarification lists; the others register themselves.
 std::map<QString, CardIndexPrint> &Prints()
 {
-    static std::map<QString, CardIndexPrint> prints;
+    static std::map<QString, CardIndexPrint> prints = [] {
+        std::map<QString, CardIndexPrint> p;
+        p[QStringLiteral("NCard")] = [](CardIndexPrintContext &c) {
+            // the card of the grid's current post; an employee without one has no card
+            if (!c.employees || !c.employees->IsOpen() || c.employees->IsEmpty()) return;
+            const Value emps = c.employees->Field(QStringLiteral("EMPS_ID"));
+            if (emps.isNull()) return;
+            ReportParams params = ParamsOf(c);
+            params.empsId = emps.toInt64();
+            TarifPrintOptions options;
+            options.excel = c.excel;
+            RunTarifCard(c.window, c.dm.DBVirmena, params, options);
+        };
+        for (const TarifListCommand &command : TarifListCommands()) {
+            const int form = command.formNumber;
+            p[QString::fromLatin1(command.name)] = [form](CardIndexPrintContext &c) {
+                ReportParams params = ParamsOf(c);
+                params.formNumber = form;
+                TarifPrintOptions options;
+                options.excel = c.excel;
+                RunTarifList(c.window, c.dm.DBVirmena, params, options);
+            };
+        }
+        return p;
+    }();
     return prints;
 }
 

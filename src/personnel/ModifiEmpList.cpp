@@ -3,6 +3,7 @@
 #include "directories/ChooseRoutines.h"
 #include "personnel/FormBinding.h"
 #include "personnel/ModifiEmpsSpec.h"
+#include "staff/BrowseStaff.h"
 #include "ui/DataGrid.h"
 #include "ui/ErrorHandler.h"
 #include "ui/GridModel.h"
@@ -30,12 +31,6 @@
 #include <QVBoxLayout>
 
 namespace {
-StaffPositionChooser &Chooser()
-{
-    static StaffPositionChooser chooser;
-    return chooser;
-}
-
 QLineEdit *NewLine(QWidget *parent, const char *name, int maxLength = 0)
 {
     auto *e = new QLineEdit(parent);
@@ -76,11 +71,6 @@ QToolButton *NewChooseButton(QWidget *parent, const char *name, const QString &t
     b->setToolTip(tip);
     return b;
 }
-}
-
-void SetStaffPositionChooser(StaffPositionChooser chooser)
-{
-    Chooser() = std::move(chooser);
 }
 
 QString ModifiEmpList::DisplayMoney(Money m)
@@ -521,7 +511,7 @@ void ModifiEmpList::UpdateCommandStates()
     NDeleteStaf->setEnabled(post);
     SelectDep->setEnabled(post);
     SelectProf->setEnabled(post);
-    SelectStaff->setEnabled(post && bool(Chooser()));
+    SelectStaff->setEnabled(post);
 }
 
 bool ModifiEmpList::eventFilter(QObject *watched, QEvent *event)
@@ -675,13 +665,13 @@ void ModifiEmpList::SelectProfClick()
 
 void ModifiEmpList::SelectStaffClick()
 {
-    if (m_data->DSetEmpStaf.IsEmpty() || !Chooser()) return;
+    if (m_data->DSetEmpStaf.IsEmpty()) return;
     DataSet &staf = m_data->DSetEmpStaf;
     m_dm.SelectionMade = 0;
     m_dm.OpenMode = 3;
     m_dm.SelectedKey = staf.Field("PROF_ID").toString();
     m_dm.SelectedDepartmentKey = staf.Field("DEP_ID").toInt64();
-    const bool chosen = Chooser()(m_dm) && m_dm.SelectionMade == 1;
+    const bool chosen = ChooseStaffPosition(m_dm, this);
     activateWindow();
     if (!chosen) return;
     const EmployeeEditorData::StaffChoice choice{m_dm.SelectedKey.toLongLong(), m_dm.SelectedDepartmentKey,

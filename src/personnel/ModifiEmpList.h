@@ -26,12 +26,6 @@ class QRadioButton;
 class QSplitter;
 class QToolButton;
 
-// Opens the staff schedule to choose a position (DMVirmena's choose-mode contract: SelectedKey,
-// SelectedDepartmentKey and SelectedSalary are set and true comes back when one was chosen).
-// The staff schedule registers it; without it the button stays disabled.
-using StaffPositionChooser = std::function<bool(DMVirmena &dm)>;
-void SetStaffPositionChooser(StaffPositionChooser chooser);
-
 class ModifiEmpList : public QWidget {
     Q_OBJECT
 
