@@ -8,8 +8,7 @@
 #include <ostream>
 #include <memory>
 
-// Readable failures for texts.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+#include "ui/UiTestSupport.h"  // readable texts in failures (PrintTo), the application object
 
 inline QDate D(int d, int m, int y) { return QDate(y, m, d); }
 inline Money M(const char *s) { return *Money::Parse(QString::fromUtf8(s)); }

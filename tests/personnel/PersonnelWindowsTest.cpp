@@ -1,0 +1,451 @@
+// The card index, the employee editor and the break window as the user drives them, offscreen,
+// on a real database: adding an employee with two posts and allowances, reopening and comparing
+// the stored rows and the shown pay with the reports' computation, cancelling, refused input,
+// the search messages, deleting with both warnings, the stored sort, the "Картотека" command.
+#include "PersonnelTestDb.h"
+#include "app/DMVirmena.h"
+#include "app/MainVirmena.h"
+#include "personnel/BrowseEmpList.h"
+#include "personnel/ModifiEmpList.h"
+#include "personnel/ModifiEmpsSpec.h"
+#include "personnel/PersonnelCommands.h"
+#include "tariff/LiveTariffSource.h"
+#include "tariff/TariffCalculator.h"
+#include "ui/DataGrid.h"
+#include "ui/DeptTree.h"
+#include "ui/GridModel.h"
+#include "ui/ModelessEditor.h"
+#include "ui/UiTestSupport.h"
+#include "ui/WindowRegistry.h"
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+namespace {
+const QDate kReport = D(1, 1, 2026);
+
+class WindowsTest : public PersonnelDb {
+protected:
+    TempDir dir;
+    std::unique_ptr<DMVirmena> dm;
+
+    void SetUp() override
+    {
+        TestApp();
+        PersonnelDb::SetUp();
+    }
+    void TearDown() override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible()) w->close();
+        Settle();
+        dm.reset();
+    }
+
+    void Session(int org)
+    {
+        dm = std::make_unique<DMVirmena>(dir.File("virmena.ini"));
+        dm->SwitchDatabase(tdb.FilePath());
+        dm->OrganisationKey = org;
+        dm->OrganisationName = Q("SELECT DEP_DEF FROM DEPARTMENT WHERE DEP_PARENT = 0 AND DEP_ID_INTERNAL = :O",
+                                 {{"O", org}}).toString();
+        dm->LoadTariffSettings();
+    }
+
+    BrowseEmpList *OpenCardIndex()
+    {
+        auto *w = new BrowseEmpList(*dm);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->E_Date->setDate(kReport);
+        w->show();
+        Settle();
+        return w;
+    }
+
+    // What the user does in an entry field: types, then leaves it.
+    static void Type(QLineEdit *edit, const QString &text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        edit->insert(text);
+        emit edit->editingFinished();
+        Settle();
+    }
+
+    // An allowance typed into the editor's grid.
+    static void AddAllowance(ModifiEmpList &ed, int stimId, const Value &percent, const Value &sum)
+    {
+        ed.NInsertStimClick();
+        DataGrid *g = ed.DBGDSetEmpsStimulate;
+        GridModel *m = g->Model();
+        const int row = m->CurrentRow();
+        ASSERT_GE(row, 0);
+        m->SetValue(row, 1, Value(stimId));  // the name column sets the kind
+        if (!percent.isNull()) m->SetValue(row, m->GridColumnOf("STIM_PERCENT"), percent);
+        if (!sum.isNull()) m->SetValue(row, m->GridColumnOf("STIM_SUM"), sum);
+        ASSERT_TRUE(g->PostRow());
+        Settle();
+    }
+
+    // The shown figures against the reports' computation of the stored post (no percentage
+    // here needs rounding, so the two agree to the kopeck).
+    void ExpectShownPay(ModifiEmpList &ed, int org)
+    {
+        LiveTariffSource source(*read, org);
+        TariffCalculator calc(&source);
+        calc.SetSettings(ReadTariffSettings(*read, org));
+        EmployeeEditorData &d = ed.Data();
+        calc.ComputeAssignmentPay(AssignmentRowFrom(d.DSetEmpStaf.Table().Current()),
+                                  d.DSetEmpList.Field("EMP_DSTAGE").toDate(), kReport,
+                                  d.DSetEmpList.Field("EMP_DSPECSTAG").toDate(), true);
+        const PayBreakdown &pay = calc.Pay();
+        const Money paidSeniority = std::max(pay.OrdinarySenioritySum, pay.SpecialSenioritySum);
+        EXPECT_EQ(ed.E_Itog1->text(), ModifiEmpList::DisplayMoney(pay.RatePay));
+        EXPECT_EQ(ed.E_EMPS_GRADE_COUNTRY->text(), ModifiEmpList::DisplayMoney(pay.RuralIncrease));
+        EXPECT_EQ(ed.E_Koeff6->text(), ModifiEmpList::DisplayMoney(pay.OrdinarySeniorityPercent));
+        EXPECT_EQ(ed.E_Itog6->text(), ModifiEmpList::DisplayMoney(pay.OrdinarySenioritySum));
+        EXPECT_EQ(ed.E_Koeff7->text(), ModifiEmpList::DisplayMoney(pay.SpecialSeniorityPercent));
+        EXPECT_EQ(ed.E_Itog7->text(), ModifiEmpList::DisplayMoney(pay.SpecialSenioritySum));
+        EXPECT_EQ(ed.E_Itog8->text(), ModifiEmpList::DisplayMoney(pay.TotalPay));
+        EXPECT_EQ(ed.E_MROT->text(), ModifiEmpList::DisplayMoney(pay.MinimumWageTopUp));
+        EXPECT_EQ(ed.DBGDSetEmpsStimulate->Model()->FooterValue(6).toMoney(),
+                  Money::FromDouble(pay.CompensationSum + pay.StimulationSum));
+        EXPECT_NE(paidSeniority, Money());
+    }
+
+    QString Stored(int64_t emp)
+    {
+        return Q("SELECT (SELECT LIST(EMP_TAB || ':' || EMP_FNAME || ':' || EMP_SEX || ':' || EMP_DSTAGE) FROM EMPLIST "
+                 "WHERE EMP_ID = :E) || '|' || "
+                 "(SELECT LIST(X) FROM (SELECT DEP_ID || ':' || PROF_ID || ':' || EMPS_RATE || ':' || EMPS_QUANTRATE || ':' "
+                 "|| EMPS_BASIC || ':' || EMPS_STAGE || ':' || EMPS_SPECSTAG || ':' || EMPS_GRADE_COUNTRY AS X "
+                 "FROM EMPSTAF WHERE EMP_ID = :E ORDER BY EMPS_ID)) || '|' || "
+                 "(SELECT LIST(X) FROM (SELECT STIM_ID || ':' || COALESCE(STIM_PERCENT, '') || ':' || COALESCE(STIM_SUM, '') "
+                 "AS X FROM EMPSSTIMULATE WHERE EMP_ID = :E ORDER BY EMPSS_ID)) FROM RDB$DATABASE",
+                 {{"E", emp}}).toString();
+    }
+};
+}
+
+TEST_F(WindowsTest, AnEmployeeAddedWithTwoPostsIsStoredAndShownAsTheReportsComputeIt)
+{
+    const Small s = MakeSmall();
+    Session(s.org);
+    BrowseEmpList *browse = OpenCardIndex();
+    QPointer<BrowseEmpList> guard(browse);
+    EXPECT_EQ(browse->windowTitle(), "Картотека работников");
+    EXPECT_EQ(browse->Data().SelectedDepartment(), s.root);
+
+    browse->NInsertClick();
+    Settle();
+    QPointer<ModifiEmpList> ed = browse->Editor();
+    ASSERT_TRUE(ed);
+    EXPECT_FALSE(browse->isEnabled());  // until the editor is gone
+    EXPECT_EQ(ed->windowTitle(), "Добавление данных о работнике");
+    EXPECT_EQ(ed->DBEdit_TAB->toolTip(), "Первый свободный табельный номер - 1");
+    EXPECT_FALSE(ed->NEmpsSpec->isEnabled());
+
+    Type(ed->DBEdit_TAB, "12");
+    Type(ed->DBEdit_FName, "Смирнова");
+    Type(ed->DBEdit_NName, "Анна");
+    Type(ed->DBE_EMP_DSTAGE, "01.01.2018");
+    Type(ed->DBE_EMP_DSPECSTAG, "01.01.2020");
+    ed->DBRadioGroup1->button(1)->click();
+
+    // Main post: 20 000 in therapy, rural, ordinary seniority; a sum and a percentage.
+    ed->NInsertStafClick();
+    ed->Data().ChooseDepartment(s.therapy);
+    ed->Data().ChooseProfession(s.doctor);
+    Settle();
+    EXPECT_EQ(ed->DBE_Dep_Def->text(), "02 Терапия");
+    EXPECT_EQ(ed->DBE_Prof_Def->text(), "101 Врач-терапевт");
+    Type(ed->DBE_EMPS_RATE, "20000");
+    Type(ed->DBE_EMPS_QUANTRATE, "1");
+    ed->DB_EMPS_GRADE_COUNTRY->click();
+    ed->DBE_EMPS_STAG->click();
+    Settle();
+    EXPECT_EQ(ed->E_Itog1->text(), ModifiEmpList::DisplayMoney(M("25000")));
+    AddAllowance(*ed, 1, {}, Value(M("1000")));  // compensating sum, prorated
+    AddAllowance(*ed, 6, Value(15.0), {});       // stimulating, 15 %
+    EXPECT_EQ(ed->E_Itog8->text(), ModifiEmpList::DisplayMoney(M("37250")));
+
+    // Second job: half a rate of a nurse in the ward, both seniorities.
+    ed->NInsertStafClick();
+    EXPECT_EQ(ed->E_Itog8->text(), ModifiEmpList::DisplayMoney(M("0")));
+    ed->Data().ChooseDepartment(s.ward);
+    ed->Data().ChooseProfession(s.nurse);
+    Type(ed->DBE_EMPS_RATE, "10000");
+    Type(ed->DBE_EMPS_QUANTRATE, "0,5");
+    ed->DBE_Basic->button(1)->click();
+    ed->DBE_EMPS_STAG->click();
+    ed->DBE_EMPS_SPECSTAG->click();
+    AddAllowance(*ed, 8, {}, Value(M("500")));   // stimulating sum, not prorated
+    AddAllowance(*ed, 3, Value(10.0), {});       // compensating, 10 %
+    EXPECT_EQ(ed->E_Itog8->text(), ModifiEmpList::DisplayMoney(M("7500")));
+    EXPECT_EQ(ed->DBGDSetEmpsStimulate->Model()->RowCount(), 2);
+
+    ModalDriver driver;
+    ASSERT_TRUE(ed->NSaveClick());
+    Settle();
+    EXPECT_TRUE(driver.messages.isEmpty()) << driver.messages.join(" / ").toStdString();
+    EXPECT_FALSE(ed);
+    ASSERT_TRUE(guard);
+    EXPECT_TRUE(browse->isEnabled());
+
+    const int64_t emp = Q("SELECT EMP_ID FROM EMPLIST WHERE EMP_TAB = 12 AND DEP_ID_INTERNAL = :O", {{"O", s.org}}).toInt64();
+    ASSERT_GT(emp, 0);
+    const QString stored = Stored(emp);
+    EXPECT_EQ(stored, QStringLiteral("12:Смирнова:1:2018-01-01|%1:%2:20000.00:1:0:1:0:1,%3:%4:10000.00:0.5:1:1:1:0|"
+                                     "1::1000.00,6:15:,8::500.00,3:10:")
+                          .arg(s.therapy).arg(s.doctor).arg(s.ward).arg(s.nurse));
+    // The card index was read again: the new employee's two rows are there.
+    EXPECT_EQ(browse->DBGEmpList()->Model()->RowCount(), 2);
+
+    // Reopened: the shown pay of each post is the reports' pay of the stored rows.
+    ASSERT_TRUE(browse->Data().DSetEmpList.Locate({{"EMPS_BASIC", 0}}));
+    browse->NModifiClick();
+    Settle();
+    ed = browse->Editor();
+    ASSERT_TRUE(ed);
+    EXPECT_EQ(ed->windowTitle(), "Изменение данных о работнике");
+    EXPECT_TRUE(ed->NEmpsSpec->isEnabled());
+    EXPECT_EQ(ed->DBEdit_FName->text(), "Смирнова");
+    EXPECT_EQ(ed->DBE_EMP_DSTAGE->text(), "01.01.2018");
+    EXPECT_TRUE(ed->DBRadioGroup1->button(1)->isChecked());
+    ExpectShownPay(*ed, s.org);
+    ed->DBGEmpStaf->GoTo(1);
+    Settle();
+    EXPECT_EQ(ed->DBE_EMPS_QUANTRATE->text(), "0.5");
+    EXPECT_TRUE(ed->DBE_Basic->button(1)->isChecked());
+    ExpectShownPay(*ed, s.org);
+
+    // Changes, then "Отменить": nothing of them reaches the database.
+    Type(ed->DBE_EMPS_RATE, "99999");
+    AddAllowance(*ed, 4, {}, Value(M("777")));
+    Type(ed->DBEdit_FName, "Другая");
+    ed->DBGEmpStaf->GoTo(0);
+    ModalDriver confirm;
+    confirm.ThenMessage(QMessageBox::Ok);
+    ed->NDeleteStafClick();
+    Settle();
+    EXPECT_EQ(confirm.messages, QStringList{"Вы действительно хотите удалить Подразделение - \"02 Терапия\""});
+    EXPECT_EQ(confirm.captions, QStringList{"Внимание!!!"});
+    ed->NCancelClick();
+    Settle();
+    EXPECT_FALSE(ed);
+    EXPECT_EQ(Stored(emp), stored);
+    EXPECT_TRUE(browse->isEnabled());
+}
+
+TEST_F(WindowsTest, RefusedInputKeepsTheEditorOpenAndWritesNothing)
+{
+    const Small s = MakeSmall();
+    const int64_t emp = AddEmployee(s.org, 5, "Орлов", D(1, 1, 2015));
+    AddAssignment(emp, s.therapy, s.doctor, "20000", 1);
+    Session(s.org);
+    const QString before = Q("SELECT LIST(EMPS_RATE || ':' || EMPS_QUANTRATE) FROM EMPSTAF WHERE EMP_ID = :E",
+                             {{"E", emp}}).toString();
+    auto *ed = new ModifiEmpList(*dm, 1, emp, kReport);
+    ed->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<ModifiEmpList> guard(ed);
+    ed->show();
+    Settle();
+
+    ModalDriver driver;
+    Type(ed->DBE_EMPS_RATE, "двадцать тысяч");
+    Settle();
+    ASSERT_EQ(driver.messages.size(), 1);
+    EXPECT_TRUE(driver.messages[0].startsWith("В поле «Оклад» нужно ввести сумму")) << driver.messages[0].toStdString();
+    EXPECT_TRUE(ed->DBE_EMPS_RATE->hasFocus());
+    EXPECT_EQ(ed->Data().DSetEmpStaf.Field("EMPS_RATE").toMoney(), M("20000"));
+
+    // Saving takes the typed text over first: refused again, nothing written, still open.
+    EXPECT_FALSE(ed->NSaveClick());
+    Settle();
+    ASSERT_EQ(driver.messages.size(), 2);
+    EXPECT_TRUE(driver.messages[1].startsWith("В поле «Оклад»"));
+    ASSERT_TRUE(guard);
+
+    Type(ed->DBE_EMPS_RATE, "21000");
+    Type(ed->DBE_EMPS_QUANTRATE, "");  // the share is required
+    EXPECT_FALSE(ed->NSaveClick());
+    Settle();
+    ASSERT_EQ(driver.messages.size(), 3);
+    EXPECT_EQ(driver.messages[2], "Введите Объем работы по должности");
+    EXPECT_TRUE(ed->DBE_EMPS_QUANTRATE->hasFocus());
+    Type(ed->DBEdit_FName, QString(51, QChar(0x0416)));
+    Settle();
+    ASSERT_EQ(driver.messages.size(), 4);
+    EXPECT_EQ(driver.messages[3], "Текст в поле «Фамилия» не может быть длиннее 50 символов (введено 51)");
+    EXPECT_EQ(Q("SELECT LIST(EMPS_RATE || ':' || EMPS_QUANTRATE) FROM EMPSTAF WHERE EMP_ID = :E", {{"E", emp}}).toString(),
+              before);
+    EXPECT_EQ(Q("SELECT EMP_FNAME FROM EMPLIST WHERE EMP_ID = :E", {{"E", emp}}).toString(), "Орлов");
+    ed->close();
+    Settle();
+    EXPECT_FALSE(guard);
+}
+
+TEST_F(WindowsTest, BreaksAreSavedAtOnceAndTheEditorCountsThemWhenTheirWindowCloses)
+{
+    const Small s = MakeSmall();
+    const int64_t emp = AddEmployee(s.org, 6, "Соколов", D(15, 12, 2020));  // 5 years: 30 %
+    AddAssignment(emp, s.therapy, s.doctor, "20000", 1);
+    Session(s.org);
+    auto *ed = new ModifiEmpList(*dm, 1, emp, kReport);
+    ed->setAttribute(Qt::WA_DeleteOnClose);
+    ed->show();
+    Settle();
+    EXPECT_EQ(ed->E_Koeff6->text(), "30.00");
+
+    ed->NEmpsSpecClick();
+    Settle();
+    QPointer<ModifiEmpsSpec> breaks = ed->BreakWindow();
+    ASSERT_TRUE(breaks);
+    EXPECT_EQ(breaks->windowTitle(), "Прерывание в стаже");
+    EXPECT_FALSE(ed->isEnabled());
+    EXPECT_EQ(EditorOf(ed), breaks.data());
+
+    DataGrid *g = breaks->DBGEmpsSpec();
+    ModalDriver driver;
+    breaks->NInsertClick();
+    g->Model()->SetValue(g->CurrentRow(), 0, Value(D(1, 2, 2022)));
+    g->Model()->SetValue(g->CurrentRow(), 1, Value(D(1, 1, 2022)));
+    g->Model()->SetValue(g->CurrentRow(), 2, Value(1));
+    EXPECT_FALSE(g->PostRow());
+    Settle();
+    EXPECT_EQ(driver.messages, QStringList{"Дата начала прерывания стажа не может быть позже даты окончания"});
+    g->Model()->SetValue(g->CurrentRow(), 0, Value(D(1, 1, 2022)));
+    g->Model()->SetValue(g->CurrentRow(), 1, Value(D(31, 1, 2022)));
+    breaks->NExitClick();  // posts the pending break, committed at once
+    Settle();
+    EXPECT_FALSE(breaks);
+    EXPECT_EQ(Q("SELECT COUNT(*) FROM EMPSPEC WHERE EMP_ID = :E", {{"E", emp}}).toInt(), 1);
+    EXPECT_TRUE(ed->isEnabled());
+    EXPECT_EQ(ed->E_Koeff6->text(), "10.00");  // 4 years 11 months now
+    ed->close();
+    Settle();
+}
+
+TEST_F(WindowsTest, SearchDeleteSortAndColoursOfTheCardIndex)
+{
+    const Small s = MakeSmall();
+    const int64_t a = AddEmployee(s.org, 1, "Петров");
+    AddAssignment(a, s.surgery, s.doctor, "20000", 1);
+    AddAssignment(a, s.therapy, s.nurse, "10000", 0.5, {}, D(1, 6, 2025), 1);  // second job, dismissed
+    const int64_t b = AddEmployee(s.org, 2, "Петрова");
+    AddAssignment(b, s.therapy, s.nurse, "10000", 0.5, {}, {}, 1);             // second job
+    Exec("INSERT INTO EMPSPEC (EMPSS_ID, EMP_ID, EMPSS_BEGIN, EMPSS_END, EMPSS_STG_TYPE) VALUES (1000, :E, "
+         "'2020-01-01', '2020-02-01', 1)", {{"E", b}});
+    Session(s.org);
+    BrowseEmpList *browse = OpenCardIndex();
+    QPointer<BrowseEmpList> guard(browse);
+    DataGrid *grid = browse->DBGEmpList();
+    GridModel *model = grid->Model();
+    EXPECT_EQ(model->RowCount(), 3);
+    EXPECT_EQ(grid->FrozenColumns(), 3);
+    EXPECT_EQ(model->headerData(11, Qt::Horizontal, Qt::DisplayRole).toString().contains("Доля ставки"), true);
+
+    // Colours: a dismissal wins over a second job.
+    auto colourOf = [&](int64_t emp, int basic) {
+        for (int r = 0; r < model->RowCount(); ++r) {
+            const RowView row = model->Table().RowAt(model->TableRow(r));
+            if (row.Get("EMP_ID").toInt64() == emp && row.Get("EMPS_BASIC").toInt() == basic)
+                return model->data(model->index(r, 1), Qt::ForegroundRole).value<QColor>();
+        }
+        return QColor();
+    };
+    EXPECT_EQ(colourOf(a, 1), QColor(192, 192, 192));
+    EXPECT_EQ(colourOf(b, 1), QColor(0, 0, 128));
+    EXPECT_FALSE(colourOf(a, 0).isValid());
+
+    // Search: the first match, the walk, the end, the miss.
+    ModalDriver driver;
+    browse->E_Tab->setText("петров");
+    browse->NLookUpTabClick();
+    EXPECT_EQ(browse->TVDep()->CurrentKey().toInt64(), s.surgery);
+    EXPECT_EQ(browse->Data().DSetEmpList.Field("EMP_FNAME").toString(), "Петров");
+    browse->NLookUpTabClick();
+    browse->NLookUpTabClick();
+    EXPECT_EQ(browse->TVDep()->CurrentKey().toInt64(), s.therapy);
+    EXPECT_EQ(browse->Data().DSetEmpList.Field("EMP_FNAME").toString(), "Петрова");
+    browse->NLookUpTabClick();
+    Settle();
+    EXPECT_EQ(driver.messages, QStringList{"Поиск окончен"});
+    browse->E_Tab->setText("Сидоров");
+    browse->NLookUpTabClick();
+    Settle();
+    EXPECT_EQ(driver.messages.last(), "Не найден");
+
+    // Delete: both warnings; Cancel on the second keeps the employee.
+    ASSERT_TRUE(browse->Data().DSetEmpList.Locate({{"EMP_ID", b}}));
+    ModalDriver del;
+    del.ThenMessage(QMessageBox::Ok).ThenMessage(QMessageBox::Cancel);
+    browse->NDeleteClick();
+    Settle();
+    ASSERT_EQ(del.messages.size(), 2);
+    EXPECT_EQ(del.messages[0], "Вы действительно хотите удалить работника - \"Петрова Иван Иванович\"");
+    EXPECT_TRUE(del.messages[1].startsWith("При удалении записи будет удалена вся текущая"));
+    EXPECT_EQ(del.captions, (QStringList{"Внимание!!!", "Внимание!!!"}));
+    EXPECT_EQ(Q("SELECT COUNT(*) FROM EMPLIST WHERE EMP_ID = :E", {{"E", b}}).toInt(), 1);
+    ModalDriver del2;
+    del2.ThenMessage(QMessageBox::Ok).ThenMessage(QMessageBox::Ok);
+    browse->NDeleteClick();
+    Settle();
+    EXPECT_EQ(Q("SELECT COUNT(*) FROM EMPLIST WHERE EMP_ID = :E", {{"E", b}}).toInt(), 0);
+    EXPECT_EQ(Q("SELECT COUNT(*) FROM EMPSPEC WHERE EMP_ID = :E", {{"E", b}}).toInt(), 0);
+    EXPECT_EQ(model->RowCount(), 1);  // the therapy node, read again
+
+    // A title click sorts; the column is the one in force next time.
+    browse->TVDep()->SelectKey(Value(s.root));
+    Settle();
+    emit grid->horizontalHeader()->sectionClicked(10);  // "Оклад"
+    Settle();
+    EXPECT_EQ(model->SortColumn(), 10);
+    browse->close();
+    Settle();
+    EXPECT_FALSE(guard);
+    EXPECT_EQ(dm->Settings().ReadInteger("BrowseEmpList", "Sort", -1), 10);
+    BrowseEmpList *again = OpenCardIndex();
+    EXPECT_EQ(again->DBGEmpList()->Model()->SortColumn(), 10);
+    EXPECT_EQ(again->Data().SortField(), "EMPS_RATE");
+    again->close();
+}
+
+TEST_F(WindowsTest, TheCardIndexCommandBringsForwardWhatKeepsTheCardIndexDisabled)
+{
+    const Small s = MakeSmall();
+    const int64_t emp = AddEmployee(s.org, 3, "Иванов");
+    AddAssignment(emp, s.therapy, s.doctor, "20000", 1);
+    Session(s.org);
+    RegisterPersonnelCommands();
+    MainVirmena main{dir.File("virmena.ini")};
+    main.RunCommand("NEmpList");
+    Settle();
+    auto *browse = qobject_cast<BrowseEmpList *>(WindowRegistry::Instance().Find("BrowseEmpList"));
+    ASSERT_TRUE(browse);
+    main.RunCommand("NEmpList");
+    Settle();
+    EXPECT_EQ(WindowRegistry::Instance().Find("BrowseEmpList"), browse);  // one instance
+
+    ASSERT_TRUE(browse->Data().DSetEmpList.Locate({{"EMP_ID", emp}}));
+    browse->NModifiClick();
+    Settle();
+    ModifiEmpList *ed = browse->Editor();
+    ASSERT_TRUE(ed);
+    EXPECT_EQ(WindowsToBringForward(browse, SingleRouting::EditorChain), std::vector<QWidget *>{ed});
+    ed->NEmpsSpecClick();
+    Settle();
+    ASSERT_TRUE(ed->BreakWindow());
+    EXPECT_EQ(WindowsToBringForward(browse, SingleRouting::EditorChain), std::vector<QWidget *>{ed->BreakWindow()});
+    ed->BreakWindow()->close();
+    ed->close();
+    Settle();
+    EXPECT_TRUE(browse->isEnabled());
+    browse->close();
+    Settle();
+}
