@@ -630,6 +630,34 @@ TEST_F(DirectoryWindowsTest, SeniorityTypesSaveGroupsWithoutChecksAndGroupsWindo
     EXPECT_EQ(driver.messages.value(1), "Вы действительно хотите удалить стаж с - \"5 по 9\"");
 }
 
+// --- prints ----------------------------------------------------------------------------------------------------
+
+TEST_F(DirectoryWindowsTest, PrintCommandsShowTheirPreviews)
+{
+    QPointer<BrowseDepartment> deps = Open<BrowseDepartment>();
+    {
+        ModalDriver driver;  // the preview is closed as it opens
+        Trigger(deps, "NPrint");
+        Settle();
+        EXPECT_EQ(driver.unexpected, QStringList({"ReportPreview"}));
+    }
+    QPointer<BrowsePKG> groups = Open<BrowsePKG>();
+    {
+        ModalDriver driver;
+        Trigger(groups, "NPrintEmp");
+        Trigger(groups, "NPrint");  // F5 has no print in this window
+        Settle();
+        EXPECT_EQ(driver.unexpected, QStringList({"ReportPreview"}));
+    }
+    QPointer<BrowseStage> stages = Open<BrowseStage>();
+    {
+        ModalDriver driver;
+        QTest::keyClick(stages, Qt::Key_F5);
+        Settle();
+        EXPECT_EQ(driver.unexpected, QStringList({"ReportPreview"}));
+    }
+}
+
 // --- the main menu -------------------------------------------------------------------------------------------
 
 TEST_F(DirectoryWindowsTest, MenuCommandsOpenOneWindowEach)
