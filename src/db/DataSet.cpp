@@ -338,8 +338,20 @@ void DataSet::SetField(int column, const Value &value)
     if (IsDerived(column))
         throw DbError(QStringLiteral("Поле %1 вычисляется и не изменяется").arg(m_table.Column(column).name));
     if (m_state == State::Browse) Edit();
+    const Value before = m_table.Field(column);
     m_table.SetField(column, value);
     RecalcRow(m_table.GetBookmark());
+    if (!m_onFieldChanged || m_table.Field(column) == before) return;
+    if (std::find(m_fieldChangeRunning.begin(), m_fieldChangeRunning.end(), column) != m_fieldChangeRunning.end())
+        return;
+    m_fieldChangeRunning.push_back(column);
+    try {
+        m_onFieldChanged(*this, column);
+    } catch (...) {
+        m_fieldChangeRunning.pop_back();
+        throw;
+    }
+    m_fieldChangeRunning.pop_back();
 }
 
 Value DataSet::OldValue(const QString &name) const

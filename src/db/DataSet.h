@@ -92,6 +92,10 @@ public:
     void SetOnNewRow(std::function<void(DataSet &)> f) { m_onNewRow = std::move(f); }
     // Runs on post before the checks: fill-ins such as a full name defaulting to the short one.
     void SetBeforePost(std::function<void(DataSet &)> f) { m_beforePost = std::move(f); }
+    // Runs after SetField changed a column of the current row (not for rows read, restored or
+    // cancelled): rules between fields such as an average following its parts. It may set
+    // other fields; it is not called again for the column it is running for.
+    void SetOnFieldChanged(std::function<void(DataSet &, int column)> f) { m_onFieldChanged = std::move(f); }
 
     // links: master column -> detail parameter (Requery) or detail column (LocalFilter). New
     // detail rows receive the master's values in detail columns of those names.
@@ -223,6 +227,8 @@ private:
     int m_dbColumns = 0;
     std::vector<Check> m_checks;
     std::function<void(DataSet &)> m_onNewRow, m_beforePost;
+    std::function<void(DataSet &, int)> m_onFieldChanged;
+    std::vector<int> m_fieldChangeRunning;  // columns whose change handler is running
 
     MemTable m_table;
     State m_state = State::Inactive;

@@ -1,0 +1,111 @@
+#pragma once
+// "Штатное расписание": the department tree on the left, the positions of the current department
+// and the allowances of the current position on the right. Opened from the main menu to browse
+// and edit (OpenMode 4), or modally from the employee editor to choose a post (OpenMode 3).
+// The rules live in StaffSchedule; this window shows its refusals and moves the focus.
+#include "staff/StaffSchedule.h"
+#include <QWidget>
+#include <memory>
+
+class DMVirmena;
+class DataGrid;
+class DeptTree;
+class QAction;
+class QCheckBox;
+class QMenu;
+class QSplitter;
+class QToolButton;
+
+class BrowseStaff : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit BrowseStaff(DMVirmena &dm, QWidget *parent = nullptr);
+    ~BrowseStaff() override;
+
+    StaffSchedule &Schedule() { return *m_schedule; }
+    int Mode() const { return m_openMode; }
+    bool ChooseMode() const { return m_openMode == 3; }
+
+    // The commands, as the buttons and menus run them.
+    void NInsertClick();
+    void NEditClick();
+    void NDeleteClick();
+    void NSelectClick();
+    void NShapkaClick();
+    void NExitClick();
+    void NInsertStimulClick();
+    void NDeleteStimulClick();
+    void NCollapseClick();
+    void NExpandClick();
+
+    // Makes a department current as a click in the tree would (false when refused or unknown).
+    bool SelectDepartment(int64_t depId);
+    // The field of the positions grid's selected column ("" when none).
+    QString SelectedPositionField() const;
+    // Moves the positions grid's cursor to a field of the current row.
+    void FocusPositionField(const QString &field);
+
+    // Parts, named as the window knows them.
+    DeptTree *TVDep = nullptr;
+    DataGrid *DBGDSetStaff = nullptr;
+    DataGrid *DBGDSetStaffStimulate = nullptr;
+    QSplitter *SplitterTree = nullptr;
+    QSplitter *SplitterGrids = nullptr;
+    QToolButton *NCollapse = nullptr;
+    QToolButton *NExpand = nullptr;
+    QToolButton *NInsert = nullptr;
+    QToolButton *NEdit = nullptr;
+    QToolButton *NDelete = nullptr;
+    QToolButton *NSelect = nullptr;
+    QToolButton *NPrintStaff = nullptr;
+    QToolButton *NPrintLists = nullptr;
+    QToolButton *NShapka = nullptr;
+    QToolButton *NExit = nullptr;
+    QCheckBox *CBExcel = nullptr;
+    QCheckBox *CB_FULL = nullptr;
+    QCheckBox *CB_Short = nullptr;
+    QMenu *PMStaff = nullptr;         // pop-up menu of the positions grid
+    QMenu *PMStaffStimulate = nullptr;
+    QMenu *PMPrintLists = nullptr;
+    QAction *ASelect = nullptr;       // "Выбрать" of the positions pop-up menu
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildTree();
+    void BuildToolBar(class QBoxLayout *into);
+    void BuildGrids();
+    void BuildMenus();
+    void TreeNodeChanged();
+    void MarkTreeCurrent();
+    void SortPositionsBy(int column);
+    // Posts what the grids hold (the allowance row first); a refusal is shown and false returned.
+    bool SaveGrids(bool allowances = true);
+    // Shows a refusal and puts the cursor on its column.
+    void ShowFailure(const CheckFailure &failure, bool allowances = false);
+    // Runs an action in the general error handler; a refused post on the way is shown as a refusal.
+    bool Run(const std::function<void()> &action, bool allowances = false);
+    QString FirstColumnText() const;
+
+    DMVirmena &m_dm;
+    std::unique_ptr<StaffSchedule> m_schedule;
+    int m_openMode = 4;
+    bool m_selected = false;
+    bool m_shownOnce = false;
+    bool m_syncingTree = false;
+    bool m_dropQueued = false;
+};
+
+// Opens the staff schedule modally in choose mode for the employee editor: closes an open staff
+// schedule window first, expands the tree to SelectedDepartmentKey (when not 0) and waits until
+// the window is closed. On "Выбрать" the session holds SelectedKey (PROF_ID as text),
+// SelectedDepartmentKey (DEP_ID), SelectedSalary (the level salary of the selected column, else
+// the average) and SelectionMade 1; closed any other way SelectionMade is 0. Returns SelectionMade == 1.
+bool ChooseStaffPosition(DMVirmena &dm, QWidget *parent);
+
+// Registers "Штатное расписание" in the main menu's command table.
+void RegisterBrowseStaff();

@@ -1,0 +1,395 @@
+// The staff schedule window on the demonstration hospital: browse mode from the menu, choose
+// mode for the employee editor, refusals and confirmations as the user sees them, pending edits
+// on the way out, the settings window of the header.
+#include "app/DMVirmena.h"
+#include "app/MainVirmena.h"
+#include "fixtures/SchemaDb.h"
+#include "staff/BrowseStaff.h"
+#include "StaffTestSupport.h"
+#include "ui/DataGrid.h"
+#include "ui/DeptTree.h"
+#include "ui/GridModel.h"
+#include "ui/UiTestSupport.h"
+#include "ui/WindowRegistry.h"
+#include <QCheckBox>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class BrowseStaffTest : public ::testing::Test {
+protected:
+    BrowseStaffTest() : demo(db.Db())
+    {
+        TestApp();
+        dm.SwitchDatabase(db.FilePath());
+        dm.OrganisationKey = demo.org;
+        dm.OrganisationName = QString::fromUtf8(DemoFacts::HospitalName);
+        dm.LoadTariffSettings();
+    }
+    ~BrowseStaffTest() override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<BrowseStaff *>(w)) {
+                w->setAttribute(Qt::WA_DeleteOnClose);
+                w->close();
+            }
+        Settle();
+    }
+
+    // A browse window as the menu opens it.
+    BrowseStaff *Open(int mode = 4)
+    {
+        dm.OpenMode = mode;
+        auto *w = new BrowseStaff(dm);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        Settle();
+        return w;
+    }
+    Value Db(const QString &sql, const std::map<QString, Value> &params = {})
+    {
+        Transaction tr(db.Db(), Transaction::Kind::Read);
+        return QueryValue(tr, sql, params);
+    }
+    // The grid row of the position with the demo's allowances.
+    int AllowanceRow(BrowseStaff &w)
+    {
+        const GridModel *m = w.DBGDSetStaff->Model();
+        const int code = m->GridColumnOf("PROF_ID_COD");
+        for (int r = 0; r < m->RowCount(); ++r)
+            if (m->TextAt(r, code) == QString::number(demo.allowanceProfCode)) return r;
+        return -1;
+    }
+
+    SchemaTempDb db{SchemaTempDb::Content::Demo};
+    DemoHospital demo;
+    TempDir dir;
+    DMVirmena dm{dir.File("virmena.ini")};
+};
+
+TEST_F(BrowseStaffTest, BrowseModeShowsTheDepartmentsPositionsAndAllowances)
+{
+    BrowseStaff *w = Open();
+    EXPECT_EQ(w->windowTitle(), "Штатное расписание");
+    EXPECT_EQ(w->minimumSize(), QSize(700, 300));
+    EXPECT_FALSE(w->NSelect->isEnabled());
+    EXPECT_FALSE(w->ASelect->isEnabled());
+    EXPECT_FALSE(w->NPrintStaff->isEnabled());
+    EXPECT_FALSE(w->NPrintLists->isEnabled());
+    EXPECT_TRUE(w->NShapka->isEnabled());
+
+    // the tree: the organisation at the top, current at first
+    ASSERT_EQ(w->TVDep->topLevelItemCount(), 1);
+    EXPECT_EQ(w->TVDep->topLevelItem(0)->text(0), QString::fromUtf8(DemoFacts::HospitalName));
+    EXPECT_TRUE(w->TVDep->CurrentIsRoot());
+
+    // the twelve columns, the first three frozen, the footer summing the rates
+    const GridModel *m = w->DBGDSetStaff->Model();
+    ASSERT_EQ(m->columnCount(), 12);
+    const char *titles[] = {"Профессия|Код", "Профессия|Наименование", "Кол-во ставок",
+                            "Оклад в соответствии с квалификационным уровнем|1",
+                            "Оклад в соответствии с квалификационным уровнем|2",
+                            "Оклад в соответствии с квалификационным уровнем|3",
+                            "Оклад в соответствии с квалификационным уровнем|4",
+                            "Оклад в соответствии с квалификационным уровнем|5",
+                            "Для расчета вакансий|Средний оклад", "Для расчета вакансий|% За выслугу лет",
+                            "Для расчета вакансий|Учитывать работу на селе в вакансиях", "Подразделение"};
+    for (int c = 0; c < 12; ++c) EXPECT_EQ(m->Column(c).title, QString::fromUtf8(titles[c])) << c;
+    EXPECT_EQ(w->DBGDSetStaff->FrozenColumns(), 3);
+    EXPECT_EQ(m->KindOf(10), GridColumnKind::Check);
+    EXPECT_EQ(m->KindOf(0), GridColumnKind::Lookup);
+    EXPECT_EQ(m->KindOf(11), GridColumnKind::Lookup);
+    const GridModel *a = w->DBGDSetStaffStimulate->Model();
+    ASSERT_EQ(a->columnCount(), 6);
+    EXPECT_EQ(a->Column(2).title, "Выплаты для расчета фонда оплаты вакансий|Вид");
+    EXPECT_EQ(a->Column(5).title, "Сумма");
+    EXPECT_FALSE(a->IsEditable(2));
+    EXPECT_FALSE(a->IsEditable(3));
+
+    // a department: its own positions only, by code, with the allowances of the current one
+    ASSERT_TRUE(w->TVDep->SelectKey(Value(demo.withAllowances)));
+    Settle();
+    EXPECT_EQ(w->Schedule().CurrentDepartment(), demo.withAllowances);
+    const int positions = Db("SELECT COUNT(*) FROM STAFF WHERE DEP_ID = :D", {{"D", demo.withAllowances}}).toInt();
+    ASSERT_EQ(m->RowCount(), positions);
+    for (int r = 1; r < m->RowCount(); ++r) EXPECT_LE(m->TextAt(r - 1, 0).toInt(), m->TextAt(r, 0).toInt());
+    EXPECT_EQ(m->SortColumn(), 0);
+    const double units = Db("SELECT SUM(STF_VACANCY) FROM STAFF WHERE DEP_ID = :D", {{"D", demo.withAllowances}}).toDouble();
+    EXPECT_DOUBLE_EQ(m->FooterValue(2).toDouble(), units);
+
+    const int row = AllowanceRow(*w);
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(w->DBGDSetStaff->GoTo(row, 1));
+    const int64_t stf = w->Schedule().DSetStaff.Field("STF_ID").toInt64();
+    EXPECT_EQ(a->RowCount(), Db("SELECT COUNT(*) FROM STAFFSTIMULATE WHERE STF_ID = :S", {{"S", stf}}).toInt());
+    EXPECT_GT(a->RowCount(), 0);
+    EXPECT_FALSE(a->TextAt(0, 2).isEmpty());
+
+    // the print variants exclude each other; clearing touches nothing
+    w->CB_FULL->setChecked(true);
+    w->CB_Short->setChecked(true);
+    EXPECT_FALSE(w->CB_FULL->isChecked());
+    w->CB_FULL->setChecked(true);
+    EXPECT_FALSE(w->CB_Short->isChecked());
+    w->CB_FULL->setChecked(false);
+    EXPECT_FALSE(w->CB_Short->isChecked());
+    w->CBExcel->setChecked(true);
+    w->CB_Short->setChecked(true);
+    EXPECT_TRUE(w->CBExcel->isChecked());
+
+    // collapse and expand
+    w->NCollapseClick();
+    EXPECT_FALSE(w->TVDep->topLevelItem(0)->isExpanded());
+    w->NExpandClick();
+    EXPECT_TRUE(w->TVDep->topLevelItem(0)->isExpanded());
+}
+
+TEST_F(BrowseStaffTest, TitleSortOutlivesTheDepartment)
+{
+    BrowseStaff *w = Open();
+    ASSERT_TRUE(w->SelectDepartment(demo.withAllowances));
+    const GridModel *m = w->DBGDSetStaff->Model();
+    emit w->DBGDSetStaff->titleClicked(1);
+    EXPECT_EQ(m->SortColumn(), 1);
+    auto sortedByName = [&] {
+        for (int r = 1; r < m->RowCount(); ++r)
+            if (CompareTextRu(m->TextAt(r - 1, 1), m->TextAt(r, 1)) > 0) return false;
+        return true;
+    };
+    EXPECT_TRUE(sortedByName());
+    ASSERT_TRUE(w->SelectDepartment(demo.other));
+    ASSERT_GT(m->RowCount(), 1);
+    EXPECT_TRUE(sortedByName());
+}
+
+TEST_F(BrowseStaffTest, InsertOnTheOrganisationIsRefused)
+{
+    BrowseStaff *w = Open();
+    const int total = Db("SELECT COUNT(*) FROM STAFF").toInt();
+    ModalDriver driver;
+    w->NInsertClick();
+    Settle();
+    ASSERT_EQ(driver.messages.size(), 1);
+    EXPECT_EQ(driver.messages[0], "Добавление записей на верхний уровень недопустимо");
+    EXPECT_EQ(w->Schedule().DSetStaff.GetState(), DataSet::State::Browse);
+    EXPECT_EQ(Db("SELECT COUNT(*) FROM STAFF").toInt(), total);
+}
+
+TEST_F(BrowseStaffTest, DeletesAskFirst)
+{
+    BrowseStaff *w = Open();
+    ASSERT_TRUE(w->SelectDepartment(demo.withAllowances));
+    const int row = AllowanceRow(*w);
+    ASSERT_TRUE(w->DBGDSetStaff->GoTo(row, 4));
+    const int64_t stf = w->Schedule().DSetStaff.Field("STF_ID").toInt64();
+    const int allowances = w->DBGDSetStaffStimulate->Model()->RowCount();
+
+    {
+        ModalDriver driver;
+        driver.ThenMessage(QMessageBox::Cancel);
+        w->NDeleteClick();
+        Settle();
+        ASSERT_EQ(driver.messages.size(), 1);
+        EXPECT_EQ(driver.messages[0],
+                  QString("Вы действительно хотите удалить профессию - \"%1\"").arg(demo.allowanceProfCode));
+        EXPECT_EQ(driver.captions[0], "Внимание!!!");
+        EXPECT_EQ(Db("SELECT COUNT(*) FROM STAFF WHERE STF_ID = :S", {{"S", stf}}).toInt(), 1);
+    }
+    {
+        ModalDriver driver;
+        driver.ThenMessage(QMessageBox::Cancel);
+        w->NDeleteStimulClick();
+        Settle();
+        ASSERT_EQ(driver.messages.size(), 1);
+        EXPECT_EQ(driver.messages[0], "Вы действительно хотите удалить надбавку?");
+        EXPECT_EQ(driver.captions[0], "Внимание!!!");
+        EXPECT_EQ(w->DBGDSetStaffStimulate->Model()->RowCount(), allowances);
+    }
+    {
+        ModalDriver driver;
+        driver.ThenMessage(QMessageBox::Ok);
+        w->NDeleteStimulClick();
+        Settle();
+        EXPECT_EQ(w->DBGDSetStaffStimulate->Model()->RowCount(), allowances - 1);
+        EXPECT_EQ(Db("SELECT COUNT(*) FROM STAFFSTIMULATE WHERE STF_ID = :S", {{"S", stf}}).toInt(), allowances - 1);
+    }
+    {
+        ModalDriver driver;
+        driver.ThenMessage(QMessageBox::Ok);
+        w->NDeleteClick();
+        Settle();
+        EXPECT_EQ(Db("SELECT COUNT(*) FROM STAFF WHERE STF_ID = :S", {{"S", stf}}).toInt(), 0);
+        EXPECT_EQ(Db("SELECT COUNT(*) FROM STAFFSTIMULATE WHERE STF_ID = :S", {{"S", stf}}).toInt(), 0);
+    }
+    // an empty department asks nothing
+    ASSERT_TRUE(w->SelectDepartment(demo.empty));
+    ModalDriver driver;
+    w->NDeleteClick();
+    w->NDeleteStimulClick();
+    Settle();
+    EXPECT_TRUE(driver.messages.isEmpty());
+}
+
+TEST_F(BrowseStaffTest, EditsAreSavedOnTheWayOutOrKeepTheWindow)
+{
+    BrowseStaff *w = Open();
+    ASSERT_TRUE(w->SelectDepartment(demo.withAllowances));
+    GridModel *m = w->DBGDSetStaff->Model();
+    const int row = AllowanceRow(*w);
+    ASSERT_TRUE(w->DBGDSetStaff->GoTo(row, 2));
+    const int64_t stf = w->Schedule().DSetStaff.Field("STF_ID").toInt64();
+
+    // a salary typed in the grid recomputes the average; a non-number is refused with a message
+    {
+        ModalDriver driver;
+        EXPECT_FALSE(m->setData(m->index(row, 3), QString("двенадцать"), Qt::EditRole));
+        Settle();
+        ASSERT_EQ(driver.messages.size(), 1);
+        EXPECT_TRUE(driver.messages[0].contains("1")) << driver.messages[0].toStdString();
+    }
+    for (int c = 3; c <= 7; ++c) ASSERT_TRUE(m->setData(m->index(row, c), QString(c == 3 ? "12000" : c == 5 ? "15000" : "0"), Qt::EditRole));
+    EXPECT_EQ(m->TextAt(row, 8).remove(' ').remove(QChar(0xA0)), "13500.00");
+    EXPECT_EQ(w->Schedule().DSetStaff.GetState(), DataSet::State::Edit);
+
+    // "Выход" saves the position and closes
+    QPointer<BrowseStaff> guard(w);
+    w->NExitClick();
+    Settle();
+    EXPECT_FALSE(guard);
+    EXPECT_EQ(Db("SELECT STF_RATE_AVERAGE FROM STAFF WHERE STF_ID = :S", {{"S", stf}}).toMoney(), M("13500"));
+
+    // a new position without a profession keeps the window open, the cursor on the name
+    w = Open();
+    ASSERT_TRUE(w->SelectDepartment(demo.withAllowances));
+    m = w->DBGDSetStaff->Model();
+    w->NInsertClick();
+    const int newRow = w->DBGDSetStaff->CurrentRow();
+    ASSERT_TRUE(m->setData(m->index(newRow, 2), QString("2"), Qt::EditRole));
+    guard = w;
+    {
+        ModalDriver driver;
+        w->close();
+        Settle();
+        ASSERT_TRUE(guard);
+        EXPECT_TRUE(w->isVisible());
+        ASSERT_EQ(driver.messages.size(), 1);
+        EXPECT_EQ(driver.messages[0], "Заполните профессию");
+        EXPECT_EQ(w->DBGDSetStaff->CurrentColumn(), 1);
+        EXPECT_EQ(w->Schedule().DSetStaff.GetState(), DataSet::State::Insert);
+    }
+    // with the profession chosen the close goes through and the position is there
+    m->SetValue(newRow, 1, Value(demo.freeProfId));
+    w->close();
+    Settle();
+    EXPECT_FALSE(guard);
+    EXPECT_EQ(Db("SELECT COUNT(*) FROM STAFF WHERE DEP_ID = :D AND PROF_ID = :P",
+                 {{"D", demo.withAllowances}, {"P", demo.freeProfId}}).toInt(), 1);
+    EXPECT_DOUBLE_EQ(Db("SELECT STF_VACANCY FROM STAFF WHERE DEP_ID = :D AND PROF_ID = :P",
+                        {{"D", demo.withAllowances}, {"P", demo.freeProfId}}).toDouble(), 2.0);
+}
+
+TEST_F(BrowseStaffTest, ChooseModeHandsBackTheSelectedSalary)
+{
+    const Value level3 = Db("SELECT S.STF_RATE_BEGIN3 FROM STAFF S JOIN PROFESSION P ON P.PROF_ID = S.PROF_ID "
+                            "WHERE S.DEP_ID = :D AND P.PROF_COD = :C", {{"D", demo.withAllowances}, {"C", demo.allowanceProfCode}});
+    const Value average = Db("SELECT S.STF_RATE_AVERAGE FROM STAFF S JOIN PROFESSION P ON P.PROF_ID = S.PROF_ID "
+                             "WHERE S.DEP_ID = :D AND P.PROF_COD = :C", {{"D", demo.withAllowances}, {"C", demo.allowanceProfCode}});
+    const QString prof = Db("SELECT PROF_ID FROM PROFESSION WHERE DEP_ID_INTERNAL = :O AND PROF_COD = :C",
+                            {{"O", demo.org}, {"C", demo.allowanceProfCode}}).toString();
+    ASSERT_NE(level3.toMoney(), average.toMoney());
+
+    struct Case {
+        const char *how;
+        int column;      // grid column the cursor stands on
+        bool chosen;
+        Money salary;
+    } cases[] = {
+        {"button", 5, true, level3.toMoney()},        // level 3
+        {"menu", 1, true, average.toMoney()},         // the profession name
+        {"double click", 7, true, Db("SELECT S.STF_RATE_END FROM STAFF S JOIN PROFESSION P ON P.PROF_ID = S.PROF_ID "
+                                     "WHERE S.DEP_ID = :D AND P.PROF_COD = :C",
+                                     {{"D", demo.withAllowances}, {"C", demo.allowanceProfCode}}).toMoney()},
+        {"exit", 5, false, Money()},
+        {"close box", 5, false, Money()},
+    };
+    // an open browse window is closed first
+    Open();
+    for (const Case &c : cases) {
+        dm.SelectedKey = prof;
+        dm.SelectedDepartmentKey = demo.withAllowances;
+        dm.SelectedSalary = M("1.23");
+        bool sawTree = false;
+        ModalDriver driver;
+        driver.Then([&](QWidget *modal) {
+            auto *w = qobject_cast<BrowseStaff *>(modal);
+            ASSERT_NE(w, nullptr);
+            EXPECT_TRUE(w->ChooseMode());
+            EXPECT_TRUE(w->NSelect->isEnabled());
+            // the tree opened on the editor's department
+            sawTree = w->Schedule().CurrentDepartment() == demo.withAllowances &&
+                      w->TVDep->CurrentKey().toInt64() == demo.withAllowances;
+            const int row = AllowanceRow(*w);
+            ASSERT_GE(row, 0);
+            ASSERT_TRUE(w->DBGDSetStaff->GoTo(row, c.column));
+            const QString how = c.how;
+            if (how == "button") w->NSelect->click();
+            else if (how == "menu") w->ASelect->trigger();
+            else if (how == "double click") {
+                const QRect cell = w->DBGDSetStaff->visualRect(w->DBGDSetStaff->Model()->index(row, c.column));
+                QTest::mouseDClick(w->DBGDSetStaff->viewport(), Qt::LeftButton, {}, cell.center());
+            } else if (how == "exit") w->NExit->click();
+            else w->close();
+        });
+        const bool chosen = ChooseStaffPosition(dm, nullptr);
+        Settle();
+        EXPECT_TRUE(sawTree) << c.how;
+        EXPECT_EQ(chosen, c.chosen) << c.how;
+        EXPECT_EQ(dm.SelectionMade, c.chosen ? 1 : 0) << c.how;
+        EXPECT_EQ(WindowRegistry::Instance().Find("BrowseStaff"), nullptr) << c.how;
+        if (!c.chosen) continue;
+        EXPECT_EQ(dm.SelectedSalary, c.salary) << c.how;
+        EXPECT_EQ(dm.SelectedKey, prof);
+        EXPECT_EQ(dm.SelectedDepartmentKey, demo.withAllowances);
+    }
+}
+
+TEST_F(BrowseStaffTest, HeaderButtonOpensTheSettingsModally)
+{
+    BrowseStaff *w = Open();
+    QString opened;
+    bool modal = false;
+    ModalDriver driver;
+    driver.Then([&](QWidget *m) {
+        opened = QString::fromLatin1(m->metaObject()->className());
+        modal = m->windowModality() == Qt::ApplicationModal;
+        m->close();
+    });
+    w->NShapka->click();
+    Settle();
+    EXPECT_EQ(opened, "FormCorporate");
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(BrowseStaffTest, TheMenuCommandOpensOneWindowInBrowseMode)
+{
+    RegisterBrowseStaff();
+    MainVirmena main(dir.File("virmena.ini"));
+    ASSERT_TRUE(main.CommandAction("NBrowseStaff")->isEnabled());
+    dm.OpenMode = 3;
+    main.RunCommand("NBrowseStaff");
+    auto *w = qobject_cast<BrowseStaff *>(WindowRegistry::Instance().Find("BrowseStaff"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Mode(), 4);
+    EXPECT_FALSE(w->NSelect->isEnabled());
+    main.RunCommand("NBrowseStaff");
+    EXPECT_EQ(WindowRegistry::Instance().Find("BrowseStaff"), w);
+    w->close();
+    Settle();
+    EXPECT_EQ(WindowRegistry::Instance().Find("BrowseStaff"), nullptr);
+}
+
+}  // namespace
