@@ -47,6 +47,12 @@ else
   echo "Файл настроек $INI уже указывает на базу: $current"
 fi
 
+cat <<MSG
+Демонстрационная база: $DB (вход: README, раздел "Logging in").
+Открыть её в интерактивной консоли сервера: isql-fb -user SYSDBA -ch UTF8 "$DB"
+Инструмент обслуживания базы: $ROOT/build/bin/virmena-db --help
+MSG
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Нет графического дисплея (DISPLAY не задан). Запустите программу на рабочем столе:"
   echo "    $ROOT/build/bin/virmena"

@@ -23,6 +23,7 @@ FormPasswordWage::FormPasswordWage(DMVirmena &dm, QWidget *parent) : QDialog(par
     E_Password = new QLineEdit(this);
     E_Password->setObjectName(QStringLiteral("E_Password"));
     E_Password->setEchoMode(QLineEdit::Password);
+    E_Password->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // typed characters shown as "*"
     E_Password->installEventFilter(this);
     NSave = new QPushButton(QStringLiteral("Сохранить"), this);
     NSave->setObjectName(QStringLiteral("NSave"));

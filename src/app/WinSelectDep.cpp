@@ -66,6 +66,7 @@ WinSelectDep::WinSelectDep(DMVirmena &dm, QWidget *parent) : QDialog(parent), m_
     E_Password = new QLineEdit(this);
     E_Password->setObjectName(QStringLiteral("E_Password"));
     E_Password->setEchoMode(QLineEdit::Password);
+    E_Password->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // typed characters shown as "*"
     L_Virmena = new QLabel(QStringLiteral("Вирмена"), this);
     L_Virmena->setObjectName(QStringLiteral("L_Virmena"));
     QFont vf = L_Virmena->font();

@@ -3,6 +3,7 @@
 #include "app/MainVirmena.h"
 #include "app/HelpViewer.h"
 #include "app/StartUp.h"
+#include "directories/DirectoryCommands.h"
 #include "directories/FormCorporate.h"
 #include "platform/ProgramFile.h"
 #include "platform/SettingsFile.h"
@@ -17,6 +18,7 @@ int main(int argc, char **argv)
     // Each subsystem names the windows its commands open.
     RegisterShellCommands();
     RegisterFormCorporate();
+    RegisterDirectoryCommands();
 
     auto mainWindow = std::make_unique<MainVirmena>();
     auto dm = std::make_unique<DMVirmena>(SettingsFilePath(ProgramFilePath()));

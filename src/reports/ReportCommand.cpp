@@ -29,7 +29,8 @@ int Usage(const QString &problem = {})
     if (!problem.isEmpty()) Err() << problem << "\n";
     Err() << "Использование:\n"
              "  virmena-db report --list\n"
-             "  virmena-db report ИМЯ БАЗА [--org КЛЮЧ] [--date ДД.ММ.ГГГГ] (--pdf ФАЙЛ | --xlsx ФАЙЛ)\n"
+             "  virmena-db report ИМЯ БАЗА [--org КЛЮЧ] [--date ДД.ММ.ГГГГ | ГГГГ-ММ-ДД] [--form 0..4] [--emps-id КЛЮЧ]\n"
+             "                    (--pdf ФАЙЛ | --xlsx ФАЙЛ)\n"
              "Пользователь и пароль берутся из VIRMENA_USER и VIRMENA_PASSWORD (или ISC_USER и ISC_PASSWORD).\n";
     Err().flush();
     return 2;
@@ -66,7 +67,7 @@ int RunReportCommand(const QStringList &args)
         return 0;
     }
     QStringList positional;
-    QString orgText, dateText, pdf, xlsx;
+    QString orgText, dateText, pdf, xlsx, formText, empsText;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         auto value = [&](QString &target) {
@@ -79,6 +80,8 @@ int RunReportCommand(const QStringList &args)
         else if (a == "--date") ok = value(dateText);
         else if (a == "--pdf") ok = value(pdf);
         else if (a == "--xlsx") ok = value(xlsx);
+        else if (a == "--form") ok = value(formText);
+        else if (a == "--emps-id") ok = value(empsText);
         else if (a.startsWith("--")) return Usage(QStringLiteral("Неизвестный параметр %1").arg(a));
         else positional << a;
         if (!ok) return Usage(QStringLiteral("После %1 нужно значение").arg(a));
@@ -93,7 +96,20 @@ int RunReportCommand(const QStringList &args)
     ReportParams params;
     if (!dateText.isEmpty()) {
         params.date = QDate::fromString(dateText, "dd.MM.yyyy");
-        if (!params.date.isValid()) return Fail(QStringLiteral("Неверная дата \"%1\": нужна ДД.ММ.ГГГГ").arg(dateText));
+        if (!params.date.isValid()) params.date = QDate::fromString(dateText, "yyyy-MM-dd");
+        if (!params.date.isValid())
+            return Fail(QStringLiteral("Неверная дата \"%1\": нужна ДД.ММ.ГГГГ или ГГГГ-ММ-ДД").arg(dateText));
+    }
+    if (!formText.isEmpty()) {
+        bool ok = false;
+        params.formNumber = formText.toInt(&ok);
+        if (!ok || params.formNumber < 0 || params.formNumber > 4)
+            return Fail(QStringLiteral("Неверный номер формы \"%1\": нужна форма от 1 до 4 или 0 (сводная)").arg(formText));
+    }
+    if (!empsText.isEmpty()) {
+        bool ok = false;
+        params.empsId = empsText.toLongLong(&ok);
+        if (!ok || params.empsId <= 0) return Fail(QStringLiteral("Неверный ключ назначения \"%1\"").arg(empsText));
     }
     bool orgGiven = !orgText.isEmpty();
     if (orgGiven) {

@@ -3,6 +3,7 @@
 #include "reports/directory/DirectoryReports.h"
 #include "reports/engine/ReportLayout.h"
 #include "reports/engine/TemplateLoader.h"
+#include "reports/tarif/TarifReports.h"
 #include <algorithm>
 
 ReportRegistry &ReportRegistry::Instance()
@@ -11,6 +12,7 @@ ReportRegistry &ReportRegistry::Instance()
         ReportRegistry r;
         // each family of reports adds its entries here
         RegisterDirectoryReports(r);
+        RegisterTarifReports(r);
         return r;
     }();
     return registry;

@@ -6,6 +6,7 @@
 #include "reports/engine/ReportDataSource.h"
 #include <QDate>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct ReportParams {
     int organisationKey = 0;       // DEP_ID_INTERNAL of the working organisation
     QString organisationName;
     QDate date = QDate::currentDate();  // the report date ("today" for the directory lists)
+    int formNumber = 0;            // tarification lists: the form 1..4, 0 the summary list
+    int64_t empsId = 0;            // the employee card: the post assignment (EMPS_ID)
 };
 
 using ReportBuilder = std::function<void(Transaction &read, const ReportParams &params, ReportDataSet &out)>;

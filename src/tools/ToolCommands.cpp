@@ -13,7 +13,7 @@ const std::vector<ToolCommand> &ToolCommandTable()
         {"script", "DB FILE", "выполнить скрипт обновления структуры и записать его в журнал", RunScriptCommand},
         {"pay", "DB --org KEY --date YYYY-MM-DD [--vacancies]",
          "оплата каждого назначения на дату (и вакансий) в CSV для бухгалтерии", RunPayCommand},
-        {"report", "NAME DB [--org KEY] [--date ДД.ММ.ГГГГ] (--pdf FILE | --xlsx FILE) | --list",
+        {"report", "NAME DB [--org KEY] [--date ДД.ММ.ГГГГ] [--form 0..4] [--emps-id ID] (--pdf FILE | --xlsx FILE) | --list",
          "построить отчёт программы без окна: в PDF или в файл Excel", RunReportCommand},
     };
     return table;

@@ -129,11 +129,11 @@ void PlacementStorage::Save()
     SettingsFile ini(m_settingsFileName);
     try {
         const bool minimised = m_window->isMinimized();
-        const QRect normal = m_window->normalGeometry().isValid() && (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
-                                 ? m_window->normalGeometry() : m_window->geometry();
+        // a minimised or maximised window keeps the placement it will come back to
+        const bool special = m_window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized);
+        const QRect normal = special && m_window->normalGeometry().isValid() ? m_window->normalGeometry() : m_window->geometry();
         if (m_parts & Position) {
-            QPoint p = m_window->isWindow() ? m_window->pos() : normal.topLeft();
-            if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) p = normal.topLeft();
+            const QPoint p = special ? normal.topLeft() : m_window->pos();
             ini.WriteInteger(m_section, LeftKey, p.x());
             ini.WriteInteger(m_section, TopKey, p.y());
         }

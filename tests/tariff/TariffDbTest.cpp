@@ -145,13 +145,15 @@ protected:
         const int64_t dep = AddDepartment(tr, k.org, k.org, "Терапия");
         const int64_t dep2 = AddDepartment(tr, k.org, k.org, "Хирургия");
         const int64_t ordinary = AddType(tr, k.org), special = AddType(tr, k.org);
-        AddGroup(tr, ordinary, 5, 99, 30);
+        AddGroup(tr, ordinary, 15, 99, 35);
+        AddGroup(tr, ordinary, 5, 14, 30);
         AddGroup(tr, ordinary, 0, 4, 10);
         AddGroup(tr, special, 0, 99, 20);
         const int64_t prof = AddProfession(tr, k.org, ordinary, special);
         const int64_t prof2 = AddProfession(tr, k.org, Value(), Value());
 
-        // Ordinary seniority from 01.01.2010 less a break of 366 days in 2012: 14 full years, 30 %.
+        // Ordinary seniority from 01.01.2010 less a break of 366 days in 2012: 14 full years, 30 %
+        // (16 years and 35 % if the break were missed).
         const int64_t e1 = AddEmployee(tr, k.org, 1, D(1, 1, 2010), D(1, 1, 2015));
         AddBreak(tr, e1, 1, D(1, 1, 2012), D(31, 12, 2012));
         k.a1 = AddAssignment(tr, e1, dep, prof, {"10000.00", 0.5, true, true, true, {}, {}});

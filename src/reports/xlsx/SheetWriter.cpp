@@ -400,6 +400,16 @@ double SheetWriter::Evaluate(int row, int column, int depth) const
 
 double SheetWriter::CellNumber(int row, int column) const { return Evaluate(row, column, 0); }
 
+void SheetWriter::SetPrintArea(int firstRow, int firstColumn, int lastRow, int lastColumn)
+{
+    if (firstRow < 1 || firstColumn < 1 || lastRow < firstRow || lastColumn < firstColumn)
+        throw std::invalid_argument("invalid print area");
+    m_printArea[0] = firstRow;
+    m_printArea[1] = firstColumn;
+    m_printArea[2] = lastRow;
+    m_printArea[3] = lastColumn;
+}
+
 bool SheetWriter::Save(const QString &path, QString *error) const
 {
     auto fail = [&](const QString &what) {
@@ -427,6 +437,9 @@ bool SheetWriter::Save(const QString &path, QString *error) const
     if (m_orientation == SheetCode::Landscape) worksheet_set_landscape(ws);
     else worksheet_set_portrait(ws);
     worksheet_set_margins(ws, m_margins[0] / 72.0, m_margins[1] / 72.0, m_margins[2] / 72.0, m_margins[3] / 72.0);
+    if (m_printArea[0] > 0)
+        worksheet_print_area(ws, lxw_row_t(m_printArea[0] - 1), lxw_col_t(m_printArea[1] - 1), lxw_row_t(m_printArea[2] - 1),
+                             lxw_col_t(m_printArea[3] - 1));
 
     QHash<QString, lxw_format *> formats;
     auto formatOf = [&](const SheetCellFormat &f, bool isDate) -> lxw_format * {

@@ -101,6 +101,9 @@ public:
     void SetBaseFontSize(double points);
     void SetColumnWidth(int column, double characters);
     void SetRowHeight(int row, double points);
+    // Cells printed (1-based, inclusive); without it the spreadsheet program prints every cell
+    // that has a value or a format.
+    void SetPrintArea(int firstRow, int firstColumn, int lastRow, int lastColumn);
 
     // ---- content
     void SetCell(int row, int column, const QString &text);
@@ -148,6 +151,7 @@ private:
     double m_baseFontSize = 10;
     double m_margins[4] = {50, 10, 25, 25};  // left, right, top, bottom in points
     int m_orientation = SheetCode::Portrait;
+    int m_printArea[4] = {0, 0, 0, 0};  // first row, first column, last row, last column; 0: none
     mutable std::vector<std::vector<char>> m_evaluating;
 };
 

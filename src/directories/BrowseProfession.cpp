@@ -1,0 +1,419 @@
+#include "directories/BrowseProfession.h"
+#include "app/DMVirmena.h"
+#include "directories/DirectoryRules.h"
+#include "ui/DataGrid.h"
+#include "ui/ErrorHandler.h"
+#include "ui/GridModel.h"
+#include "ui/MessageBoxes.h"
+#include "ui/ModelessEditor.h"
+#include "ui/SortGridByColumn.h"
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+const char *GroupListSql = "SELECT P.PKG_ID, P.PKG_KOD, P.PKG_DEF_FULL, P.RATL_ID, V.RATL_DEF FROM PKG P "
+                           "LEFT JOIN VIRMENALIST V ON V.RATL_ID = P.RATL_ID ORDER BY P.PKG_KOD, P.PKG_ID";
+const char *ProfessionColumns = "PROF_ID, DEP_ID_INTERNAL, PROF_COD, PROF_DEF, PROF_DEF_FULL, PKG_ID, TPS_ID_ORDINARY, "
+                                "TPS_ID_SPECIAL, PROF_DEF_M, PROF_DEF_W";
+}
+
+BrowseProfession::BrowseProfession(DMVirmena &dm)
+    : DirectoryWindow(dm, QStringLiteral("BrowseProfession"), QStringLiteral("Справочник профессий"))
+{
+    SetHelp(1026);
+    setMinimumSize(400, 300);
+    resize(860, 560);
+
+    m_groups = std::make_unique<DataSet>(dm.ReadTransVirmena, dm.WriteTransVirmena);
+    m_groups->SetSelectSql(GroupListSql);
+    m_data = std::make_unique<DataSet>(dm.ReadTransVirmena, dm.WriteTransVirmena);
+    DataSet &d = *m_data;
+    d.SetSelectSql(QStringLiteral("SELECT %1 FROM PROFESSION WHERE DEP_ID_INTERNAL = :DEP_ID_INTERNAL ORDER BY PROF_COD, PROF_ID")
+                       .arg(ProfessionColumns));
+    d.SetInsertSql("INSERT INTO PROFESSION (PROF_ID, DEP_ID_INTERNAL, PROF_COD, PROF_DEF, PROF_DEF_FULL, PKG_ID, "
+                   "TPS_ID_ORDINARY, TPS_ID_SPECIAL, PROF_DEF_M, PROF_DEF_W) VALUES (:PROF_ID, :DEP_ID_INTERNAL, :PROF_COD, "
+                   ":PROF_DEF, :PROF_DEF_FULL, :PKG_ID, :TPS_ID_ORDINARY, :TPS_ID_SPECIAL, :PROF_DEF_M, :PROF_DEF_W)");
+    d.SetUpdateSql("UPDATE PROFESSION SET DEP_ID_INTERNAL = :DEP_ID_INTERNAL, PROF_COD = :PROF_COD, PROF_DEF = :PROF_DEF, "
+                   "PROF_DEF_FULL = :PROF_DEF_FULL, PKG_ID = :PKG_ID, TPS_ID_ORDINARY = :TPS_ID_ORDINARY, "
+                   "TPS_ID_SPECIAL = :TPS_ID_SPECIAL, PROF_DEF_M = :PROF_DEF_M, PROF_DEF_W = :PROF_DEF_W "
+                   "WHERE PROF_ID = :OLD_PROF_ID");
+    d.SetDeleteSql("DELETE FROM PROFESSION WHERE PROF_ID = :OLD_PROF_ID");
+    d.SetRefreshSql(QStringLiteral("SELECT %1 FROM PROFESSION WHERE PROF_ID = :PROF_ID").arg(ProfessionColumns));
+    d.SetKey("PROF_ID", "GEN_PROFESSION", DataSet::KeyTiming::BeforePost);
+    d.SetParam("DEP_ID_INTERNAL", dm.OrganisationKey);
+    d.SetOnNewRow([](DataSet &ds) { ds.SetField("DEP_ID_INTERNAL", ds.Param("DEP_ID_INTERNAL")); });
+    d.AddLookupField("PKG_Def", "PKG_ID", *m_groups, "PKG_ID", "PKG_DEF_FULL");
+    d.AddLookupField("RATL_Def", "PKG_ID", *m_groups, "PKG_ID", "RATL_DEF");
+
+    QAction *insert = AddCommand("NInsert", QStringLiteral("Добавить"), CommandIcon::Add, [this] { NInsertClick(); }, {},
+                                 QStringLiteral("Добавить профессию"));
+    QAction *modifi = AddCommand("NModifi", QStringLiteral("Редактировать"), CommandIcon::Edit, [this] { NModifiClick(); },
+                                 {}, QStringLiteral("Редактировать профессию"));
+    QAction *del = AddCommand("NDelete", QStringLiteral("Удалить"), CommandIcon::Delete, [this] { NDeleteClick(); }, {},
+                              QStringLiteral("Удалить профессию"));
+    QAction *select = AddCommand("NSelect", QStringLiteral("Выбрать"), CommandIcon::Choose, [this] { NSelectClick(); }, {},
+                                 QStringLiteral("Выбрать профессию"));
+    QAction *print = AddCommand("NPrint", QStringLiteral("Печать"), CommandIcon::Print, [this] { NPrintClick(); },
+                                QKeySequence(Qt::Key_F5), QStringLiteral("Печать справочника профессий"));
+    QAction *printEmp = AddCommand("NPrintEmp", QStringLiteral("Список сотрудников"), CommandIcon::List,
+                                   [this] { NPrintEmpClick(); }, {}, QStringLiteral("Печать списка сотрудников по профессиям"));
+    QAction *exit = AddCommand("NExit", QStringLiteral("Выход"), CommandIcon::Exit, [this] { close(); }, {},
+                               QStringLiteral("Закрыть"));
+    select->setEnabled(IsChooseMode());
+
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    QToolBar *bar = NewToolBar();
+    for (QAction *a : {insert, modifi, del, select, print, printEmp}) bar->addAction(a);
+    bar->addSeparator();
+    bar->addAction(exit);
+    lay->addWidget(bar);
+
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName("DBGProfession");
+    m_grid->SetReadOnly(true);
+    m_grid->SetDataSet(*m_data, {
+                                    GridColumn::Of("PROF_COD", QStringLiteral("Профессия|Код"), 70),
+                                    GridColumn::Of("PROF_DEF", QStringLiteral("Профессия|Наименование"), 280),
+                                    GridColumn::Of("PKG_Def", QStringLiteral("ПКГ"), 320),
+                                    GridColumn::Of("RATL_Def", QStringLiteral("Организационно-штатный список"), 220),
+                                });
+    m_grid->KeepColumnWidths(Placement());
+    lay->addWidget(m_grid, 1);
+    connect(m_grid, &DataGrid::insertPressed, this, [this] { Run([this] { NInsertClick(); }); });
+    connect(m_grid, &DataGrid::deletePressed, this, [this] { Run([this] { NDeleteClick(); }); });
+    connect(m_grid, &DataGrid::enterPressed, this, [this] { Run([this] { NModifiClick(); }); });
+    connect(m_grid, &DataGrid::rowActivated, this, [this] {
+        Run([this] {
+            if (IsChooseMode()) NSelectClick();
+            else NModifiClick();
+        });
+    });
+
+    auto *menu = new QMenu(this);
+    ShowKey(insert, QKeySequence(Qt::Key_Insert));
+    ShowKey(modifi, QKeySequence(Qt::Key_Return));
+    ShowKey(del, QKeySequence(Qt::Key_Delete));
+    for (QAction *a : {insert, modifi, del, select, print, printEmp}) menu->addAction(a);
+    menu->addSeparator();
+    AddEditCommands(menu, m_grid);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this, menu](const QPoint &p) { menu->popup(m_grid->viewport()->mapToGlobal(p)); });
+
+    Run([this] {
+        m_groups->Open();
+        m_data->Open();
+    });
+}
+
+BrowseProfession::~BrowseProfession()
+{
+    ReleaseWidgets();
+}
+
+void BrowseProfession::OnFirstShow()
+{
+    SortGridByColumn(*m_grid, 0);
+    m_grid->setFocus();
+}
+
+void BrowseProfession::NInsertClick()
+{
+    Dm().OpenMode = 0;
+    m_data->Insert();
+    OpenEditor();
+}
+
+void BrowseProfession::NModifiClick()
+{
+    Dm().OpenMode = 1;
+    if (m_data->IsEmpty()) return;
+    m_data->Edit();
+    OpenEditor();
+}
+
+void BrowseProfession::OpenEditor()
+{
+    auto *editor = new ModifiProfession(Dm(), *this, *m_data);
+    m_editor = editor;
+    Dm().ApplyInterfaceFonts(editor);
+    if (isModal()) editor->setWindowModality(Qt::ApplicationModal);  // over a window opened to choose
+    connect(editor, &QObject::destroyed, this, [this] {
+        activateWindow();
+        m_grid->setFocus();
+    });
+    ShowModelessEditor(this, editor);
+}
+
+void BrowseProfession::EditorSaved()
+{
+    // a group added meanwhile in its own directory is looked up too
+    m_groups->Refresh();
+    m_data->Recalculate();
+}
+
+void BrowseProfession::NDeleteClick()
+{
+    if (m_data->IsEmpty()) return;
+    const QString code = m_grid->Model()->TextAt(m_grid->CurrentRow(), 0);
+    if (!ConfirmBox(this, DeleteQuestion(QStringLiteral("Вы действительно хотите удалить профессию - "), code))) return;
+    m_data->Delete();  // committed at once
+    m_grid->setFocus();
+}
+
+void BrowseProfession::NSelectClick()
+{
+    if (!IsChooseMode() || m_data->IsEmpty()) return;
+    Dm().SelectedKey = m_data->Field("PROF_ID").toString();
+    SetSelection(1);
+    close();
+}
+
+void BrowseProfession::NPrintClick()
+{
+    PrintReport("profession");
+}
+
+void BrowseProfession::NPrintEmpClick()
+{
+    PrintReport("emplist-prof");
+}
+
+bool BrowseProfession::CanClose()
+{
+    return m_grid->PostRow();
+}
+
+void BrowseProfession::OnClosing()
+{
+    if (m_editor) m_editor->NCancelClick();
+    Dm().SelectionMade = SelectionFlag();
+    m_data->Close();
+    m_groups->Close();
+}
+
+// --- ModifiProfession ----------------------------------------------------------------------------------
+
+ModifiProfession::ModifiProfession(DMVirmena &dm, BrowseProfession &browse, DataSet &data)
+    : QWidget(nullptr, Qt::Window), m_dm(dm), m_browse(browse), m_data(data)
+{
+    setObjectName("ModifiProfession");
+    setWindowTitle(dm.OpenMode == 0 ? QStringLiteral("Добавление профессии") : QStringLiteral("Изменение профессии"));
+    setMinimumWidth(640);
+
+    auto line = [this](const char *name, int max) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setMaxLength(max);
+        return e;
+    };
+    E_DefFull = line("E_DefFull", 250);
+    E_Def = line("E_Def", 50);
+    E_Cod = line("E_Cod", 10);
+    E_Cod->setValidator(new QIntValidator(-2147483647, 2147483647, E_Cod));
+    E_Cod->setMaximumWidth(120);
+    E_DefM = line("E_DefM", 250);
+    E_DefW = line("E_DefW", 250);
+    CB_PKG = new QComboBox(this);
+    CB_PKG->setObjectName("CB_PKG");
+    CB_PKG->setMaxVisibleItems(15);
+    E_Ratl = new QLineEdit(this);
+    E_Ratl->setObjectName("E_Ratl");
+    E_Ratl->setReadOnly(true);
+    E_Ratl->setFocusPolicy(Qt::NoFocus);
+    CB_Stage = new QComboBox(this);
+    CB_Stage->setObjectName("CB_Stage");
+    CB_SpecStage = new QComboBox(this);
+    CB_SpecStage->setObjectName("CB_SpecStage");
+
+    auto *lay = new QVBoxLayout(this);
+    auto *names = new QGroupBox(QStringLiteral("Наименование професии по штатному расписанию"), this);
+    auto *nf = new QFormLayout(names);
+    nf->addRow(QStringLiteral("Полное :"), E_DefFull);
+    nf->addRow(QStringLiteral("Краткое :"), E_Def);
+    nf->addRow(QStringLiteral("Код :"), E_Cod);
+    nf->addRow(QStringLiteral("Наименование профессии в Мужском роде :"), E_DefM);
+    nf->addRow(QStringLiteral("Наименование профессии в Женском роде :"), E_DefW);
+    lay->addWidget(names);
+    auto *rest = new QFormLayout;
+    rest->addRow(QStringLiteral("Профессиональная квалификационная группа :"), CB_PKG);
+    rest->addRow(QStringLiteral("Тарификационный список :"), E_Ratl);
+    rest->addRow(QStringLiteral("Стаж :"), CB_Stage);
+    rest->addRow(QStringLiteral("Специальный стаж :"), CB_SpecStage);
+    lay->addLayout(rest);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    NSave = new QPushButton(QStringLiteral("Сохранить"), this);
+    NSave->setObjectName("NSave");
+    NSave->setToolTip(QStringLiteral("(Ctrl+Enter) Выйти с сохранением данных"));
+    NCancel = new QPushButton(QStringLiteral("Отменить"), this);
+    NCancel->setObjectName("NCancel");
+    NCancel->setToolTip(QStringLiteral("Выйти без сохранения"));
+    buttons->addWidget(NSave);
+    buttons->addWidget(NCancel);
+    lay->addLayout(buttons);
+    connect(NSave, &QPushButton::clicked, this, [this] { NSaveClick(); });
+    connect(NCancel, &QPushButton::clicked, this, [this] { NCancelClick(); });
+    for (QLineEdit *e : {E_DefFull, E_DefM, E_DefW}) e->installEventFilter(this);
+
+    // the look-up lists of the editor
+    m_groups = std::make_unique<DataSet>(dm.ReadTransVirmena, dm.WriteTransVirmena);
+    m_groups->SetSelectSql(GroupListSql);
+    m_types = std::make_unique<DataSet>(dm.ReadTransVirmena, dm.WriteTransVirmena);
+    m_types->SetSelectSql("SELECT TPS_ID, TPS_DEF FROM TYPESTAGE WHERE DEP_ID_INTERNAL = :DEP_ID_INTERNAL ORDER BY TPS_DEF");
+    m_types->SetParam("DEP_ID_INTERNAL", dm.OrganisationKey);
+    RunAction(this, [this] {
+        m_groups->Open();
+        m_types->Open();
+    });
+    const MemTable &g = m_groups->Table();
+    for (int r = 0; r < g.RecordCount(); ++r)
+        CB_PKG->addItem(g.ValueAt(r, g.ColumnIndex("PKG_DEF_FULL")).toString(), g.ValueAt(r, g.ColumnIndex("PKG_ID")).toString());
+    const MemTable &t = m_types->Table();
+    for (QComboBox *cb : {CB_Stage, CB_SpecStage}) {
+        cb->addItem(QString(), QString());  // no seniority of this kind
+        for (int r = 0; r < t.RecordCount(); ++r)
+            cb->addItem(t.ValueAt(r, t.ColumnIndex("TPS_DEF")).toString(), t.ValueAt(r, t.ColumnIndex("TPS_ID")).toString());
+    }
+    connect(CB_PKG, &QComboBox::currentIndexChanged, this, [this] { ShowList(); });
+
+    // the row as it stands
+    E_DefFull->setText(data.Field("PROF_DEF_FULL").toString());
+    E_Def->setText(data.Field("PROF_DEF").toString());
+    E_Cod->setText(data.Field("PROF_COD").toString());
+    E_DefM->setText(data.Field("PROF_DEF_M").toString());
+    E_DefW->setText(data.Field("PROF_DEF_W").toString());
+    SelectGroup(data.Field("PKG_ID"));
+    SelectOrdinary(data.Field("TPS_ID_ORDINARY"));
+    SelectSpecial(data.Field("TPS_ID_SPECIAL"));
+    ShowList();
+    E_DefFull->setFocus();
+}
+
+ModifiProfession::~ModifiProfession() = default;
+
+void ModifiProfession::SelectGroup(const Value &pkgId)
+{
+    CB_PKG->setCurrentIndex(pkgId.isNull() ? -1 : CB_PKG->findData(pkgId.toString()));
+}
+
+void ModifiProfession::SelectOrdinary(const Value &tpsId)
+{
+    CB_Stage->setCurrentIndex(std::max(0, CB_Stage->findData(tpsId.toString())));
+}
+
+void ModifiProfession::SelectSpecial(const Value &tpsId)
+{
+    CB_SpecStage->setCurrentIndex(std::max(0, CB_SpecStage->findData(tpsId.toString())));
+}
+
+void ModifiProfession::ShowList()
+{
+    // the tarification list of the group chosen
+    QString list;
+    const MemTable &g = m_groups->Table();
+    if (g.IsOpen() && CB_PKG->currentIndex() >= 0) {
+        const QString key = CB_PKG->currentData().toString();
+        for (int r = 0; r < g.RecordCount(); ++r)
+            if (g.ValueAt(r, g.ColumnIndex("PKG_ID")).toString() == key) list = g.ValueAt(r, g.ColumnIndex("RATL_DEF")).toString();
+    }
+    E_Ratl->setText(list);
+}
+
+Value ModifiProfession::FieldValue(const QString &column) const
+{
+    auto text = [](QLineEdit *e) { return e->text().trimmed().isEmpty() ? Value() : Value(e->text()); };
+    auto key = [](QComboBox *cb) {
+        const QString k = cb->currentIndex() >= 0 ? cb->currentData().toString() : QString();
+        return k.isEmpty() ? Value() : Value(int64_t(k.toLongLong()));
+    };
+    if (column == "PROF_DEF_FULL") return text(E_DefFull);
+    if (column == "PROF_DEF") return text(E_Def);
+    if (column == "PROF_COD") return E_Cod->text().trimmed().isEmpty() ? Value() : Value(int64_t(E_Cod->text().toLongLong()));
+    if (column == "PROF_DEF_M") return text(E_DefM);
+    if (column == "PROF_DEF_W") return text(E_DefW);
+    if (column == "PKG_ID") return key(CB_PKG);
+    if (column == "TPS_ID_ORDINARY") return key(CB_Stage);
+    if (column == "TPS_ID_SPECIAL") return key(CB_SpecStage);
+    return {};
+}
+
+bool ModifiProfession::eventFilter(QObject *watched, QEvent *event)
+{
+    // leaving a name field while the short name is empty gives it the full name
+    if (event->type() == QEvent::FocusOut && E_Def->text().isEmpty()) E_Def->setText(E_DefFull->text());
+    return QWidget::eventFilter(watched, event);
+}
+
+void ModifiProfession::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & Qt::ControlModifier)) {
+        NSaveClick();
+        return;
+    }
+    if (enter && !qobject_cast<QPushButton *>(focusWidget())) {
+        focusNextChild();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        NCancelClick();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool ModifiProfession::NSaveClick()
+{
+    if (auto f = CheckProfession([this](const QString &c) { return FieldValue(c); })) {
+        ShowMessage(this, f->message);
+        (f->column == "PKG_ID" ? static_cast<QWidget *>(CB_PKG) : E_DefFull)->setFocus();
+        return false;
+    }
+    if (E_Def->text().trimmed().isEmpty()) E_Def->setText(E_DefFull->text());
+    bool ok = false;
+    RunAction(this, [&] {
+        for (const char *c : {"PROF_DEF_FULL", "PROF_DEF", "PROF_COD", "PROF_DEF_M", "PROF_DEF_W", "PKG_ID", "TPS_ID_ORDINARY",
+                              "TPS_ID_SPECIAL"})
+            m_data.SetField(c, FieldValue(c));
+        m_data.SetField("DEP_ID_INTERNAL", m_dm.OrganisationKey);
+        if (auto failure = m_data.Post()) {
+            ShowMessage(this, failure->message);
+            return;
+        }
+        ok = true;
+    });
+    if (!ok) return false;
+    m_saved = true;
+    m_finished = true;
+    RunAction(&m_browse, [this] { m_browse.EditorSaved(); });
+    close();
+    return true;
+}
+
+void ModifiProfession::NCancelClick()
+{
+    close();
+}
+
+void ModifiProfession::closeEvent(QCloseEvent *event)
+{
+    if (!m_finished) {
+        m_finished = true;
+        m_data.Cancel();
+    }
+    event->accept();
+}

@@ -1,0 +1,49 @@
+#include "directories/ChooseRoutines.h"
+#include "app/DMVirmena.h"
+#include "directories/BrowseDepartment.h"
+#include "directories/BrowseProfession.h"
+#include "ui/WindowRegistry.h"
+#include <QCoreApplication>
+
+namespace {
+// A directory open from the menu gives way: its editor is cancelled, then it closes.
+template <class Browse>
+void CloseOpenDirectory(const QString &name)
+{
+    auto *open = qobject_cast<Browse *>(WindowRegistry::Instance().Find(name));
+    if (!open) return;
+    if (auto *editor = open->Editor()) editor->NCancelClick();
+    open->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+template <class Browse>
+bool Choose(DMVirmena &dm, const QString &name, const QString &keyColumn, DataSet *target, DataSet *refresh)
+{
+    dm.SelectionMade = 0;
+    dm.OpenMode = 3;
+    if (target && target->IsOpen() && !target->IsEmpty()) dm.SelectedKey = target->Field(keyColumn).toString();
+    CloseOpenDirectory<Browse>(name);
+    auto *window = new Browse(dm);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    WindowRegistry::Instance().Register(name, window);
+    window->ExecModal();
+    if (dm.SelectionMade != 1) return false;
+    if (refresh && refresh->IsOpen()) refresh->Refresh();
+    if (target) {
+        target->Edit();
+        target->SetField(keyColumn, Value(int64_t(dm.SelectedKey.toLongLong())));
+    }
+    return true;
+}
+}
+
+bool ChooseDepartment(DMVirmena &dm, DataSet *target, DataSet *refresh)
+{
+    return Choose<BrowseDepartment>(dm, QStringLiteral("BrowseDepartment"), QStringLiteral("DEP_ID"), target, refresh);
+}
+
+bool ChooseProfession(DMVirmena &dm, DataSet &target, DataSet *refresh)
+{
+    return Choose<BrowseProfession>(dm, QStringLiteral("BrowseProfession"), QStringLiteral("PROF_ID"), &target, refresh);
+}

@@ -1,0 +1,69 @@
+#include "reports/tarif/print/TarifPrint.h"
+#include "reports/preview/ReportPreview.h"
+#include "reports/tarif/TarifReports.h"
+#include "reports/xlsx/SheetWriter.h"
+#include "ui/WaitCursor.h"
+#include <QMenu>
+#include <stdexcept>
+
+namespace {
+QString Run(QWidget *parent, Database &db, const char *report, const QString &fileName, const ReportParams &params,
+            const TarifPrintOptions &options)
+{
+    const ReportDefinition *def = ReportRegistry::Instance().Find(QString::fromLatin1(report));
+    if (!def) throw std::logic_error(std::string("report not registered: ") + report);
+    WaitCursor wait;
+    const ReportDataSet data = BuildReportData(*def, db, params);
+    if (!options.excel) {
+        wait.Restore();
+        ShowReportPreview(parent, def->templateName, data);
+        return {};
+    }
+    SheetWriter sheet;
+    def->sheet(data, params, sheet);
+    QString error;
+    const QString folder = options.sheetFolder.isEmpty() ? SpreadsheetFolder() : options.sheetFolder;
+    const QString path = NewReportFilePath(folder, fileName, QStringLiteral(".xlsx"), &error);
+    if (path.isEmpty() || !sheet.Save(path, &error)) throw std::runtime_error(error.toStdString());
+    wait.Restore();
+    if (options.openSheet && !OpenWithDesktop(path))
+        throw std::runtime_error(QStringLiteral("Таблица записана в файл %1, но программа для ее просмотра не запустилась")
+                                     .arg(path).toStdString());
+    return path;
+}
+}
+
+QString RunTarifList(QWidget *parent, Database &db, const ReportParams &params, const TarifPrintOptions &options)
+{
+    return Run(parent, db, "tarif", TarifListFileBaseName(params.formNumber), params, options);
+}
+
+QString RunTarifCard(QWidget *parent, Database &db, const ReportParams &params, const TarifPrintOptions &options)
+{
+    return Run(parent, db, "card", QStringLiteral("Карточка %1").arg(params.empsId), params, options);
+}
+
+const std::vector<TarifListCommand> &TarifListCommands()
+{
+    static const std::vector<TarifListCommand> commands = {
+        {"NVirmenaList1", "Форма №1 Руководители", 1},
+        {"NVirmenaList2", "Форма №2  Служащие", 2},
+        {"NVirmenaList3", "Форма №3  Мед.персонал", 3},
+        {"NVirmenaList4", "Форма №4  Рабочие", 4},
+        {"NVirmenaListSvod", "Сводная форма", 0},
+    };
+    return commands;
+}
+
+QMenu *AddTarifListMenu(QMenu *printMenu, const std::function<void(int formNumber)> &run)
+{
+    QMenu *menu = printMenu->addMenu(QString::fromUtf8(TarifListMenuCaption()));
+    menu->setObjectName(QStringLiteral("NVirmenaList"));
+    for (const TarifListCommand &c : TarifListCommands()) {
+        QAction *a = menu->addAction(QString::fromUtf8(c.caption));
+        a->setObjectName(QString::fromLatin1(c.name));
+        const int form = c.formNumber;
+        QObject::connect(a, &QAction::triggered, menu, [run, form] { run(form); });
+    }
+    return menu;
+}
