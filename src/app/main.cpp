@@ -5,6 +5,7 @@
 #include "app/StartUp.h"
 #include "directories/DirectoryCommands.h"
 #include "directories/FormCorporate.h"
+#include "staff/BrowseStaff.h"
 #include "platform/ProgramFile.h"
 #include "platform/SettingsFile.h"
 #include "ui/ErrorHandler.h"
@@ -19,6 +20,7 @@ int main(int argc, char **argv)
     RegisterShellCommands();
     RegisterFormCorporate();
     RegisterDirectoryCommands();
+    RegisterBrowseStaff();
 
     auto mainWindow = std::make_unique<MainVirmena>();
     auto dm = std::make_unique<DMVirmena>(SettingsFilePath(ProgramFilePath()));
