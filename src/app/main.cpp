@@ -6,6 +6,7 @@
 #include "directories/DirectoryCommands.h"
 #include "directories/FormCorporate.h"
 #include "personnel/PersonnelCommands.h"
+#include "staff/BrowseStaff.h"
 #include "platform/ProgramFile.h"
 #include "platform/SettingsFile.h"
 #include "ui/ErrorHandler.h"
@@ -21,6 +22,7 @@ int main(int argc, char **argv)
     RegisterFormCorporate();
     RegisterDirectoryCommands();
     RegisterPersonnelCommands();
+    RegisterBrowseStaff();
 
     auto mainWindow = std::make_unique<MainVirmena>();
     auto dm = std::make_unique<DMVirmena>(SettingsFilePath(ProgramFilePath()));

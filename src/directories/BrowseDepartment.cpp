@@ -38,7 +38,7 @@ BrowseDepartment::BrowseDepartment(DMVirmena &dm)
 {
     SetHelp(1008);
     setMinimumSize(350, 300);
-    resize(620, 560);
+    resize(720, 600);
 
     m_data = std::make_unique<DataSet>(dm.ReadTransVirmena, dm.WriteTransVirmena);
     SetUpDepartmentData(*m_data, dm.OrganisationKey, false);

@@ -33,7 +33,7 @@ BrowseProfession::BrowseProfession(DMVirmena &dm)
 {
     SetHelp(1026);
     setMinimumSize(400, 300);
-    resize(860, 560);
+    resize(960, 560);
 
     m_groups = std::make_unique<DataSet>(dm.ReadTransVirmena, dm.WriteTransVirmena);
     m_groups->SetSelectSql(GroupListSql);
@@ -87,8 +87,8 @@ BrowseProfession::BrowseProfession(DMVirmena &dm)
     m_grid->SetDataSet(*m_data, {
                                     GridColumn::Of("PROF_COD", QStringLiteral("Профессия|Код"), 70),
                                     GridColumn::Of("PROF_DEF", QStringLiteral("Профессия|Наименование"), 280),
-                                    GridColumn::Of("PKG_Def", QStringLiteral("ПКГ"), 320),
-                                    GridColumn::Of("RATL_Def", QStringLiteral("Организационно-штатный список"), 220),
+                                    GridColumn::Of("PKG_Def", QStringLiteral("ПКГ"), 300),
+                                    GridColumn::Of("RATL_Def", QStringLiteral("Организационно-штатный список"), 260),
                                 });
     m_grid->KeepColumnWidths(Placement());
     lay->addWidget(m_grid, 1);
@@ -212,7 +212,7 @@ ModifiProfession::ModifiProfession(DMVirmena &dm, BrowseProfession &browse, Data
 {
     setObjectName("ModifiProfession");
     setWindowTitle(dm.OpenMode == 0 ? QStringLiteral("Добавление профессии") : QStringLiteral("Изменение профессии"));
-    setMinimumWidth(640);
+    setMinimumWidth(680);
 
     auto line = [this](const char *name, int max) {
         auto *e = new QLineEdit(this);
@@ -239,9 +239,15 @@ ModifiProfession::ModifiProfession(DMVirmena &dm, BrowseProfession &browse, Data
     CB_SpecStage = new QComboBox(this);
     CB_SpecStage->setObjectName("CB_SpecStage");
 
+    // long texts of the lists must not widen the window
+    for (QComboBox *cb : {CB_PKG, CB_Stage, CB_SpecStage}) {
+        cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        cb->setMinimumContentsLength(24);
+    }
     auto *lay = new QVBoxLayout(this);
     auto *names = new QGroupBox(QStringLiteral("Наименование професии по штатному расписанию"), this);
     auto *nf = new QFormLayout(names);
+    nf->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     nf->addRow(QStringLiteral("Полное :"), E_DefFull);
     nf->addRow(QStringLiteral("Краткое :"), E_Def);
     nf->addRow(QStringLiteral("Код :"), E_Cod);
@@ -249,6 +255,7 @@ ModifiProfession::ModifiProfession(DMVirmena &dm, BrowseProfession &browse, Data
     nf->addRow(QStringLiteral("Наименование профессии в Женском роде :"), E_DefW);
     lay->addWidget(names);
     auto *rest = new QFormLayout;
+    rest->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     rest->addRow(QStringLiteral("Профессиональная квалификационная группа :"), CB_PKG);
     rest->addRow(QStringLiteral("Тарификационный список :"), E_Ratl);
     rest->addRow(QStringLiteral("Стаж :"), CB_Stage);
@@ -331,6 +338,8 @@ void ModifiProfession::ShowList()
             if (g.ValueAt(r, g.ColumnIndex("PKG_ID")).toString() == key) list = g.ValueAt(r, g.ColumnIndex("RATL_DEF")).toString();
     }
     E_Ratl->setText(list);
+    E_Ratl->setCursorPosition(0);  // the beginning of a long name
+    E_Ratl->setToolTip(list);
 }
 
 Value ModifiProfession::FieldValue(const QString &column) const

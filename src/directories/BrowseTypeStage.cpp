@@ -18,9 +18,9 @@ namespace {
 std::vector<GridColumn> StageColumns()
 {
     return {
-        GridColumn::Of("STG_BEGIN", QStringLiteral("Интервал лет|С"), 80),
-        GridColumn::Of("STG_END", QStringLiteral("Интервал лет|По"), 80),
-        GridColumn::Of("STG_PERCENT", QStringLiteral("Процент"), 90),
+        GridColumn::Of("STG_BEGIN", QStringLiteral("Интервал лет|С"), 100),
+        GridColumn::Of("STG_END", QStringLiteral("Интервал лет|По"), 100),
+        GridColumn::Of("STG_PERCENT", QStringLiteral("Процент"), 110),
     };
 }
 
@@ -238,7 +238,7 @@ void BrowseTypeStage::OnClosing()
 BrowseStage::BrowseStage(DMVirmena &dm) : DirectoryWindow(dm, QStringLiteral("BrowseStage"), QStringLiteral("Стажевые группы"))
 {
     setMinimumSize(300, 200);
-    resize(440, 420);
+    resize(560, 440);
 
     m_types = std::make_unique<DataSet>(dm.ReadTransVirmena, dm.WriteTransVirmena);
     m_types->SetSelectSql("SELECT TPS_ID, TPS_DEF FROM TYPESTAGE WHERE DEP_ID_INTERNAL = :DEP_ID_INTERNAL ORDER BY TPS_DEF, TPS_ID");

@@ -100,9 +100,9 @@ BrowseStaff::BrowseStaff(DMVirmena &dm, QWidget *parent) : QWidget(parent, Qt::W
     leftLayout->addWidget(TVDep, 1);
     SplitterTree->addWidget(left);
     SplitterTree->addWidget(right);
-    SplitterTree->setStretchFactor(0, 1);
-    SplitterTree->setStretchFactor(1, 3);
-    SplitterTree->setSizes({270, 880});
+    SplitterTree->setStretchFactor(0, 0);
+    SplitterTree->setStretchFactor(1, 1);
+    SplitterTree->setSizes({290, 860});
     auto *main = new QVBoxLayout(this);
     main->setContentsMargins(4, 4, 4, 4);
     main->addWidget(SplitterTree);
@@ -188,12 +188,17 @@ void BrowseStaff::BuildToolBar(QBoxLayout *into)
     auto *bar = new QHBoxLayout;
     bar->setSpacing(2);
     for (QToolButton *b : {NInsert, NEdit, NDelete, NSelect, NPrintStaff, NPrintLists, NShapka, NExit}) bar->addWidget(b);
-    bar->addSpacing(12);
-    bar->addWidget(CBExcel);
-    bar->addWidget(CB_FULL);
-    bar->addWidget(CB_Short);
     bar->addStretch();
     into->addLayout(bar);
+    // the print options under the buttons they belong to
+    auto *options = new QHBoxLayout;
+    options->setContentsMargins(6, 0, 0, 2);
+    options->setSpacing(14);
+    options->addWidget(CBExcel);
+    options->addWidget(CB_FULL);
+    options->addWidget(CB_Short);
+    options->addStretch();
+    into->addLayout(options);
 }
 
 void BrowseStaff::BuildGrids()
@@ -214,8 +219,8 @@ void BrowseStaff::BuildGrids()
     for (const char *f : LevelSalaryFields)
         positions.push_back(GridColumn::Of(f, Title(pc, f), 86).Kind(GridColumnKind::Money));
     positions.push_back(GridColumn::Of("STF_RATE_AVERAGE", Title(pc, "STF_RATE_AVERAGE"), 90).Kind(GridColumnKind::Money));
-    positions.push_back(GridColumn::Of("STF_PERCENT_STAG", Title(pc, "STF_PERCENT_STAG"), 80).Kind(GridColumnKind::Number));
-    positions.push_back(GridColumn::Of("STF_COUNTRY", Title(pc, "STF_COUNTRY"), 110).Kind(GridColumnKind::Check));
+    positions.push_back(GridColumn::Of("STF_PERCENT_STAG", Title(pc, "STF_PERCENT_STAG"), 96).Kind(GridColumnKind::Number));
+    positions.push_back(GridColumn::Of("STF_COUNTRY", Title(pc, "STF_COUNTRY"), 150).Kind(GridColumnKind::Check));
     positions.push_back(GridColumn::Of("DEP_ID", Title(pc, "DEP_ID"), 220)
                             .Lookup(s.DSetDepartments.Table(), "DEP_ID", "DEP_LABEL")
                             .ListRows(15)
@@ -264,8 +269,8 @@ void BrowseStaff::BuildGrids()
     DBGDSetStaffStimulate = new DataGrid(this);
     DBGDSetStaffStimulate->setObjectName(QStringLiteral("DBGDSetStaffStimulate"));
     DBGDSetStaffStimulate->SetDataSet(s.DSetStaffStimulate, std::move(allowances));
-    // the columns share the width of the window
-    DBGDSetStaffStimulate->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // the grid follows the width of the window: the name column takes what the others leave
+    DBGDSetStaffStimulate->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     connect(DBGDSetStaffStimulate, &DataGrid::insertPressed, this, [this] { NInsertStimulClick(); });
     connect(DBGDSetStaffStimulate, &DataGrid::deletePressed, this, [this] { NDeleteStimulClick(); });
 }

@@ -385,13 +385,14 @@ void DataGrid::FitColumns()
     const int sample = std::min(m_model->RowCount(), 200);
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const GridColumn &col = m_model->Column(c);
+        // the longest word of the title (titles wrap, words do not), at least a short phrase
+        int title = 0;
+        for (const QString &word : col.LowerTitle().split(' ', Qt::SkipEmptyParts))
+            title = std::max(title, hfm.horizontalAdvance(word));
+        title = std::max(title, std::min(hfm.horizontalAdvance(col.LowerTitle()), 140));
+        const int marker = 16;  // room for the sort marker
         int w = col.width;
         if (w <= 0) {
-            // the longest word of the title (titles wrap), at least a short phrase
-            int title = 0;
-            for (const QString &word : col.LowerTitle().split(' ', Qt::SkipEmptyParts))
-                title = std::max(title, hfm.horizontalAdvance(word));
-            title = std::max(title, std::min(hfm.horizontalAdvance(col.LowerTitle()), 140));
             int content = 0;
             if (m_model->KindOf(c) == GridColumnKind::Check) {
                 content = 24;
@@ -399,7 +400,13 @@ void DataGrid::FitColumns()
                 for (int r = 0; r < sample; ++r) content = std::max(content, fm.horizontalAdvance(m_model->TextAt(r, c)));
                 if (m_model->KindOf(c) == GridColumnKind::Lookup || m_model->KindOf(c) == GridColumnKind::PickList) content += 20;
             }
-            w = std::clamp(std::max(title + 22, content + 14), 40, 360);
+            w = std::clamp(std::max(title + 8 + marker, content + 14), 40, 360);
+        } else {
+            // a width given in pixels still leaves room for every word of the title
+            int words = 0;
+            for (const QString &word : col.LowerTitle().split(' ', Qt::SkipEmptyParts))
+                words = std::max(words, hfm.horizontalAdvance(word));
+            w = std::max(w, words + 8 + marker);
         }
         setColumnWidth(c, w);
         if (m_frozen && c < m_frozenCount) m_frozen->setColumnWidth(c, w);
@@ -861,7 +868,22 @@ void DataGrid::changeEvent(QEvent *event)
         }
         m_footer->setFont(font());
         updateGeometries();
+        // the title font changes right after the grid's (interface fonts): widen what it needs
+        QTimer::singleShot(0, this, [this] { EnsureTitleWidths(); });
     }
+}
+
+void DataGrid::EnsureTitleWidths()
+{
+    if (!m_model) return;
+    const QFontMetrics hfm(m_header->font());
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        int words = 0;
+        for (const QString &word : m_model->Column(c).LowerTitle().split(' ', Qt::SkipEmptyParts))
+            words = std::max(words, hfm.horizontalAdvance(word));
+        if (columnWidth(c) < words + 24) setColumnWidth(c, words + 24);
+    }
+    m_header->UpdateTitleHeight();
 }
 
 QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)

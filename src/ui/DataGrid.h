@@ -57,6 +57,8 @@ public:
     void CollapseAll();
     // Sets the widths of columns declared without one from their titles and first rows.
     void FitColumns();
+    // Widens the columns whose titles' words no longer fit (after a font change); never narrows.
+    void EnsureTitleWidths();
     // Column widths kept in the window's settings section (key: this grid's object name).
     void KeepColumnWidths(PlacementStorage *placement);
 

@@ -316,7 +316,9 @@ TEST_F(BrowseStaffTest, ChooseModeHandsBackTheSelectedSalary)
         {"close box", 5, false, Money()},
     };
     // an open browse window is closed first
-    Open();
+    dm.OpenMode = 4;
+    QPointer<QWidget> browse = WindowRegistry::Instance().ShowSingle("BrowseStaff", [&] { return new BrowseStaff(dm); });
+    ASSERT_TRUE(browse);
     for (const Case &c : cases) {
         dm.SelectedKey = prof;
         dm.SelectedDepartmentKey = demo.withAllowances;
@@ -346,6 +348,7 @@ TEST_F(BrowseStaffTest, ChooseModeHandsBackTheSelectedSalary)
         const bool chosen = ChooseStaffPosition(dm, nullptr);
         Settle();
         EXPECT_TRUE(sawTree) << c.how;
+        EXPECT_FALSE(browse) << c.how;
         EXPECT_EQ(chosen, c.chosen) << c.how;
         EXPECT_EQ(dm.SelectionMade, c.chosen ? 1 : 0) << c.how;
         EXPECT_EQ(WindowRegistry::Instance().Find("BrowseStaff"), nullptr) << c.how;

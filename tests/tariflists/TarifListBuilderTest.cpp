@@ -451,3 +451,35 @@ TEST(TarifListBuilder, SummaryTotalIsThePayOfCurrentAssignmentsAndVacancies)
     for (int r = 0; r < d.list->RecordCount(); ++r) dataRows += d.list->ValueAt(r, d.list->ColumnIndex("DEP_ID")).toInt64() != 0;
     EXPECT_EQ(size_t(dataRows), pay.lines.size());
 }
+
+// A post entered on the organisation row itself is not lost: the organisation then heads the
+// list like a department, with its own subtotal at the end.
+TEST(TarifListBuilder, PostOnTheOrganisationRowIsKept)
+{
+    TarifFixture f;
+    int64_t deputy = 0;
+    {
+        Transaction tr(f.db.Db(), Transaction::Kind::Write);
+        const int64_t head = QueryValue(tr, "SELECT PROF_ID FROM PROFESSION WHERE PROF_COD = 100").toInt64();
+        const int64_t emp = NextGeneratorValue(tr, "GEN_EMPLIST");
+        ExecSql(tr, "INSERT INTO EMPLIST (EMP_ID, DEP_ID_INTERNAL, EMP_TAB, EMP_FNAME, EMP_SEX) VALUES (:ID, :ORG, 99, 'Заместитель', 0)",
+                {{"ID", emp}, {"ORG", f.org}});
+        ExecSql(tr, "INSERT INTO EMPSTAF (EMPS_ID, EMP_ID, DEP_ID, PROF_ID, EMPS_RATE, EMPS_QUANTRATE) "
+                    "VALUES (:ID, :EMP, :DEP, :PROF, 40000, 1)",
+                {{"ID", deputy = NextGeneratorValue(tr, "GEN_EMPSTAFF")}, {"EMP", emp}, {"DEP", f.org}, {"PROF", head}});
+        tr.Commit();
+    }
+    const TarifListData d = Build(f, 1);
+    const std::vector<std::string> expected = {
+        "header: Тестовая больница",
+        "emp: Заместитель #" + K(deputy),
+        "header: 01 Терапевтическое отделение",
+        "emp: Главный #" + K(f.chief),
+        "dep-total: Итого по подразделению   01 Терапевтическое отделение",
+        "group-total: Руководители",
+        "dep-total: Итого по подразделению   Тестовая больница",
+        "group-total: Руководители",
+    };
+    EXPECT_EQ(Outline(*d.list), expected);
+    EXPECT_EQ(d.total->ValueAt(0, d.total->ColumnIndex("E_ITOG8")).toMoney(), M("90000"));
+}

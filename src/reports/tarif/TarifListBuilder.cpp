@@ -469,12 +469,11 @@ private:
     // its children's, gathered from the bottom of the tree up (linear in rows and departments).
     void Walk()
     {
-        // Rows by department, in list order.
-        std::vector<int> unplaced;
+        // Rows by department, in list order. The select joins every row to a department of the
+        // organisation, so each finds its node.
         for (int i = 0; i < int(m_rows.size()); ++i) {
             auto d = m_depIndex.find(m_rows[i].depId);
-            if (d == m_depIndex.end()) unplaced.push_back(i);
-            else m_deps[d->second].rows.push_back(i);
+            if (d != m_depIndex.end()) m_deps[d->second].rows.push_back(i);
         }
         // Every node below the organisation row, parents before children. The organisation row
         // itself takes part only when rows were entered on it directly, so that none is lost.
@@ -501,7 +500,6 @@ private:
                 d.stimulate.Merge(child.stimulate);
             }
         }
-        (void)unplaced;  // a department outside the organisation's tree cannot be reached by the joins
     }
 
     void Visit(int index)
