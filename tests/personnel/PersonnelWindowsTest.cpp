@@ -122,10 +122,12 @@ protected:
     {
         return Q("SELECT (SELECT LIST(EMP_TAB || ':' || EMP_FNAME || ':' || EMP_SEX || ':' || EMP_DSTAGE) FROM EMPLIST "
                  "WHERE EMP_ID = :E) || '|' || "
-                 "(SELECT LIST(X) FROM (SELECT DEP_ID || ':' || PROF_ID || ':' || EMPS_RATE || ':' || EMPS_QUANTRATE || ':' "
-                 "|| EMPS_BASIC || ':' || EMPS_STAGE || ':' || EMPS_SPECSTAG || ':' || EMPS_GRADE_COUNTRY AS X "
+                 "(SELECT LIST(X) FROM (SELECT DEP_ID || ':' || PROF_ID || ':' || EMPS_RATE || ':' "
+                 "|| CAST(EMPS_QUANTRATE AS NUMERIC(9, 2)) || ':' || COALESCE(EMPS_BASIC, 0) || ':' "
+                 "|| COALESCE(EMPS_STAGE, 0) || ':' || COALESCE(EMPS_SPECSTAG, 0) || ':' "
+                 "|| COALESCE(EMPS_GRADE_COUNTRY, 0) AS X "
                  "FROM EMPSTAF WHERE EMP_ID = :E ORDER BY EMPS_ID)) || '|' || "
-                 "(SELECT LIST(X) FROM (SELECT STIM_ID || ':' || COALESCE(STIM_PERCENT, '') || ':' || COALESCE(STIM_SUM, '') "
+                 "(SELECT LIST(X) FROM (SELECT STIM_ID || ':' || COALESCE(CAST(STIM_PERCENT AS NUMERIC(9, 2)), '') || ':' || COALESCE(STIM_SUM, '') "
                  "AS X FROM EMPSSTIMULATE WHERE EMP_ID = :E ORDER BY EMPSS_ID)) FROM RDB$DATABASE",
                  {{"E", emp}}).toString();
     }
@@ -180,7 +182,14 @@ TEST_F(WindowsTest, AnEmployeeAddedWithTwoPostsIsStoredAndShownAsTheReportsCompu
     ed->Data().ChooseDepartment(s.ward);
     ed->Data().ChooseProfession(s.nurse);
     Type(ed->DBE_EMPS_RATE, "10000");
-    Type(ed->DBE_EMPS_QUANTRATE, "0,5");
+    {
+        // The ward has no nurse's position: the share is over the staff schedule, a warning only.
+        ModalDriver vacancy;
+        Type(ed->DBE_EMPS_QUANTRATE, "0,5");
+        Settle();
+        EXPECT_EQ(vacancy.messages,
+                  QStringList{"Превышение вакансий штатного расписания. Всего вакансий - 0. Заполнено - 0.5"});
+    }
     ed->DBE_Basic->button(1)->click();
     ed->DBE_EMPS_STAG->click();
     ed->DBE_EMPS_SPECSTAG->click();
@@ -189,10 +198,12 @@ TEST_F(WindowsTest, AnEmployeeAddedWithTwoPostsIsStoredAndShownAsTheReportsCompu
     EXPECT_EQ(ed->E_Itog8->text(), ModifiEmpList::DisplayMoney(M("7500")));
     EXPECT_EQ(ed->DBGDSetEmpsStimulate->Model()->RowCount(), 2);
 
-    ModalDriver driver;
-    ASSERT_TRUE(ed->NSaveClick());
-    Settle();
-    EXPECT_TRUE(driver.messages.isEmpty()) << driver.messages.join(" / ").toStdString();
+    {
+        ModalDriver driver;
+        ASSERT_TRUE(ed->NSaveClick());
+        Settle();
+        EXPECT_TRUE(driver.messages.isEmpty()) << driver.messages.join(" / ").toStdString();
+    }
     EXPECT_FALSE(ed);
     ASSERT_TRUE(guard);
     EXPECT_TRUE(browse->isEnabled());
@@ -200,8 +211,8 @@ TEST_F(WindowsTest, AnEmployeeAddedWithTwoPostsIsStoredAndShownAsTheReportsCompu
     const int64_t emp = Q("SELECT EMP_ID FROM EMPLIST WHERE EMP_TAB = 12 AND DEP_ID_INTERNAL = :O", {{"O", s.org}}).toInt64();
     ASSERT_GT(emp, 0);
     const QString stored = Stored(emp);
-    EXPECT_EQ(stored, QStringLiteral("12:Смирнова:1:2018-01-01|%1:%2:20000.00:1:0:1:0:1,%3:%4:10000.00:0.5:1:1:1:0|"
-                                     "1::1000.00,6:15:,8::500.00,3:10:")
+    EXPECT_EQ(stored, QStringLiteral("12:Смирнова:1:2018-01-01|%1:%2:20000.00:1.00:0:1:0:1,%3:%4:10000.00:0.50:1:1:1:0|"
+                                     "1::1000.00,6:15.00:,8::500.00,3:10.00:")
                           .arg(s.therapy).arg(s.doctor).arg(s.ward).arg(s.nurse));
     // The card index was read again: the new employee's two rows are there.
     EXPECT_EQ(browse->DBGEmpList()->Model()->RowCount(), 2);
@@ -261,7 +272,7 @@ TEST_F(WindowsTest, RefusedInputKeepsTheEditorOpenAndWritesNothing)
     Settle();
     ASSERT_EQ(driver.messages.size(), 1);
     EXPECT_TRUE(driver.messages[0].startsWith("В поле «Оклад» нужно ввести сумму")) << driver.messages[0].toStdString();
-    EXPECT_TRUE(ed->DBE_EMPS_RATE->hasFocus());
+    EXPECT_EQ(ed->focusWidget(), ed->DBE_EMPS_RATE);
     EXPECT_EQ(ed->Data().DSetEmpStaf.Field("EMPS_RATE").toMoney(), M("20000"));
 
     // Saving takes the typed text over first: refused again, nothing written, still open.
@@ -277,7 +288,7 @@ TEST_F(WindowsTest, RefusedInputKeepsTheEditorOpenAndWritesNothing)
     Settle();
     ASSERT_EQ(driver.messages.size(), 3);
     EXPECT_EQ(driver.messages[2], "Введите Объем работы по должности");
-    EXPECT_TRUE(ed->DBE_EMPS_QUANTRATE->hasFocus());
+    EXPECT_EQ(ed->focusWidget(), ed->DBE_EMPS_QUANTRATE);
     Type(ed->DBEdit_FName, QString(51, QChar(0x0416)));
     Settle();
     ASSERT_EQ(driver.messages.size(), 4);
@@ -364,6 +375,7 @@ TEST_F(WindowsTest, SearchDeleteSortAndColoursOfTheCardIndex)
     EXPECT_FALSE(colourOf(a, 0).isValid());
 
     // Search: the first match, the walk, the end, the miss.
+    {
     ModalDriver driver;
     browse->E_Tab->setText("петров");
     browse->NLookUpTabClick();
@@ -380,9 +392,11 @@ TEST_F(WindowsTest, SearchDeleteSortAndColoursOfTheCardIndex)
     browse->NLookUpTabClick();
     Settle();
     EXPECT_EQ(driver.messages.last(), "Не найден");
+    }
 
     // Delete: both warnings; Cancel on the second keeps the employee.
     ASSERT_TRUE(browse->Data().DSetEmpList.Locate({{"EMP_ID", b}}));
+    {
     ModalDriver del;
     del.ThenMessage(QMessageBox::Ok).ThenMessage(QMessageBox::Cancel);
     browse->NDeleteClick();
@@ -392,6 +406,7 @@ TEST_F(WindowsTest, SearchDeleteSortAndColoursOfTheCardIndex)
     EXPECT_TRUE(del.messages[1].startsWith("При удалении записи будет удалена вся текущая"));
     EXPECT_EQ(del.captions, (QStringList{"Внимание!!!", "Внимание!!!"}));
     EXPECT_EQ(Q("SELECT COUNT(*) FROM EMPLIST WHERE EMP_ID = :E", {{"E", b}}).toInt(), 1);
+    }
     ModalDriver del2;
     del2.ThenMessage(QMessageBox::Ok).ThenMessage(QMessageBox::Ok);
     browse->NDeleteClick();
