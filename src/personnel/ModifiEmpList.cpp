@@ -90,7 +90,7 @@ ModifiEmpList::ModifiEmpList(DMVirmena &dm, int openMode, int64_t empId, const Q
     DMVirmena::EnsureDecimalPoint();
     SetHelpContext(this, 1013);
     setMinimumSize(800, 630);
-    resize(1000, 720);
+    resize(1220, 720);
     m_placement = new PlacementStorage(this, dm.SettingsFileName);
 
     const TariffSettings settings{dm.RuralIncreasePercent(), dm.MinimumWage()};

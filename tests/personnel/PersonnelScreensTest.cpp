@@ -1,0 +1,110 @@
+// The card index and the employee editor on the demonstration organisation, as the user first
+// sees them: the grid filled, every column title shown whole, the editor's pay figures filled in.
+// With VIRMENA_SCREENSHOT_DIR set the windows are also saved there as PNG files.
+#include "app/DMVirmena.h"
+#include "fixtures/SchemaDb.h"
+#include "personnel/BrowseEmpList.h"
+#include "personnel/ModifiEmpList.h"
+#include "ui/DataGrid.h"
+#include "ui/GridHeader.h"
+#include "ui/GridKitTestSupport.h"
+#include "ui/GridModel.h"
+#include <QDateEdit>
+#include <QDir>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PersonnelScreensTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_db = new SchemaTempDb(SchemaTempDb::Content::Demo); }
+    static void TearDownTestSuite()
+    {
+        delete s_db;
+        s_db = nullptr;
+    }
+    void SetUp() override
+    {
+        TestApp();
+        dm.SwitchDatabase(s_db->FilePath());
+        ASSERT_FALSE(s_db->Organisations().empty());
+        dm.OrganisationKey = s_db->Organisations().front();
+        dm.OrganisationName = Read("SELECT DEP_DEF FROM DEPARTMENT WHERE DEP_ID_INTERNAL = :ORG AND DEP_PARENT = 0").toString();
+        dm.LoadTariffSettings();
+    }
+    void TearDown() override
+    {
+        ModalDriver driver;
+        for (QWidget *w : QApplication::topLevelWidgets()) w->close();
+        Settle();
+    }
+
+    Value Read(const char *sql)
+    {
+        Transaction r(s_db->Db(), Transaction::Kind::Read);
+        return QueryValue(r, sql, {{"ORG", dm.OrganisationKey}});
+    }
+
+    // The grab holds drawn text (not a blank window) and is saved when asked.
+    static void Shoot(QWidget *w, const QString &name)
+    {
+        QApplication::processEvents();
+        const QImage image = w->grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 3)
+            for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
+        EXPECT_GT(colours.size(), 8) << name.toStdString();
+        const QString dir = qEnvironmentVariable("VIRMENA_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            image.save(QDir(dir).filePath(name + ".png"));
+        }
+    }
+
+    static SchemaTempDb *s_db;
+    TempDir dir;
+    DMVirmena dm{dir.File("virmena.ini")};
+};
+SchemaTempDb *PersonnelScreensTest::s_db = nullptr;
+
+}  // namespace
+
+TEST_F(PersonnelScreensTest, CardIndexAndEmployeeEditorOfTheDemonstration)
+{
+    auto *browse = new BrowseEmpList(dm);
+    browse->setAttribute(Qt::WA_DeleteOnClose);
+    browse->resize(1200, 640);
+    browse->E_Date->setDate(QDate(2026, 1, 1));
+    ShowActive(browse);
+    Settle();
+    DataGrid *grid = browse->DBGEmpList();
+    GridModel *m = grid->Model();
+    EXPECT_GT(m->RowCount(), 100);  // the organisation node shows everyone
+    // every word of every title fits its column
+    auto *header = static_cast<GridHeader *>(grid->horizontalHeader());
+    const QFontMetrics fm(header->font());
+    for (int c = 0; c < m->columnCount(); ++c)
+        for (const QString &word : m->Column(c).LowerTitle().split(' ', Qt::SkipEmptyParts))
+            EXPECT_LE(fm.horizontalAdvance(word) + 8, grid->columnWidth(c)) << word.toStdString();
+    Shoot(browse, "card-index");
+
+    // An employee with allowances and a seniority break, in the editor.
+    const int64_t emp = Read("SELECT FIRST 1 E.EMP_ID FROM EMPLIST E WHERE E.DEP_ID_INTERNAL = :ORG "
+                             "AND E.EMP_DSTAGE IS NOT NULL "
+                             "AND EXISTS (SELECT 1 FROM EMPSSTIMULATE S WHERE S.EMP_ID = E.EMP_ID) "
+                             "AND EXISTS (SELECT 1 FROM EMPSPEC P WHERE P.EMP_ID = E.EMP_ID) ORDER BY E.EMP_TAB")
+                            .toInt64();
+    ASSERT_GT(emp, 0);
+    ASSERT_TRUE(browse->Data().DSetEmpList.Locate({{"EMP_ID", emp}}));
+    browse->NModifiClick();
+    Settle();
+    ModifiEmpList *ed = browse->Editor();
+    ASSERT_TRUE(ed);
+    EXPECT_FALSE(ed->DBEdit_FName->text().isEmpty());
+    EXPECT_NE(ed->E_Itog8->text(), ModifiEmpList::DisplayMoney(Money()));
+    EXPECT_NE(ed->E_Itog1->text(), ModifiEmpList::DisplayMoney(Money()));
+    EXPECT_GT(ed->DBGDSetEmpsStimulate->Model()->RowCount(), 0);
+    Shoot(ed, "employee-editor");
+}
