@@ -9,6 +9,9 @@
 #include "ui/GridHeader.h"
 #include "ui/GridKitTestSupport.h"
 #include "ui/GridModel.h"
+#include "reports/preview/ReportPreview.h"
+#include <QAction>
+#include <QTest>
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
@@ -107,4 +110,46 @@ TEST_F(PersonnelScreensTest, CardIndexAndEmployeeEditorOfTheDemonstration)
     EXPECT_NE(ed->E_Itog1->text(), ModifiEmpList::DisplayMoney(Money()));
     EXPECT_GT(ed->DBGDSetEmpsStimulate->Model()->RowCount(), 0);
     Shoot(ed, "employee-editor");
+}
+
+TEST_F(PersonnelScreensTest, ThePrintMenuPreviewsTheTarificationListAndTheCard)
+{
+    auto *browse = new BrowseEmpList(dm);
+    browse->setAttribute(Qt::WA_DeleteOnClose);
+    browse->E_Date->setDate(QDate(2026, 1, 1));
+    ShowActive(browse);
+    Settle();
+    // the prints of this window that exist are on; the others wait, disabled
+    for (const char *on : {"NCard", "NVirmenaList1", "NVirmenaList2", "NVirmenaList3", "NVirmenaList4", "NVirmenaListSvod"}) {
+        auto *a = browse->findChild<QAction *>(on);
+        ASSERT_TRUE(a) << on;
+        EXPECT_TRUE(a->isEnabled()) << on;
+    }
+
+    auto preview = [&](const char *item) {
+        QStringList texts;
+        int pages = 0;
+        ModalDriver driver;
+        driver.Then([&](QWidget *modal) {
+            if (auto *p = qobject_cast<ReportPreview *>(modal)) {
+                pages = p->Report().PageCount();
+                texts = p->Report().PageTexts(0);
+                p->reject();
+            }
+        });
+        browse->findChild<QAction *>(item)->trigger();
+        Settle();
+        for (int i = 0; i < 200 && !driver.StepsDone(); ++i) {
+            QTest::qWait(10);
+        }
+        EXPECT_GE(pages, 1) << item;
+        return texts.join('\n');
+    };
+    const QString list = preview("NVirmenaList3");
+    EXPECT_TRUE(list.contains(dm.OrganisationName)) << list.left(300).toStdString();
+    EXPECT_TRUE(list.contains("Форма № 3")) << list.left(300).toStdString();
+
+    ASSERT_TRUE(browse->Data().DSetEmpList.Locate({{"EMP_TAB", 1}}));
+    const QString card = preview("NCard");
+    EXPECT_TRUE(card.contains(browse->Data().DSetEmpList.Field("EMP_FNAME").toString())) << card.left(300).toStdString();
 }
