@@ -171,7 +171,10 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
         m_footer->update();
     });
     connect(m_header, &QHeaderView::geometriesChanged, this, [this] {
-        if (m_frozenHeader) m_frozenHeader->setFixedHeight(m_header->sizeHint().height());
+        if (m_frozenHeader) {
+            m_frozenHeader->UpdateTitleHeight();
+            m_frozenHeader->setFixedHeight(m_header->sizeHint().height());
+        }
         UpdateFrozenGeometry();
     });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
@@ -292,6 +295,7 @@ void DataGrid::SetFrozenColumns(int count)
         auto *view = new FrozenColumnsView(this);
         m_frozen = view;
         m_frozenHeader = new GridHeader(view);
+        m_frozenHeader->FollowBandsOf(m_header);
         view->setHorizontalHeader(m_frozenHeader);
         view->verticalHeader()->hide();
         view->setFrameShape(QFrame::NoFrame);
@@ -324,6 +328,7 @@ void DataGrid::SetFrozenColumns(int count)
             if (c < m_frozenCount) m_frozen->setColumnWidth(c, columnWidth(c));
         }
     }
+    m_frozenHeader->UpdateTitleHeight();
     m_frozenHeader->setFixedHeight(m_header->sizeHint().height());
     UpdateFrozenGeometry();
 }

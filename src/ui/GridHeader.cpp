@@ -170,6 +170,10 @@ void GridHeader::UpdateTitleHeight()
             }
         }
     }
+    if (m_leader) {
+        upper = std::max(upper, m_leader->m_upperLines);
+        lower = std::max(lower, m_leader->m_lowerLines);
+    }
     if (upper != m_upperLines || lower != m_lowerLines) {
         m_upperLines = upper;
         m_lowerLines = std::max(1, lower);
@@ -177,6 +181,12 @@ void GridHeader::UpdateTitleHeight()
         emit geometriesChanged();
         viewport()->update();
     }
+}
+
+void GridHeader::FollowBandsOf(const GridHeader *leader)
+{
+    m_leader = leader;
+    UpdateTitleHeight();
 }
 
 int GridHeader::BandHeight(int lines) const

@@ -33,6 +33,9 @@ public:
     void PlaceFilterEditors();
     // The titles' height follows the column widths; call when they may have changed.
     void UpdateTitleHeight();
+    // The header of frozen columns takes the title bands of the grid's main header, so that both
+    // end on the same line whichever has the taller titles.
+    void FollowBandsOf(const GridHeader *leader);
 
     static QColor SortTitleColor() { return QColor(0, 0, 128); }  // navy
 
@@ -54,4 +57,5 @@ private:
     bool m_filterVisible = false;
     std::map<int, QPointer<QWidget>> m_editors;
     int m_upperLines = 0, m_lowerLines = 1;
+    QPointer<const GridHeader> m_leader;
 };

@@ -12,6 +12,7 @@
 #include "ui/UiTestSupport.h"
 #include "ui/WindowRegistry.h"
 #include <QCheckBox>
+#include <QDir>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
@@ -127,6 +128,13 @@ TEST_F(BrowseStaffTest, BrowseModeShowsTheDepartmentsPositionsAndAllowances)
     EXPECT_EQ(a->RowCount(), Db("SELECT COUNT(*) FROM STAFFSTIMULATE WHERE STF_ID = :S", {{"S", stf}}).toInt());
     EXPECT_GT(a->RowCount(), 0);
     EXPECT_FALSE(a->TextAt(0, 2).isEmpty());
+    // asked for, the window as the user sees it is saved (run under Xvfb with the xcb platform)
+    if (const QString shots = qEnvironmentVariable("VIRMENA_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        w->resize(1200, 640);
+        Settle();
+        QDir().mkpath(shots);
+        EXPECT_TRUE(w->grab().save(QDir(shots).filePath("staff-schedule.png")));
+    }
 
     // the print variants exclude each other; clearing touches nothing
     w->CB_FULL->setChecked(true);

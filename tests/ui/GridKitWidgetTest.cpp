@@ -299,6 +299,15 @@ TEST_F(GridKitWidgetTest, FrozenColumnsStayWhileTheRestScrolls)
     auto *frozenHeader = static_cast<GridHeader *>(frozen->horizontalHeader());
     EXPECT_TRUE(frozenHeader->FilterEditor(0));
     EXPECT_FALSE(static_cast<GridHeader *>(grid->horizontalHeader())->FilterEditor(0));
+    // both headers draw their titles down to the same line, even when the scrolled part's
+    // titles wrap to more lines than the frozen ones need
+    auto *mainHeader = static_cast<GridHeader *>(grid->horizontalHeader());
+    EXPECT_EQ(frozenHeader->TitleHeight(), mainHeader->TitleHeight());
+    grid->setColumnWidth(7, 30);
+    QApplication::processEvents();
+    EXPECT_EQ(frozenHeader->TitleHeight(), mainHeader->TitleHeight());
+    grid->setColumnWidth(7, 120);
+    QApplication::processEvents();
     const int x = frozen->x();
     grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
     QApplication::processEvents();
