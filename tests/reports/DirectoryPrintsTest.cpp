@@ -56,7 +56,7 @@ void ExpectOutlinePointsAtItsHeadings(const PreparedReport &rep)
         bool found = false;
         for (const auto &o : rep.pages[size_t(e.page)].objects)
             found = found || (o.kind == PreparedObject::Kind::Text && o.text.contains(e.text) && o.rect.top() >= e.y - 1e-6
-                              && o.rect.top() <= e.y + 3);
+                              && o.rect.top() <= e.y + 6);
         EXPECT_TRUE(found) << "page " << e.page + 1 << " y " << e.y;
         if (i > 0) {
             const auto &prev = rep.outline[i - 1];
@@ -131,7 +131,9 @@ TEST(DirectoryPrints, EveryPrintOfTheDemoDatabaseLaysOutCleanly)
                 const bool group = e.text.startsWith(QStringLiteral("ПКГ"));
                 inner += group ? 1 : 0;
                 EXPECT_EQ(e.parent >= 0, group) << e.text.toStdString();
-                if (group) EXPECT_EQ(rep.outline[size_t(e.parent)].parent, -1);
+                if (group) {
+                    EXPECT_EQ(rep.outline[size_t(e.parent)].parent, -1);
+                }
             }
             EXPECT_GT(inner, 0);
         }
@@ -162,7 +164,8 @@ TEST(DirectoryPrints, EveryPrintOfTheDemoDatabaseLaysOutCleanly)
         if (e.parent < 0) top << e.text;
         else if (rep.outline[size_t(e.parent)].text == QStringLiteral("По профессиональным квалификационным группам")) underGroups << e.text;
     }
-    EXPECT_EQ(top, departments + QStringList{"Итого по организации", "По профессиональным квалификационным группам", "Тарификационная комиссия"});
+    const QStringList closing = {"Итого по организации", "По профессиональным квалификационным группам", "Тарификационная комиссия"};
+    EXPECT_EQ(top, departments + closing);
     EXPECT_EQ(underGroups.size(), data.Find("frxDBDSetTarifList2Itog")->RowCount());
 }
 

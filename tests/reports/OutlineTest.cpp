@@ -6,6 +6,7 @@
 #include "reports/preview/ReportPreview.h"
 #include <QAction>
 #include <QBuffer>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -119,8 +120,12 @@ TEST(ReportOutline, HeadingsNestAsTheBandsAndPointAtTheirPlace)
             }
         }
         const int fi = IndexOf(rep, QStringLiteral("Итого по группе %1").arg(g));
-        if (g == 2) EXPECT_EQ(fi, -1);
-        else EXPECT_EQ(rep.outline[size_t(fi)].parent, gi);  // a footer is inside its group
+        if (g == 2) {
+            EXPECT_EQ(fi, -1);
+        } else {
+            ASSERT_GE(fi, 0);
+            EXPECT_EQ(rep.outline[size_t(fi)].parent, gi);  // a footer is inside its group
+        }
     }
     EXPECT_GT(pagesWithGroups, 1);
     // every heading names the page and height where its band was printed (the footers carry
@@ -232,20 +237,39 @@ TEST(ReportPreview, OutlinePanelJumpsToTheHeading)
     EXPECT_EQ(tree->topLevelItem(1)->childCount(), 8 + 1);
     EXPECT_EQ(tree->topLevelItem(1)->child(0)->childCount(), 5);
 
-    // a click on the last group's heading shows its page, scrolled down to it
-    const int gi = IndexOf(rep, "Группа 3");
-    const OutlineEntry &g3 = rep.outline[size_t(gi)];
-    ASSERT_GT(g3.page, 0);
-    ASSERT_GT(g3.y, 100);  // well down its page
-    QTreeWidgetItem *item = ItemOf(tree, gi);
-    ASSERT_NE(item, nullptr);
-    tree->scrollToItem(item);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
-    EXPECT_EQ(preview.CurrentPage(), g3.page);
-    const int headingY = int(preview.PageView()->ToWidget(QPointF(0, g3.y)).y());
-    EXPECT_GT(preview.ScrollY(), 0);
-    EXPECT_LE(preview.ScrollY(), headingY);
-    EXPECT_GT(preview.ScrollY() + 50, headingY);  // the heading at the top of the view
+    // a click on a heading of a later page shows that page scrolled to it: a heading in the
+    // middle of the page comes to the top of the view, one near the bottom into sight
+    const QScrollArea *scroll = preview.findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    auto click = [&](int entry) {
+        QTreeWidgetItem *item = ItemOf(tree, entry);
+        ASSERT_NE(item, nullptr);
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    };
+    int middle = -1, lowest = -1;
+    for (size_t i = 0; i < rep.outline.size(); ++i) {
+        const auto &e = rep.outline[i];
+        if (e.page == 0) continue;
+        if (middle < 0 && e.y > 120 && e.y < 160) middle = int(i);
+        if (lowest < 0 || e.y > rep.outline[size_t(lowest)].y) lowest = int(i);
+    }
+    ASSERT_GE(middle, 0);
+    ASSERT_GT(rep.outline[size_t(lowest)].y, 250);
+    for (int entry : {middle, lowest}) {
+        const OutlineEntry &e = rep.outline[size_t(entry)];
+        SCOPED_TRACE(e.text.toStdString());
+        preview.ShowPage(0);
+        click(entry);
+        EXPECT_EQ(preview.CurrentPage(), e.page);
+        const int headingY = int(preview.PageView()->ToWidget(QPointF(0, e.y)).y());
+        EXPECT_GT(preview.ScrollY(), 0);
+        EXPECT_LE(preview.ScrollY(), headingY);
+        EXPECT_LT(headingY + 20, preview.ScrollY() + scroll->viewport()->height());
+        if (entry == middle) {
+            EXPECT_LT(headingY - preview.ScrollY(), 50);  // at the top
+        }
+    }
 
     // an employee of the first page: back to page 1, nearly at the top
     const int ei = IndexOf(rep, "Сотрудник 1-1");

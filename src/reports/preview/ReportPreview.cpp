@@ -3,6 +3,7 @@
 #include "reports/engine/ReportLayout.h"
 #include "reports/engine/TemplateLoader.h"
 #include <QApplication>
+#include <algorithm>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -153,7 +154,7 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent)
     splitter->addWidget(m_scroll);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({220, 680});
+    splitter->setSizes({250, 650});
     splitter->setChildrenCollapsible(false);
 
     auto *layout = new QVBoxLayout(this);
@@ -198,6 +199,9 @@ void ReportPreview::FillOutline()
         items.push_back(item);
     }
     m_outlineTree->expandToDepth(0);
+    // a flat list needs no room for the branch marks
+    m_outlineTree->setRootIsDecorated(std::any_of(m_report.outline.begin(), m_report.outline.end(),
+                                                  [](const OutlineEntry &e) { return e.parent >= 0; }));
     const bool any = !m_report.outline.empty();
     m_outlineAction->setEnabled(any);
     m_outlineAction->setChecked(any);
