@@ -7,8 +7,14 @@
 #include "reports/engine/PageRenderer.h"
 #include "reports/engine/TemplateLoader.h"
 #include "reports/engine/TextLayout.h"
+#include "reports/preview/ReportPreview.h"
 #include "schema/DemoData.h"
+#include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QTest>
+#include <QTreeWidget>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -33,6 +39,31 @@ const std::map<QString, QStringList> DataSetsOf = {
     {"stimulate", {"frxDSetStimulate"}},
     {"emplist-stim", {"frxDSetStimulate", "frxDSetStimEmpsList"}},
 };
+
+// The prints whose templates mark headings for the outline.
+const QSet<QString> OutlinedPrints = {"profession", "emplist-prof", "stagegroup", "emplist-etks", "emplist-level",
+                                      "emplist-cat", "emplist-pkg", "emplist-stim"};
+
+// Every heading of the outline names a page and height where a text holding it is printed,
+// and headings come in print order with their parents before them.
+void ExpectOutlinePointsAtItsHeadings(const PreparedReport &rep)
+{
+    for (size_t i = 0; i < rep.outline.size(); ++i) {
+        const auto &e = rep.outline[i];
+        SCOPED_TRACE(e.text.toStdString());
+        ASSERT_TRUE(e.page >= 0 && e.page < rep.PageCount());
+        EXPECT_LT(e.parent, int(i));
+        bool found = false;
+        for (const auto &o : rep.pages[size_t(e.page)].objects)
+            found = found || (o.kind == PreparedObject::Kind::Text && o.text.contains(e.text) && o.rect.top() >= e.y - 1e-6
+                              && o.rect.top() <= e.y + 6);
+        EXPECT_TRUE(found) << "page " << e.page + 1 << " y " << e.y;
+        if (i > 0) {
+            const auto &prev = rep.outline[i - 1];
+            EXPECT_TRUE(prev.page < e.page || (prev.page == e.page && prev.y <= e.y));
+        }
+    }
+}
 
 QStringList Column(const ReportDataSource &s, const QString &field)
 {
@@ -70,6 +101,8 @@ TEST(DirectoryPrints, EveryPrintOfTheDemoDatabaseLaysOutCleanly)
         PreparedReport rep = PrepareReport(*def, data, params, &problems);
         EXPECT_TRUE(problems.isEmpty()) << problems.join("; ").toStdString();
         ASSERT_GE(rep.PageCount(), 1);
+        EXPECT_EQ(!rep.outline.empty(), OutlinedPrints.contains(name));
+        ExpectOutlinePointsAtItsHeadings(rep);
         for (int p = 0; p < rep.PageCount(); ++p) {
             const auto &page = rep.pages[size_t(p)];
             for (size_t i = 0; i < page.objects.size(); ++i) {
@@ -91,7 +124,49 @@ TEST(DirectoryPrints, EveryPrintOfTheDemoDatabaseLaysOutCleanly)
             }
             EXPECT_TRUE(rep.PageTexts(p).contains(QStringLiteral("Страница %1 из %2").arg(p + 1).arg(rep.PageCount())));
         }
+        if (name == "profession") {
+            // qualification groups nest under their lists
+            int inner = 0;
+            for (const auto &e : rep.outline) {
+                const bool group = e.text.startsWith(QStringLiteral("ПКГ"));
+                inner += group ? 1 : 0;
+                EXPECT_EQ(e.parent >= 0, group) << e.text.toStdString();
+                if (group) {
+                    EXPECT_EQ(rep.outline[size_t(e.parent)].parent, -1);
+                }
+            }
+            EXPECT_GT(inner, 0);
+        }
     }
+
+    // the summary tarification list: one heading per department header row, then the
+    // organisation's total, the groups under their caption, the commission
+    const ReportDefinition *tarif = ReportRegistry::Instance().Find("tarif");
+    ASSERT_NE(tarif, nullptr);
+    ReportParams tp = params;
+    tp.formNumber = 0;
+    ReportDataSet data = BuildReportData(*tarif, db.Db(), tp);
+    QStringList problems;
+    PreparedReport rep = PrepareReport(*tarif, data, tp, &problems);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join("; ").toStdString();
+    ExpectOutlinePointsAtItsHeadings(rep);
+    auto *rows = data.Find("frxDSetEmpsTarifList");
+    ASSERT_NE(rows, nullptr);
+    QStringList departments;
+    for (int r = 0; r < rows->RowCount(); ++r) {
+        rows->SetRow(r);
+        if (rows->FieldValue(rows->FieldIndex("DEP_ID")).toInt() == 0 && rows->FieldValue(rows->FieldIndex("DEP_SHAPKA")).toInt() == 1)
+            departments << rows->FieldValue(rows->FieldIndex("EMP_FNAME")).toString().simplified();
+    }
+    ASSERT_GT(departments.size(), 1);
+    QStringList top, underGroups;
+    for (const auto &e : rep.outline) {
+        if (e.parent < 0) top << e.text;
+        else if (rep.outline[size_t(e.parent)].text == QStringLiteral("По профессиональным квалификационным группам")) underGroups << e.text;
+    }
+    const QStringList closing = {"Итого по организации", "По профессиональным квалификационным группам", "Тарификационная комиссия"};
+    EXPECT_EQ(top, departments + closing);
+    EXPECT_EQ(underGroups.size(), data.Find("frxDBDSetTarifList2Itog")->RowCount());
 }
 
 class DirectoryPrintData : public ::testing::Test {
@@ -234,4 +309,44 @@ TEST_F(DirectoryPrintData, TwoRunsGiveTheSameOutput)
     QString a = RunTool("pdftotext", {"-layout", dir.filePath("1.pdf"), "-"});
     EXPECT_FALSE(a.isEmpty());
     EXPECT_EQ(a, RunTool("pdftotext", {"-layout", dir.filePath("2.pdf"), "-"}));
+}
+
+// The preview of a grouped print on the demonstration data with its outline open: a click on a
+// heading of a later page shows it. The window is saved as a picture when
+// VIRMENA_SCREENSHOT_DIR names a folder.
+TEST(DirectoryPrints, PreviewOfTheDemoDatabaseWithItsOutline)
+{
+    SchemaTempDb db(SchemaTempDb::Content::Demo);
+    ReportParams params;
+    params.organisationKey = db.Organisations().front();
+    params.date = ReferenceDate;
+    const ReportDefinition *def = ReportRegistry::Instance().Find("emplist-pkg");
+    ASSERT_NE(def, nullptr);
+    ReportDataSet data = BuildReportData(*def, db.Db(), params);
+    PreparedReport rep = PrepareReport(*def, data, params);
+    ASSERT_GT(rep.outline.size(), 1u);
+    ReportPreview preview(rep);
+    preview.resize(1100, 760);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    QTreeWidget *tree = preview.OutlineTree();
+    ASSERT_TRUE(tree->isVisible());
+    ASSERT_EQ(tree->topLevelItemCount(), int(rep.outline.size()));  // one level: the groups
+    // the last heading that is not on the first page
+    int target = -1;
+    for (size_t i = 0; i < rep.outline.size(); ++i)
+        if (rep.outline[i].page > 0 && target < 0) target = int(i);
+    if (target < 0) target = int(rep.outline.size()) - 1;
+    QTreeWidgetItem *item = tree->topLevelItem(target);
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    EXPECT_EQ(preview.CurrentPage(), rep.outline[size_t(target)].page);
+    QApplication::processEvents();
+    const QImage image = preview.grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    const QString dir = qEnvironmentVariable("VIRMENA_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        image.save(QDir(dir).filePath("preview-outline-emplist-pkg.png"));
+    }
 }

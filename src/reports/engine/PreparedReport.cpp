@@ -7,7 +7,8 @@
 namespace {
 
 constexpr quint32 Magic = 0x56525031;  // "VRP1"
-constexpr quint16 FormatVersion = 1;
+// 2 added the outline after the pages; files of version 1 open with an empty outline
+constexpr quint16 FormatVersion = 2;
 
 QString StyleKey(const ObjectStyle &s)
 {
@@ -109,6 +110,8 @@ bool PreparedReport::Save(QIODevice *device) const
         out << pg.width << pg.height << quint32(pg.objects.size());
         for (const auto &o : pg.objects) out << quint8(o.kind) << o.style << o.rect << o.text << o.name;
     }
+    out << quint32(outline.size());
+    for (const auto &e : outline) out << e.text << qint32(e.page) << e.y << qint32(e.parent);
     return out.status() == QDataStream::Ok;
 }
 
@@ -124,7 +127,7 @@ bool PreparedReport::Load(QIODevice *device, QString *error)
     quint16 version = 0;
     in >> magic >> version;
     if (magic != Magic) return fail(QStringLiteral("Файл не является подготовленным отчетом"));
-    if (version != FormatVersion) return fail(QStringLiteral("Неизвестная версия подготовленного отчета"));
+    if (version < 1 || version > FormatVersion) return fail(QStringLiteral("Неизвестная версия подготовленного отчета"));
     PreparedReport r;
     qint32 orientation = 0;
     in >> r.name >> orientation >> r.page.paperWidth >> r.page.paperHeight >> r.page.marginLeft >> r.page.marginTop
@@ -155,6 +158,21 @@ bool PreparedReport::Load(QIODevice *device, QString *error)
         }
         r.pages.push_back(std::move(pg));
     }
+    if (version >= 2 && in.status() == QDataStream::Ok) {
+        quint32 count = 0;
+        in >> count;
+        for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+            OutlineEntry e;
+            qint32 page = 0, parent = 0;
+            in >> e.text >> page >> e.y >> parent;
+            // a parent comes before its children; pages must exist
+            if (page < 0 || page >= r.PageCount() || parent < -1 || parent >= qint32(i))
+                return fail(QStringLiteral("Файл подготовленного отчета поврежден"));
+            e.page = page;
+            e.parent = parent;
+            r.outline.push_back(std::move(e));
+        }
+    }
     if (in.status() != QDataStream::Ok) return fail(QStringLiteral("Файл подготовленного отчета поврежден"));
     *this = std::move(r);
     return true;
@@ -182,7 +200,9 @@ bool PreparedReport::LoadFromFile(const QString &path, QString *error)
 
 bool PreparedReport::operator==(const PreparedReport &o) const
 {
-    if (name != o.name || !(page == o.page) || styles != o.styles || pages.size() != o.pages.size()) return false;
+    if (name != o.name || !(page == o.page) || styles != o.styles || pages.size() != o.pages.size()
+        || outline != o.outline)
+        return false;
     for (size_t p = 0; p < pages.size(); ++p) {
         const auto &a = pages[p], &b = o.pages[p];
         if (a.width != b.width || a.height != b.height || a.objects.size() != b.objects.size()) return false;

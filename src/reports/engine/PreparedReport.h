@@ -26,6 +26,15 @@ struct PreparedPage {
     std::vector<PreparedObject> objects;
 };
 
+// One heading of the report's outline: where a band marked with an outline text was laid out.
+struct OutlineEntry {
+    QString text;
+    int page = 0;       // 0-based
+    double y = 0;       // mm from the page's top edge
+    int parent = -1;    // index of the enclosing entry, always before this one; -1 at the top
+    bool operator==(const OutlineEntry &) const = default;
+};
+
 struct FoundObject {
     int page = -1, object = -1;
     bool IsValid() const { return page >= 0; }
@@ -37,6 +46,7 @@ public:
     PageSetup page;                      // the set-up the pages were laid out with
     std::vector<ObjectStyle> styles;
     std::vector<PreparedPage> pages;
+    std::vector<OutlineEntry> outline;   // in the order the bands were laid out
     QStringList warnings;                // template problems met while laying out
 
     int PageCount() const { return int(pages.size()); }

@@ -29,6 +29,7 @@ struct BoundBand {
     const TemplateBand *tpl = nullptr;
     std::vector<BoundObject> objects;
     std::unique_ptr<ReportExpr> visibleIf;
+    std::vector<TextPart> outline;  // empty: the band adds no outline entry
 };
 
 struct BoundGroup {
@@ -36,6 +37,7 @@ struct BoundGroup {
     std::unique_ptr<BoundBand> header, footer;
     std::vector<int> aggSlots;  // aggregates counted from the start of the group
     Value current;
+    size_t outlineMark = 0;     // outline nesting to return to when the group ends
 };
 
 struct BoundData {
@@ -104,6 +106,7 @@ public:
             auto &obj = m_out.pages[size_t(p)].objects[size_t(o)];
             obj.text.replace(QChar(TotalPagesMark), total);
         }
+        for (auto &e : m_out.outline) e.text.replace(QChar(TotalPagesMark), total);
         for (auto [s, r] : savedRows) s->SetRow(r);
         return std::move(m_out);
     }
@@ -172,6 +175,12 @@ private:
 
     void BindText(BoundObject &b, const QString &text, Scope scope, std::vector<int> *aggSlots, BoundData *data)
     {
+        BindParts(b.parts, b.usesTotalPages, text, scope, aggSlots, data);
+    }
+
+    void BindParts(std::vector<TextPart> &parts, bool &usesTotalPages, const QString &text, Scope scope,
+                   std::vector<int> *aggSlots, BoundData *data)
+    {
         int i = 0;
         const int n = int(text.size());
         QString literal;
@@ -192,14 +201,14 @@ private:
                 literal += text.mid(i, j - i + 1);
             } else {
                 BindExpr(*e, scope, aggSlots, data);
-                if (e->UsesTotalPages()) b.usesTotalPages = true;
-                if (!literal.isEmpty()) b.parts.push_back({literal, nullptr});
+                if (e->UsesTotalPages()) usesTotalPages = true;
+                if (!literal.isEmpty()) parts.push_back({literal, nullptr});
                 literal.clear();
-                b.parts.push_back({QString(), std::move(e)});
+                parts.push_back({QString(), std::move(e)});
             }
             i = j + 1;
         }
-        if (!literal.isEmpty()) b.parts.push_back({literal, nullptr});
+        if (!literal.isEmpty()) parts.push_back({literal, nullptr});
     }
 
     std::unique_ptr<BoundBand> BindBand(const TemplateBand *t, Scope scope, std::vector<int> *aggSlots, BoundData *data)
@@ -208,6 +217,8 @@ private:
         auto b = std::make_unique<BoundBand>();
         b->tpl = t;
         b->visibleIf = Condition(t->visibleIf, scope, aggSlots, data);
+        bool outlineUsesTotalPages = false;
+        BindParts(b->outline, outlineUsesTotalPages, t->outline, scope, aggSlots, data);
         for (const auto &o : t->objects) {
             BoundObject bo;
             bo.tpl = &o;
@@ -343,16 +354,42 @@ private:
         return !cond || IsTrue(EvaluateExpr(*cond, m_ctx));
     }
 
-    QString ComposeText(const BoundObject &b)
+    QString ComposeText(const BoundObject &b) { return ComposeParts(b.parts, b.tpl->format, b.tpl->hideZeros); }
+
+    QString ComposeParts(const std::vector<TextPart> &parts, const QString &format, bool hideZeros)
     {
         QString out;
-        for (const auto &p : b.parts) {
+        for (const auto &p : parts) {
             if (!p.expr) { out += p.literal; continue; }
             Value v = EvaluateExpr(*p.expr, m_ctx);
-            if (b.tpl->hideZeros && IsZeroValue(v)) continue;
-            out += FormatReportValue(v, b.tpl->format);
+            if (hideZeros && IsZeroValue(v)) continue;
+            out += FormatReportValue(v, format);
         }
         return out;
+    }
+
+    // ---- outline -------------------------------------------------------------------------
+
+    // Adds the outline entry of a band just placed at `top` of the current page, under the
+    // innermost open heading; -1 when the band has no outline text or it comes out empty.
+    int RecordOutline(const BoundBand &band, double top)
+    {
+        if (band.outline.empty()) return -1;
+        QString text = ComposeParts(band.outline, QString(), false).simplified();
+        if (text.isEmpty()) return -1;
+        OutlineEntry e;
+        e.text = std::move(text);
+        e.page = m_out.PageCount() - 1;
+        e.y = top;
+        e.parent = m_outlineParents.empty() ? -1 : m_outlineParents.back();
+        m_out.outline.push_back(std::move(e));
+        return int(m_out.outline.size()) - 1;
+    }
+
+    // Entries that follow nest under this one until the nesting returns to an earlier mark.
+    void OpenHeading(int entry)
+    {
+        if (entry >= 0) m_outlineParents.push_back(entry);
     }
 
     Instance Measure(const BoundBand &band)
@@ -428,16 +465,18 @@ private:
 
     // Places a band at the top of the free space, breaking the page first when it does not fit
     // (with `reserve` more millimetres kept free below it, to keep a header with its first row).
-    bool PlaceBand(const BoundBand &band, double reserve = 0)
+    bool PlaceBand(const BoundBand &band, double reserve = 0, int *outlineEntry = nullptr)
     {
         const BoundBand *one[] = {&band};
-        return PlaceBands(one, reserve);
+        return PlaceBands(one, reserve, outlineEntry);
     }
 
     // Places bands that belong together (the bands of one row) one under the other, all on
-    // one page. False when none of them is shown.
-    bool PlaceBands(std::span<const BoundBand *const> bands, double reserve)
+    // one page. False when none of them is shown. `outlineEntry` receives the last outline
+    // entry the bands added (-1 when none).
+    bool PlaceBands(std::span<const BoundBand *const> bands, double reserve, int *outlineEntry = nullptr)
     {
+        if (outlineEntry) *outlineEntry = -1;
         std::vector<const BoundBand *> shown;
         for (const BoundBand *b : bands)
             if (Visible(b->visibleIf)) shown.push_back(b);
@@ -458,9 +497,11 @@ private:
             NewPage();
             measure(inst);  // page numbers and page sums belong to the new page
         }
-        for (auto &i : inst) {
-            Emit(i, m_y);
-            m_y += i.height;
+        for (size_t k = 0; k < inst.size(); ++k) {
+            Emit(inst[k], m_y);
+            int entry = RecordOutline(*shown[k], m_y);
+            if (entry >= 0 && outlineEntry) *outlineEntry = entry;
+            m_y += inst[k].height;
         }
         m_pageFresh = false;
         return true;
@@ -485,7 +526,11 @@ private:
         m_ctx.page = m_pageNo;
         ResetSlots(m_pageSlots);
         m_y = m_page.marginTop;
-        if (m_pageNo == 1 && m_title) PlaceFixed(*m_title, m_y);
+        if (m_pageNo == 1 && m_title) {
+            const double top = m_y;
+            PlaceFixed(*m_title, top);
+            if (Visible(m_title->visibleIf)) RecordOutline(*m_title, top);
+        }
         if (m_pageHeader && (m_pageNo > 1 || m_pageHeader->tpl->printOnFirstPage)) PlaceFixed(*m_pageHeader, m_y);
         if (m_columnHeader) PlaceFixed(*m_columnHeader, m_y);
         for (const BoundBand *h : m_repeat) PlaceFixed(*h, m_y);
@@ -514,17 +559,21 @@ private:
     {
         auto &grp = d.groups[g];
         ResetSlots(grp.aggSlots);
+        grp.outlineMark = m_outlineParents.size();
         if (!grp.header) return;
         double reserve = RowReserve(d);
         for (size_t i = g + 1; i < d.groups.size(); ++i)
             if (d.groups[i].header) reserve += d.groups[i].header->tpl->height;
-        if (PlaceBand(*grp.header, reserve) && grp.header->tpl->repeatOnEveryPage) m_repeat.push_back(grp.header.get());
+        int entry = -1;
+        if (PlaceBand(*grp.header, reserve, &entry) && grp.header->tpl->repeatOnEveryPage) m_repeat.push_back(grp.header.get());
+        OpenHeading(entry);
     }
 
     void CloseGroup(BoundData &d, size_t g)
     {
         auto &grp = d.groups[g];
         if (grp.footer) PlaceBand(*grp.footer);
+        m_outlineParents.resize(grp.outlineMark);
         if (grp.header && !m_repeat.empty() && m_repeat.back() == grp.header.get()) m_repeat.pop_back();
     }
 
@@ -539,14 +588,17 @@ private:
         d.source->SetRow(n > 0 ? rowAt(0) : -1);
 
         bool headerRepeats = false;
+        const size_t outlineMark = m_outlineParents.size();
         if (d.header) {
             double reserve = RowReserve(d);
             for (const auto &g : d.groups)
                 if (g.header) reserve += g.header->tpl->height;
-            if (PlaceBand(*d.header, n > 0 ? reserve : 0) && d.header->tpl->repeatOnEveryPage) {
+            int entry = -1;
+            if (PlaceBand(*d.header, n > 0 ? reserve : 0, &entry) && d.header->tpl->repeatOnEveryPage) {
                 m_repeat.push_back(d.header.get());
                 headerRepeats = true;
             }
+            OpenHeading(entry);
         }
         const size_t groups = d.groups.size();
         for (int i = 0; i < n; ++i) {
@@ -602,8 +654,12 @@ private:
             }
             std::vector<const BoundBand *> rowBands;
             for (const auto &b : d.rowBands) rowBands.push_back(b.get());
-            bool placed = PlaceBands(rowBands, reserve);
+            int rowEntry = -1;
+            bool placed = PlaceBands(rowBands, reserve, &rowEntry);
             if (placed) Accumulate(d);
+            // the entries of the detail rows nest under the master row's
+            const size_t rowOutlineMark = m_outlineParents.size();
+            if (!d.details.empty()) OpenHeading(rowEntry);
             // a master row marked so is printed again above its detail rows on each new page
             const size_t repeatMark = m_repeat.size();
             if (placed && !d.details.empty() && rowBands.front()->tpl->repeatOnEveryPage)
@@ -615,12 +671,14 @@ private:
                 d.source->SetRow(rowAt(i));
             }
             m_repeat.resize(repeatMark);
+            m_outlineParents.resize(rowOutlineMark);
         }
         if (n > 0) {
             d.source->SetRow(rowAt(n - 1));
             for (size_t g = groups; g-- > 0;) CloseGroup(d, g);
         }
         if (d.footer) PlaceBand(*d.footer);
+        m_outlineParents.resize(outlineMark);
         if (headerRepeats && !m_repeat.empty() && m_repeat.back() == d.header.get()) m_repeat.pop_back();
     }
 
@@ -640,6 +698,7 @@ private:
     std::vector<int> m_pageSlots;
     std::vector<const BoundBand *> m_repeat;
     std::vector<std::pair<int, int>> m_totalPagesObjects;
+    std::vector<int> m_outlineParents;  // open headings of the outline, innermost last
 
     int m_pageNo = 0;
     double m_y = 0;

@@ -75,6 +75,10 @@ struct TemplateBand {
     bool repeatOnEveryPage = false;  // data and group headers: printed again at the top of each new page
     bool printOnFirstPage = true;    // page header and footer
     QString visibleIf;
+    // Text with [expressions]: each time the band is laid out it adds an entry of this text to
+    // the report's outline. Entries of bands inside a group, a data header or a master row
+    // (its detail bands) nest under the entry of that header or row.
+    QString outline;
     std::vector<TemplateObject> objects;
 };
 

@@ -227,7 +227,8 @@ private:
         b.repeatOnEveryPage = Bool("repeatOnEveryPage", false);
         b.printOnFirstPage = Bool("printOnFirstPage", true);
         b.visibleIf = Attr("visibleIf");
-        CheckAttributes(QStringList{"name", "height", "stretch", "startNewPage", "repeatOnEveryPage", "printOnFirstPage", "visibleIf"} + extra);
+        b.outline = Attr("outline");
+        CheckAttributes(QStringList{"name", "height", "stretch", "startNewPage", "repeatOnEveryPage", "printOnFirstPage", "visibleIf", "outline"} + extra);
     }
 
     bool ReadObjectElement(TemplateBand &b)
@@ -245,6 +246,11 @@ private:
         TemplateBand b;
         b.kind = kind;
         ReadBandAttributes(b);
+        // bands that start or end every page are no headings of the report
+        if (!b.outline.isEmpty() && (kind == BandKind::PageHeader || kind == BandKind::PageFooter || kind == BandKind::ColumnHeader)) {
+            Warn(QStringLiteral("атрибут outline элемента %1 не действует").arg(m_xml.name().toString()));
+            b.outline.clear();
+        }
         while (m_xml.readNextStartElement())
             if (!ReadObjectElement(b)) Unknown();
         return b;

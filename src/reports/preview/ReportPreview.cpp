@@ -3,6 +3,7 @@
 #include "reports/engine/ReportLayout.h"
 #include "reports/engine/TemplateLoader.h"
 #include <QApplication>
+#include <algorithm>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -18,7 +19,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -103,6 +106,10 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent)
     bar->addAction(QStringLiteral("Открыть"), QKeySequence::Open, this, &ReportPreview::OnOpen);
     bar->addAction(QStringLiteral("Сохранить"), QKeySequence::Save, this, &ReportPreview::OnSave);
     bar->addSeparator();
+    m_outlineAction = bar->addAction(QStringLiteral("Структура"));
+    m_outlineAction->setCheckable(true);
+    m_outlineAction->setToolTip(QStringLiteral("Показать или скрыть структуру отчета"));
+    bar->addSeparator();
     bar->addAction(QStringLiteral("|<"), this, [this] { ShowPage(0); })->setToolTip(QStringLiteral("Первая страница"));
     bar->addAction(QStringLiteral("<"), QKeySequence(Qt::Key_PageUp), this, [this] { ShowPage(m_page - 1); })
         ->setToolTip(QStringLiteral("Предыдущая страница"));
@@ -138,11 +145,23 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent)
     m_scroll->setWidgetResizable(false);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
+    m_outlineTree = new QTreeWidget(this);
+    m_outlineTree->setHeaderLabel(QStringLiteral("Структура"));
+    m_outlineTree->setColumnCount(1);
+    m_outlineTree->setUniformRowHeights(true);
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(m_outlineTree);
+    splitter->addWidget(m_scroll);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({250, 650});
+    splitter->setChildrenCollapsible(false);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
-    layout->addWidget(m_scroll, 1);
+    layout->addWidget(splitter, 1);
     if (!m_report.warnings.isEmpty()) {
         auto *status = new QLabel(m_report.warnings.join("; "), this);
         status->setWordWrap(true);
@@ -153,8 +172,55 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent)
     connect(m_pageSpin, &QSpinBox::valueChanged, this, [this](int v) { if (v - 1 != m_page) ShowPage(v - 1); });
     connect(m_zoomBox, &QComboBox::activated, this, &ReportPreview::OnZoomChosen);
     connect(m_findEdit, &QLineEdit::returnPressed, this, &ReportPreview::OnFind);
+    connect(m_outlineAction, &QAction::toggled, m_outlineTree, &QWidget::setVisible);
+    auto showItem = [this](QTreeWidgetItem *item) {
+        if (item) ShowOutlineEntry(item->data(0, Qt::UserRole).toInt());
+    };
+    connect(m_outlineTree, &QTreeWidget::itemClicked, this, showItem);
+    connect(m_outlineTree, &QTreeWidget::itemActivated, this, showItem);
     ApplyPrinterLayout();
+    FillOutline();
     UpdatePageControls();
+}
+
+void ReportPreview::FillOutline()
+{
+    m_outlineTree->clear();
+    std::vector<QTreeWidgetItem *> items;
+    items.reserve(m_report.outline.size());
+    for (size_t i = 0; i < m_report.outline.size(); ++i) {
+        const auto &e = m_report.outline[i];
+        QTreeWidgetItem *item = e.parent >= 0 && size_t(e.parent) < items.size()
+                                    ? new QTreeWidgetItem(items[size_t(e.parent)])
+                                    : new QTreeWidgetItem(m_outlineTree);
+        item->setText(0, e.text);
+        item->setToolTip(0, QStringLiteral("%1 (стр. %2)").arg(e.text).arg(e.page + 1));
+        item->setData(0, Qt::UserRole, int(i));
+        items.push_back(item);
+    }
+    m_outlineTree->expandToDepth(0);
+    // a flat list needs no room for the branch marks
+    m_outlineTree->setRootIsDecorated(std::any_of(m_report.outline.begin(), m_report.outline.end(),
+                                                  [](const OutlineEntry &e) { return e.parent >= 0; }));
+    const bool any = !m_report.outline.empty();
+    m_outlineAction->setEnabled(any);
+    m_outlineAction->setChecked(any);
+    m_outlineTree->setVisible(any);
+}
+
+void ReportPreview::ShowOutlineEntry(int index)
+{
+    if (index < 0 || size_t(index) >= m_report.outline.size()) return;
+    const auto &e = m_report.outline[size_t(index)];
+    ShowPage(e.page);
+    // a little of what stands above the heading stays in sight
+    const int y = int(m_view->ToWidget(QPointF(0, std::max(0.0, e.y - 3))).y());
+    m_scroll->verticalScrollBar()->setValue(y);
+}
+
+int ReportPreview::ScrollY() const
+{
+    return m_scroll->verticalScrollBar()->value();
 }
 
 ReportPreview::~ReportPreview() = default;
@@ -311,6 +377,7 @@ void ReportPreview::ApplyPageSetup(const PageSetup &setup)
     m_found = {};
     m_page = 0;
     ApplyPrinterLayout();
+    FillOutline();
     UpdatePageControls();
 }
 
@@ -354,6 +421,7 @@ bool ReportPreview::OpenPrepared(const QString &path)
     m_found = {};
     m_page = 0;
     ApplyPrinterLayout();
+    FillOutline();
     UpdatePageControls();
     return true;
 }

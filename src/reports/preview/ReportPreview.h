@@ -1,7 +1,8 @@
 #pragma once
 // The report preview window: pages of a prepared report with navigation, zoom, find, print,
 // page set-up, export to PDF, save and open; a double click on a text changes that text in the
-// prepared pages only.
+// prepared pages only. A panel on the left shows the report's outline; a click on a heading
+// shows its place.
 #include "reports/engine/PreparedReport.h"
 #include "reports/engine/ReportDataSource.h"
 #include <QDialog>
@@ -14,6 +15,9 @@ class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QSpinBox;
+class QAction;
+class QTreeWidget;
+class QTreeWidgetItem;
 class ReportPageView;
 
 class ReportPreview : public QDialog {
@@ -32,6 +36,15 @@ public:
     double Zoom() const { return m_zoom; }
     void SetZoom(double zoom);
     ReportPageView *PageView() const { return m_view; }
+
+    // The outline panel "Структура": one item per outline entry, the entry's index in
+    // Qt::UserRole. Hidden, with its button disabled, when the report has no outline.
+    QTreeWidget *OutlineTree() const { return m_outlineTree; }
+    QAction *OutlineAction() const { return m_outlineAction; }
+    // Shows the page of an outline entry, scrolled so that its heading is at the top.
+    void ShowOutlineEntry(int index);
+    // Vertical scroll position of the page view, in pixels.
+    int ScrollY() const;
 
     // Finds the next text holding `what` from the last find; false when there is none.
     bool FindNext(const QString &what);
@@ -59,6 +72,7 @@ private slots:
 private:
     void UpdatePageControls();
     void ApplyPrinterLayout();
+    void FillOutline();
 
     PreparedReport m_report;
     std::function<PreparedReport(const PageSetup &)> m_rebuild;
@@ -74,6 +88,8 @@ private:
     QLabel *m_pageCount = nullptr;
     QComboBox *m_zoomBox = nullptr;
     QLineEdit *m_findEdit = nullptr;
+    QTreeWidget *m_outlineTree = nullptr;
+    QAction *m_outlineAction = nullptr;
     friend class ReportPageView;
 };
 
