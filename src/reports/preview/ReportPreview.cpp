@@ -16,6 +16,8 @@
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -97,7 +99,11 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent)
     setWindowTitle(m_report.name.isEmpty() ? QStringLiteral("Предварительный просмотр")
                                            : QStringLiteral("Предварительный просмотр - ") + m_report.name);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
-    resize(900, 700);
+    // Wide enough for the whole tool bar and a landscape page; never larger than the screen.
+    QSize size(1240, 760);
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
+    resize(size);
 
     auto *bar = new QToolBar(this);
     bar->addAction(QStringLiteral("Печать"), QKeySequence::Print, this, &ReportPreview::OnPrint);
