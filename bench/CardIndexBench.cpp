@@ -5,6 +5,7 @@
 //
 // Usage: cardindex_bench [DATABASE]   (an existing database with the large organisation is
 // reused; without one a temporary database is made, which takes a while)
+#include "BenchTiming.h"
 #include "db/Database.h"
 #include "personnel/CardIndexData.h"
 #include "personnel/EmployeeEditorData.h"
@@ -21,25 +22,6 @@
 #include <functional>
 
 namespace {
-struct Timing {
-    double wall = 1e9;
-    double cpu = 1e9;
-};
-
-Timing Best(int runs, const std::function<void()> &f)
-{
-    Timing best;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        const std::clock_t c0 = std::clock();
-        t.start();
-        f();
-        best.wall = std::min(best.wall, t.nsecsElapsed() / 1e9);
-        best.cpu = std::min(best.cpu, double(std::clock() - c0) / CLOCKS_PER_SEC);
-    }
-    return best;
-}
-
 void Line(const char *what, const Timing &t, const char *goal = nullptr)
 {
     std::printf("  %-52s %8.1f ms wall %8.1f ms cpu", what, t.wall * 1e3, t.cpu * 1e3);

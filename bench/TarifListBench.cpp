@@ -4,6 +4,7 @@
 //
 // The databases are made first; the measuring runs in a fresh process of this program
 // ("--measure DB"), so that its peak memory is that of the report run, not of the data making.
+#include "BenchTiming.h"
 #include "db/Database.h"
 #include "reports/ReportRegistry.h"
 #include "reports/engine/PageRenderer.h"
@@ -24,24 +25,6 @@
 #include <functional>
 
 namespace {
-struct Timing {
-    double wall = 1e9, cpu = 1e9;  // seconds, best run
-};
-
-Timing Best(int runs, const std::function<void()> &f)
-{
-    Timing best;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        const std::clock_t c0 = std::clock();
-        t.start();
-        f();
-        best.wall = std::min(best.wall, t.nsecsElapsed() / 1e9);
-        best.cpu = std::min(best.cpu, double(std::clock() - c0) / CLOCKS_PER_SEC);
-    }
-    return best;
-}
-
 void Line(const char *what, const Timing &t, const Timing *base = nullptr)
 {
     std::printf("  %-46s %9.1f ms wall %9.1f ms cpu", what, t.wall * 1e3, t.cpu * 1e3);

@@ -4,6 +4,7 @@
 //
 // Both wall time and processor time are shown: on a shared machine the wall time of a run
 // includes waiting for a core, the processor time does not.
+#include "BenchTiming.h"
 #include "db/Database.h"
 #include "schema/DatabaseSchema.h"
 #include "schema/DemoData.h"
@@ -21,26 +22,6 @@
 #include <tuple>
 
 namespace {
-struct Timing {
-    double wall = 1e9;   // seconds, best run
-    double cpu = 1e9;    // seconds of processor time, best run
-};
-
-// Best of `runs` (the best run is the least disturbed one).
-Timing Best(int runs, const std::function<void()> &f)
-{
-    Timing best;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        const std::clock_t c0 = std::clock();
-        t.start();
-        f();
-        best.wall = std::min(best.wall, t.nsecsElapsed() / 1e9);
-        best.cpu = std::min(best.cpu, double(std::clock() - c0) / CLOCKS_PER_SEC);
-    }
-    return best;
-}
-
 void Line(const char *what, const Timing &t, const Timing *base = nullptr)
 {
     std::printf("  %-44s %9.1f ms wall %9.1f ms cpu", what, t.wall * 1e3, t.cpu * 1e3);

@@ -71,23 +71,6 @@ protected:
         }
     }
 
-    // The grab holds drawn text (not a blank window) and is saved when asked.
-    void Shoot(QWidget *w, const QString &name)
-    {
-        QApplication::processEvents();
-        const QImage image = w->grab().toImage();
-        ASSERT_FALSE(image.isNull());
-        QSet<QRgb> colours;
-        for (int y = 0; y < image.height(); y += 3)
-            for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
-        EXPECT_GT(colours.size(), 8) << name.toStdString();
-        const QString dir = qEnvironmentVariable("VIRMENA_SCREENSHOT_DIR");
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            image.save(QDir(dir).filePath(name + ".png"));
-        }
-    }
-
     template <class W>
     W *Open(int width, int height)
     {

@@ -8,7 +8,11 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QDir>
+#include <QImage>
+#include <QSet>
 #include <QTest>
+#include <gtest/gtest.h>
 
 // Sends the text key by key to whatever has the focus, as the keyboard would.
 inline void TypeText(const QString &text)
@@ -71,4 +75,23 @@ inline void ShowActive(QWidget *w)
     QApplication::setActiveWindow(w);
     w->activateWindow();
     QApplication::processEvents();
+}
+
+// Grabs a window as drawn: the picture must hold drawn text (not a blank window). With
+// VIRMENA_SCREENSHOT_DIR set it is saved there as NAME.png (run under Xvfb with the xcb
+// platform for the real look).
+inline void Shoot(QWidget *w, const QString &name)
+{
+    QApplication::processEvents();
+    const QImage image = w->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 8) << name.toStdString();
+    const QString dir = qEnvironmentVariable("VIRMENA_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        image.save(QDir(dir).filePath(name + ".png"));
+    }
 }
