@@ -113,6 +113,11 @@ BrowseStaff::BrowseStaff(DMVirmena &dm, QWidget *parent) : QWidget(parent, Qt::W
     placement->AddSplitter(SplitterTree);
     DBGDSetStaff->KeepColumnWidths(placement);
 
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        for (DataGrid *grid : {DBGDSetStaff, DBGDSetStaffStimulate})
+            if (now && (now == grid || grid->isAncestorOf(now))) return GridEntered(grid);
+    });
+
     NSelect->setEnabled(ChooseMode());
     ASelect->setEnabled(ChooseMode());
     if (!opened) {
@@ -122,6 +127,7 @@ BrowseStaff::BrowseStaff(DMVirmena &dm, QWidget *parent) : QWidget(parent, Qt::W
 
 BrowseStaff::~BrowseStaff()
 {
+    disconnect(m_focusWatch);
     // the grids and the tree go before the data sets they show
     delete DBGDSetStaffStimulate;
     delete DBGDSetStaff;
@@ -338,6 +344,29 @@ bool BrowseStaff::SaveGrids(bool allowances)
     return Run([&] { m_schedule->DropMovedPositions(); });
 }
 
+bool BrowseStaff::DropUntouchedNewRow(DataGrid *grid)
+{
+    grid->CommitEditor();
+    DataSet *set = grid->Data();
+    if (!set || set->GetState() != DataSet::State::Insert || grid->Model()->Touched()) return false;
+    set->Cancel();
+    return true;
+}
+
+void BrowseStaff::DropUntouchedNewRows()
+{
+    DropUntouchedNewRow(DBGDSetStaffStimulate);
+    DropUntouchedNewRow(DBGDSetStaff);
+}
+
+void BrowseStaff::GridEntered(DataGrid *grid)
+{
+    if (grid == m_focusGrid) return;  // back from a message box or a drop-down
+    m_focusGrid = grid;
+    DataGrid *other = grid == DBGDSetStaff ? DBGDSetStaffStimulate : DBGDSetStaff;
+    RunAction(this, [&] { DropUntouchedNewRow(other); });
+}
+
 void BrowseStaff::FocusPositionField(const QString &field)
 {
     DBGDSetStaff->FocusColumn(field);
@@ -387,7 +416,10 @@ void BrowseStaff::TreeNodeChanged()
     const Value key = TVDep->CurrentKey();
     if (key.isNull() || key.toInt64() == m_schedule->CurrentDepartment()) return;
     // the tree could not move there (a pending edit was refused): say why and stay
-    Run([&] { m_schedule->SelectDepartment(key.toInt64()); });
+    Run([&] {
+        DropUntouchedNewRows();
+        m_schedule->SelectDepartment(key.toInt64());
+    });
 }
 
 bool BrowseStaff::SelectDepartment(int64_t depId)
@@ -395,7 +427,10 @@ bool BrowseStaff::SelectDepartment(int64_t depId)
     DBGDSetStaff->CommitEditor();
     DBGDSetStaffStimulate->CommitEditor();
     bool found = false;
-    const bool ok = Run([&] { found = m_schedule->SelectDepartment(depId); });
+    const bool ok = Run([&] {
+        DropUntouchedNewRows();
+        found = m_schedule->SelectDepartment(depId);
+    });
     return ok && found;
 }
 
@@ -406,10 +441,12 @@ void BrowseStaff::NExpandClick() { TVDep->ExpandAllNodes(); }
 
 void BrowseStaff::NInsertClick()
 {
-    DBGDSetStaff->CommitEditor();
-    DBGDSetStaffStimulate->CommitEditor();
     std::optional<CheckFailure> refused;
-    if (!RunAction(this, [&] { refused = m_schedule->InsertPosition(); })) return;
+    if (!RunAction(this, [&] {
+            DropUntouchedNewRows();
+            refused = m_schedule->InsertPosition();
+        }))
+        return;
     if (refused) return ShowFailure(*refused);
     DBGDSetStaff->FocusColumn(QStringLiteral("PROF_ID_COD"));
 }
@@ -436,10 +473,12 @@ void BrowseStaff::NDeleteClick()
 
 void BrowseStaff::NInsertStimulClick()
 {
-    DBGDSetStaff->CommitEditor();
-    DBGDSetStaffStimulate->CommitEditor();
     std::optional<CheckFailure> refused;
-    if (!RunAction(this, [&] { refused = m_schedule->InsertAllowance(); })) return;
+    if (!RunAction(this, [&] {
+            DropUntouchedNewRows();
+            refused = m_schedule->InsertAllowance();
+        }))
+        return;
     if (refused) return ShowFailure(*refused);
     DBGDSetStaffStimulate->FocusColumn(QStringLiteral("STIM_ID_COD"));
 }

@@ -90,6 +90,12 @@ private:
     // Runs an action in the general error handler; a refused post on the way is shown as a refusal.
     bool Run(const std::function<void()> &action, bool allowances = false);
     QString FirstColumnText() const;
+    // A new row nobody typed into is dropped, not checked and saved, when the user leaves it;
+    // true when the grid's row went.
+    bool DropUntouchedNewRow(DataGrid *grid);
+    void DropUntouchedNewRows();
+    // The focus went into one of the grids: the other one's untouched new row goes.
+    void GridEntered(DataGrid *grid);
 
     DMVirmena &m_dm;
     std::unique_ptr<StaffSchedule> m_schedule;
@@ -98,6 +104,8 @@ private:
     bool m_shownOnce = false;
     bool m_syncingTree = false;
     bool m_dropQueued = false;
+    DataGrid *m_focusGrid = nullptr;      // the grid the focus was last in
+    QMetaObject::Connection m_focusWatch;
 };
 
 // Opens the staff schedule modally in choose mode for the employee editor: closes an open staff

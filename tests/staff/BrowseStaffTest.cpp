@@ -8,11 +8,13 @@
 #include "StaffTestSupport.h"
 #include "ui/DataGrid.h"
 #include "ui/DeptTree.h"
+#include "ui/GridKitTestSupport.h"
 #include "ui/GridModel.h"
 #include "ui/UiTestSupport.h"
 #include "ui/WindowRegistry.h"
 #include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
@@ -55,6 +57,38 @@ protected:
         Transaction tr(db.Db(), Transaction::Kind::Read);
         return QueryValue(tr, sql, params);
     }
+    // The same, active, so that clicks and keys move the focus as they would for a user.
+    BrowseStaff *OpenActive(int mode = 4)
+    {
+        BrowseStaff *w = Open(mode);
+        ShowActive(w);
+        Settle();
+        return w;
+    }
+    // A click on a department in the tree.
+    static void ClickDepartment(BrowseStaff &w, int64_t depId)
+    {
+        QTreeWidgetItem *item = w.TVDep->ItemOfKey(Value(depId));
+        ASSERT_NE(item, nullptr);
+        for (QTreeWidgetItem *p = item->parent(); p; p = p->parent()) p->setExpanded(true);
+        w.TVDep->scrollToItem(item);
+        QTest::mouseClick(w.TVDep->viewport(), Qt::LeftButton, {}, w.TVDep->visualItemRect(item).center());
+        Settle();
+    }
+    // A click into a grid's rows (below the last one when it has none).
+    static void ClickInto(DataGrid *grid, int row, int column)
+    {
+        if (row >= 0 && row < grid->Model()->RowCount()) return ClickCell(grid, row, column);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(grid->viewport()->width() / 2, grid->viewport()->height() - 4));
+        Settle();
+    }
+    static bool HasFocus(QWidget *w)
+    {
+        QWidget *f = QApplication::focusWidget();
+        return f && (f == w || w->isAncestorOf(f));
+    }
+    int Count(const char *table) { return Db(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(); }
+
     // The grid row of the position with the demo's allowances.
     int AllowanceRow(BrowseStaff &w)
     {
@@ -297,6 +331,179 @@ TEST_F(BrowseStaffTest, EditsAreSavedOnTheWayOutOrKeepTheWindow)
                  {{"D", demo.withAllowances}, {"P", demo.freeProfId}}).toInt(), 1);
     EXPECT_DOUBLE_EQ(Db("SELECT STF_VACANCY FROM STAFF WHERE DEP_ID = :D AND PROF_ID = :P",
                         {{"D", demo.withAllowances}, {"P", demo.freeProfId}}).toDouble(), 2.0);
+}
+
+TEST_F(BrowseStaffTest, UntouchedNewRowsGoQuietlyWhenLeft)
+{
+    // a new row nobody typed into is dropped on the way out: no check message, no write
+    struct Case {
+        bool position;  // a new position, else a new allowance of the demo's position
+        const char *how;
+    } cases[] = {
+        {true, "row"},    {true, "department"},  {true, "other grid"},  {true, "insert"},  {true, "exit"},  {true, "close"},
+        {false, "row"},   {false, "position"},   {false, "department"}, {false, "other grid"}, {false, "insert"},
+        {false, "close"},
+    };
+    const int staff = Count("STAFF"), allowances = Count("STAFFSTIMULATE");
+    for (const Case &c : cases) {
+        const QString how = c.how;
+        const std::string what = std::string(c.position ? "position, " : "allowance, ") + c.how;
+        BrowseStaff *w = OpenActive();
+        ASSERT_TRUE(w->SelectDepartment(demo.withAllowances)) << what;
+        const int position = AllowanceRow(*w);
+        ASSERT_GE(position, 0);
+        ClickCell(w->DBGDSetStaff, position, 1);
+        DataGrid *grid = c.position ? w->DBGDSetStaff : w->DBGDSetStaffStimulate;
+        DataGrid *other = c.position ? w->DBGDSetStaffStimulate : w->DBGDSetStaff;
+        DataSet &set = c.position ? w->Schedule().DSetStaff : w->Schedule().DSetStaffStimulate;
+        const int rows = grid->Model()->RowCount();
+        ASSERT_GT(rows, 0) << what;
+        if (c.position) w->NInsertClick();
+        else w->NInsertStimulClick();
+        Settle();
+        ASSERT_EQ(set.GetState(), DataSet::State::Insert) << what;
+        ASSERT_TRUE(HasFocus(grid)) << what;
+
+        QPointer<BrowseStaff> guard(w);
+        ModalDriver driver;
+        if (how == "row") ClickCell(grid, 0, 1);
+        else if (how == "position") ClickCell(w->DBGDSetStaff, position == 0 ? 1 : 0, 1);
+        else if (how == "department") ClickDepartment(*w, demo.other);
+        else if (how == "other grid") ClickInto(other, c.position ? -1 : position, 4);
+        else if (how == "insert") c.position ? w->NInsertClick() : w->NInsertStimulClick();
+        else if (how == "exit") w->NExitClick();
+        else w->close();
+        Settle();
+        EXPECT_TRUE(driver.messages.isEmpty()) << what << ": " << driver.messages.join(" | ").toStdString();
+        EXPECT_EQ(Count("STAFF"), staff) << what;
+        EXPECT_EQ(Count("STAFFSTIMULATE"), allowances) << what;
+        if (how == "exit" || how == "close") {
+            EXPECT_FALSE(guard) << what;
+            continue;
+        }
+        ASSERT_TRUE(guard) << what;
+        EXPECT_EQ(w->Schedule().CurrentDepartment(), how == "department" ? demo.other : demo.withAllowances) << what;
+        EXPECT_EQ(w->TVDep->CurrentKey().toInt64(), w->Schedule().CurrentDepartment()) << what;
+        if (how == "insert") {
+            // the untouched row made way for a new one
+            EXPECT_EQ(set.GetState(), DataSet::State::Insert) << what;
+            EXPECT_EQ(grid->Model()->RowCount(), rows + 1) << what;
+        } else {
+            EXPECT_EQ(set.GetState(), DataSet::State::Browse) << what;
+            if (how != "department" && how != "position") {
+                EXPECT_EQ(grid->Model()->RowCount(), rows) << what;
+            }
+        }
+        w->close();
+        Settle();
+        EXPECT_FALSE(guard) << what;
+    }
+}
+
+TEST_F(BrowseStaffTest, TypedRowsStillMeetTheChecksOnTheWayOut)
+{
+    // a new row the user typed into is checked as always when left
+    struct Case {
+        bool position;
+        const char *how;
+        const char *message;
+    } cases[] = {
+        {true, "department", "Заполните профессию"},
+        {true, "other grid", nullptr},  // not a save: the row waits in the grid
+        {false, "position", "Не заполнена надбавка"},
+        {false, "department", "Не заполнена надбавка"},
+    };
+    const int staff = Count("STAFF"), allowances = Count("STAFFSTIMULATE");
+    for (const Case &c : cases) {
+        const QString how = c.how;
+        const std::string what = std::string(c.position ? "position, " : "allowance, ") + c.how;
+        BrowseStaff *w = OpenActive();
+        ASSERT_TRUE(w->SelectDepartment(demo.withAllowances));
+        const int position = AllowanceRow(*w);
+        ClickCell(w->DBGDSetStaff, position, 1);
+        if (c.position) w->NInsertClick();
+        else w->NInsertStimulClick();
+        Settle();
+        DataGrid *grid = c.position ? w->DBGDSetStaff : w->DBGDSetStaffStimulate;
+        DataSet &set = c.position ? w->Schedule().DSetStaff : w->Schedule().DSetStaffStimulate;
+        // typed into an editor that is still open when the user leaves
+        const int column = grid->Model()->GridColumnOf(c.position ? "STF_VACANCY" : "STIM_PERCENT");
+        ClickCell(grid, grid->CurrentRow(), column);
+        ViewOf(grid, column)->edit(grid->Model()->index(grid->CurrentRow(), column));
+        TypeText("3");
+
+        ModalDriver driver;
+        if (how == "position") ClickCell(w->DBGDSetStaff, position == 0 ? 1 : 0, 1);
+        else if (how == "department") ClickDepartment(*w, demo.other);
+        else ClickInto(w->DBGDSetStaffStimulate, -1, 4);
+        Settle();
+        if (c.message) {
+            ASSERT_EQ(driver.messages.size(), 1) << what;
+            EXPECT_EQ(driver.messages[0], QString::fromUtf8(c.message)) << what;
+            EXPECT_EQ(w->Schedule().CurrentDepartment(), demo.withAllowances) << what;
+        } else {
+            EXPECT_TRUE(driver.messages.isEmpty()) << what;
+        }
+        EXPECT_EQ(set.GetState(), DataSet::State::Insert) << what;
+        EXPECT_EQ(Count("STAFF"), staff) << what;
+        EXPECT_EQ(Count("STAFFSTIMULATE"), allowances) << what;
+        // given up, the row goes and the window closes
+        grid->CancelRow();
+        w->close();
+        Settle();
+    }
+}
+
+TEST_F(BrowseStaffTest, TypedEditsAreSavedOnEveryMove)
+{
+    // a value typed into an open cell editor reaches the database whichever way the user moves on
+    struct Case {
+        bool position;  // typed into the position, else into its first allowance
+        const char *how;
+    } cases[] = {
+        {true, "department"}, {true, "allowance insert"}, {true, "exit"}, {true, "close"},
+        {false, "department"}, {false, "position"}, {false, "exit"}, {false, "close"},
+    };
+    int value = 10;
+    for (const Case &c : cases) {
+        const QString how = c.how;
+        const std::string what = std::string(c.position ? "position, " : "allowance, ") + c.how;
+        ++value;
+        BrowseStaff *w = OpenActive();
+        ASSERT_TRUE(w->SelectDepartment(demo.withAllowances));
+        const int position = AllowanceRow(*w);
+        ClickCell(w->DBGDSetStaff, position, 1);
+        const int64_t stf = w->Schedule().DSetStaff.Field("STF_ID").toInt64();
+        const int64_t stfs = w->Schedule().DSetStaffStimulate.Field("STFS_ID").toInt64();
+        DataGrid *grid = c.position ? w->DBGDSetStaff : w->DBGDSetStaffStimulate;
+        const int column = grid->Model()->GridColumnOf(c.position ? "STF_PERCENT_STAG" : "STIM_PERCENT");
+        const int row = c.position ? position : 0;
+        ClickCell(grid, row, column);
+        ViewOf(grid, column)->edit(grid->Model()->index(row, column));
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_TRUE(editor) << what;
+        editor->clear();
+        TypeText(QString::number(value));
+
+        QPointer<BrowseStaff> guard(w);
+        ModalDriver driver;
+        if (how == "department") ClickDepartment(*w, demo.other);
+        else if (how == "position") ClickCell(w->DBGDSetStaff, position == 0 ? 1 : 0, 1);
+        else if (how == "allowance insert") w->NInsertStimulClick();
+        else if (how == "exit") w->NExitClick();
+        else w->close();
+        Settle();
+        EXPECT_TRUE(driver.messages.isEmpty()) << what << ": " << driver.messages.join(" | ").toStdString();
+        const double saved = c.position
+                                 ? Db("SELECT STF_PERCENT_STAG FROM STAFF WHERE STF_ID = :S", {{"S", stf}}).toDouble()
+                                 : Db("SELECT STIM_PERCENT FROM STAFFSTIMULATE WHERE STFS_ID = :S", {{"S", stfs}}).toDouble();
+        EXPECT_DOUBLE_EQ(saved, value) << what;
+        if (guard) {
+            w->close();
+            Settle();
+        }
+        EXPECT_FALSE(guard) << what;
+    }
 }
 
 TEST_F(BrowseStaffTest, ChooseModeHandsBackTheSelectedSalary)
