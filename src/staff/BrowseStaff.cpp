@@ -496,6 +496,9 @@ void BrowseStaff::NSelectClick()
 {
     if (!ChooseMode()) return;
     const QString field = SelectedPositionField();
+    // an empty new row is no post: it goes, nothing is chosen and the window stays for a choice
+    bool empty = false;
+    if (!Run([&] { empty = DropUntouchedNewRow(DBGDSetStaff); }) || empty) return;
     if (!SaveGrids()) return;
     auto choice = m_schedule->Choice(field);
     if (!choice) return;

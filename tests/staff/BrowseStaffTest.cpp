@@ -574,6 +574,50 @@ TEST_F(BrowseStaffTest, ChooseModeHandsBackTheSelectedSalary)
     }
 }
 
+TEST_F(BrowseStaffTest, ChoosingOnAnEmptyNewRowChoosesNothing)
+{
+    // a new row nobody filled in is no post: nothing goes back to the editor, the window stays
+    const int staff = Count("STAFF");
+    for (const char *how : {"button", "menu", "double click", "enter"}) {
+        const QString way = how;
+        dm.SelectedKey = QStringLiteral("777");
+        dm.SelectedDepartmentKey = demo.withAllowances;
+        dm.SelectedSalary = M("1.23");
+        bool stayed = false, stillEmpty = false;
+        ModalDriver driver;
+        driver.Then([&](QWidget *modal) {
+            auto *w = qobject_cast<BrowseStaff *>(modal);
+            ASSERT_NE(w, nullptr);
+            ShowActive(w);
+            ASSERT_EQ(w->Schedule().CurrentDepartment(), demo.withAllowances);
+            w->NInsertClick();
+            Settle();
+            ASSERT_EQ(w->Schedule().DSetStaff.GetState(), DataSet::State::Insert);
+            const int row = w->DBGDSetStaff->CurrentRow();
+            QPointer<BrowseStaff> guard(w);
+            if (way == "button") w->NSelect->click();
+            else if (way == "menu") w->ASelect->trigger();
+            else if (way == "double click") DoubleClickCell(w->DBGDSetStaff, row, 5);
+            else PressKey(Qt::Key_Return);
+            Settle();
+            stayed = guard && w->isVisible();
+            stillEmpty = dm.SelectedKey == "777" && dm.SelectedSalary == M("1.23");
+            if (guard) w->close();
+        });
+        const bool chosen = ChooseStaffPosition(dm, nullptr);
+        Settle();
+        EXPECT_TRUE(driver.messages.isEmpty()) << how << ": " << driver.messages.join(" | ").toStdString();
+        EXPECT_TRUE(stayed) << how;
+        EXPECT_TRUE(stillEmpty) << how;
+        EXPECT_FALSE(chosen) << how;
+        EXPECT_EQ(dm.SelectionMade, 0) << how;
+        EXPECT_EQ(dm.SelectedKey, "777") << how;
+        EXPECT_EQ(dm.SelectedDepartmentKey, demo.withAllowances) << how;
+        EXPECT_EQ(dm.SelectedSalary, M("1.23")) << how;
+        EXPECT_EQ(Count("STAFF"), staff) << how;
+    }
+}
+
 TEST_F(BrowseStaffTest, HeaderButtonOpensTheSettingsModally)
 {
     BrowseStaff *w = Open();
