@@ -137,10 +137,20 @@ void CardIndexData::Close()
     DSetEmpFind.Close();
     m_hasSelection = false;
     m_lastSearch.clear();
+    m_searchFrom = 0;
 }
 
 void CardIndexData::OpenSearchList()
 {
+    // A walk under way goes on after the row it stopped at, found again by its key; when that
+    // row is gone, at the first of the rows that came after it.
+    std::vector<Value> resume;
+    if (!m_lastSearch.isEmpty() && m_searchFrom > 0 && DSetEmpFind.IsOpen()) {
+        const int empsCol = DSetEmpFind.ColumnIndex(QStringLiteral("EMPS_ID"));
+        for (int r = m_searchFrom - 1; r < DSetEmpFind.RecordCount(); ++r) resume.push_back(DSetEmpFind.ValueAt(r, empsCol));
+    }
+    m_searchFrom = 0;
+
     QHash<int64_t, int64_t> rank;
     for (size_t i = 0; i < m_treeRank.size(); ++i) rank.insert(m_treeRank[i], int64_t(i));
     const int64_t outside = int64_t(m_treeRank.size());  // a department not in the tree: last
@@ -169,6 +179,18 @@ void CardIndexData::OpenSearchList()
     DSetEmpFind.Sort({{QStringLiteral("TREE_RANK")}, {QStringLiteral("EMP_FNAME")}, {QStringLiteral("EMP_NNAME")},
                       {QStringLiteral("EMP_SNAME")}, {QStringLiteral("EMP_TAB")}, {QStringLiteral("EMPS_ID")}});
     DSetEmpFind.First();
+    if (resume.empty()) return;
+    QHash<int64_t, int> rowOf;
+    const int empsCol = DSetEmpFind.ColumnIndex(QStringLiteral("EMPS_ID"));
+    for (int r = 0; r < DSetEmpFind.RecordCount(); ++r) rowOf.insert(DSetEmpFind.ValueAt(r, empsCol).toInt64(), r);
+    m_searchFrom = DSetEmpFind.RecordCount();  // nothing after it is left: the walk is over
+    for (size_t i = 0; i < resume.size(); ++i) {
+        auto it = rowOf.constFind(resume[i].toInt64());
+        if (it == rowOf.constEnd()) continue;
+        m_searchFrom = i == 0 ? *it + 1 : *it;
+        break;
+    }
+    if (m_searchFrom > 0) DSetEmpFind.SetRecNo(m_searchFrom);
 }
 
 int64_t CardIndexData::RootDepartment() const
@@ -315,7 +337,7 @@ CardIndexData::SearchResult CardIndexData::Search(const QString &rawText)
     const bool again = text == m_lastSearch;
     int from = 0;
     if (again) {
-        from = DSetEmpFind.RecNo();  // the row after the last match
+        from = m_searchFrom;  // the row after the last match
     } else {
         m_lastSearch = text;
     }
@@ -330,9 +352,11 @@ CardIndexData::SearchResult CardIndexData::Search(const QString &rawText)
             m_lastSearch.clear();  // the next search starts from the top
             result.outcome = SearchOutcome::Finished;
         }
+        m_searchFrom = 0;
         DSetEmpFind.First();
         return result;
     }
+    m_searchFrom = found + 1;
     DSetEmpFind.SetRecNo(found + 1);
     const int64_t dep = f.ValueAt(found, depCol).toInt64();
     if (again && m_hasSelection && dep == m_selected) {

@@ -87,7 +87,7 @@ public:
     // Every assignment of the organisation (EMP_ID, EMPS_ID, EMP_TAB, EMP_FNAME, EMP_NNAME,
     // EMP_SNAME, DEP_ID), in tree order of the departments.
     MemTable DSetEmpFind;
-    void ResetSearch() { m_lastSearch.clear(); }
+    void ResetSearch() { m_lastSearch.clear(); m_searchFrom = 0; }
 
     // --- prints ---------------------------------------------------------------------------------
     // The one-row heading record DSetCorporate every print of the card index reads (as
@@ -119,5 +119,6 @@ private:
     bool m_hasSelection = false;
     int m_sortColumn = 0;
     QString m_lastSearch;
+    int m_searchFrom = 0;  // the row of DSetEmpFind a repeated search goes on from
     std::vector<int64_t> m_treeRank;  // departments in depth-first tree order
 };

@@ -382,6 +382,13 @@ TEST_F(WindowsTest, SearchDeleteSortAndColoursOfTheCardIndex)
     EXPECT_EQ(browse->TVDep()->CurrentKey().toInt64(), s.surgery);
     EXPECT_EQ(browse->Data().DSetEmpList.Field("EMP_FNAME").toString(), "Петров");
     browse->NLookUpTabClick();
+    // The editor opened and closed in the middle of the walk: the list is read again, and the
+    // walk goes on from where it stopped.
+    browse->NModifiClick();
+    Settle();
+    ASSERT_TRUE(browse->Editor());
+    browse->Editor()->NCancelClick();
+    Settle();
     browse->NLookUpTabClick();
     EXPECT_EQ(browse->TVDep()->CurrentKey().toInt64(), s.therapy);
     EXPECT_EQ(browse->Data().DSetEmpList.Field("EMP_FNAME").toString(), "Петрова");
