@@ -82,7 +82,8 @@ public:
     };
     // A whole number searches EMP_TAB, anything else EMP_FNAME; case is ignored and a value
     // that begins with the text matches. The same text again moves on to the next match,
-    // selecting other departments on the way.
+    // selecting other departments on the way. Only rows the list's filter (the grid's filter
+    // row) lets through are landed on; the matches it hides are passed over.
     SearchResult Search(const QString &text);
     // Every assignment of the organisation (EMP_ID, EMPS_ID, EMP_TAB, EMP_FNAME, EMP_NNAME,
     // EMP_SNAME, DEP_ID), in tree order of the departments.
@@ -110,6 +111,8 @@ private:
     };
     Match MatchFor(const QString &text) const;
     bool FindInGrid(const Match &match, int fromRow);
+    bool ListShows(const Value &empsId) const;
+    void ReadList();
     void ApplySort();
     void OpenSearchList();
 

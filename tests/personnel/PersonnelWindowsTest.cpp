@@ -13,6 +13,7 @@
 #include "tariff/TariffCalculator.h"
 #include "ui/DataGrid.h"
 #include "ui/DeptTree.h"
+#include "ui/FilterRow.h"
 #include "ui/GridModel.h"
 #include "ui/ModelessEditor.h"
 #include "ui/UiTestSupport.h"
@@ -436,6 +437,58 @@ TEST_F(WindowsTest, SearchDeleteSortAndColoursOfTheCardIndex)
     EXPECT_EQ(again->DBGEmpList()->Model()->SortColumn(), 10);
     EXPECT_EQ(again->Data().SortField(), "EMPS_RATE");
     again->close();
+}
+
+TEST_F(WindowsTest, TheSearchLandsOnlyOnRowsTheFilterRowShows)
+{
+    const Small s = MakeSmall();
+    const int64_t a = AddEmployee(s.org, 1, "Петров");
+    AddAssignment(a, s.surgery, s.doctor, "20000", 1);
+    const int64_t b = AddEmployee(s.org, 2, "Петрова");
+    AddAssignment(b, s.therapy, s.nurse, "10000", 1);
+    const int64_t c = AddEmployee(s.org, 3, "Петрушин");
+    AddAssignment(c, s.therapy, s.doctor, "20000", 1);
+    const int64_t d = AddEmployee(s.org, 4, "Петухов");
+    AddAssignment(d, s.ward, s.doctor, "20000", 1);
+    Session(s.org);
+    BrowseEmpList *browse = OpenCardIndex();
+    DataGrid *grid = browse->DBGEmpList();
+    // Doctors only: the nurse Петрова is hidden.
+    grid->Filter()->SetKey(grid->Model()->GridColumnOf("PROF_ID"), Value(s.doctor));
+    ASSERT_TRUE(grid->ApplyFilterNow());
+    Settle();
+
+    ModalDriver driver;
+    auto shown = [&] {
+        // the current row is one the grid shows, and it is a doctor's
+        const int row = grid->Model()->CurrentRow();
+        if (row < 0) return int64_t(-1);
+        const RowView view = grid->Model()->Table().RowAt(grid->Model()->TableRow(row));
+        EXPECT_EQ(view.Get("PROF_ID").toInt64(), s.doctor);
+        return view.Get("EMP_ID").toInt64();
+    };
+    browse->E_Tab->setText("пет");
+    const std::pair<int64_t, int64_t> walk[] = {{s.surgery, a}, {s.therapy, c}, {s.ward, d}};
+    for (const auto &[dep, emp] : walk) {
+        browse->NLookUpTabClick();
+        Settle();
+        EXPECT_EQ(browse->TVDep()->CurrentKey().toInt64(), dep);
+        EXPECT_EQ(shown(), emp);
+    }
+    browse->NLookUpTabClick();
+    Settle();
+    EXPECT_EQ(driver.messages, QStringList{"Поиск окончен"});
+
+    // The only match is hidden: not found, and the grid stays where it was.
+    browse->E_Tab->setText("Петрова");
+    browse->NLookUpTabClick();
+    Settle();
+    EXPECT_EQ(driver.messages.last(), "Не найден");
+    EXPECT_EQ(browse->TVDep()->CurrentKey().toInt64(), s.ward);
+    EXPECT_EQ(browse->Data().SelectedDepartment(), s.ward);
+    EXPECT_EQ(shown(), d);
+    browse->close();
+    Settle();
 }
 
 TEST_F(WindowsTest, TheCardIndexCommandBringsForwardWhatKeepsTheCardIndexDisabled)
