@@ -258,6 +258,9 @@ void CardIndexData::SelectDepartment(int64_t depId)
 
 void CardIndexData::Reread()
 {
+    // Names may have been added or changed meanwhile (the editor opens the directories).
+    for (DataSet *d : {&DSetProfession, &DSetQualificCat, &DSetQualificLevel})
+        if (d->IsOpen()) d->Refresh();
     if (m_hasSelection) {
         const int recNo = DSetEmpList.RecNo();
         ReadList();

@@ -49,7 +49,8 @@ public:
     void SelectDepartment(int64_t depId);
     int64_t SelectedDepartment() const { return m_selected; }
     bool HasSelection() const { return m_hasSelection; }
-    // Reads the list again and returns to the same row number; the search list too.
+    // Reads the list again and returns to the same row number; the search list and the
+    // look-up lists of the filter row too.
     void Reread();
 
     // --- look-ups of the filter row ---------------------------------------------------------

@@ -491,6 +491,52 @@ TEST_F(WindowsTest, TheSearchLandsOnlyOnRowsTheFilterRowShows)
     Settle();
 }
 
+TEST_F(WindowsTest, TheFilterRowDropDownsAreReadAgainWhenTheEditorCloses)
+{
+    const Small s = MakeSmall();
+    const int64_t emp = AddEmployee(s.org, 1, "Петров");
+    AddAssignment(emp, s.therapy, s.nurse, "10000", 1);
+    const int64_t cat = Q("SELECT MIN(QUAC_ID) FROM QUALIFICCAT").toInt64();
+    Exec("UPDATE EMPSTAF SET QUAC_ID = :C WHERE EMP_ID = :E", {{"C", cat}, {"E", emp}});
+    Session(s.org);
+    BrowseEmpList *browse = OpenCardIndex();
+    GridModel *model = browse->DBGEmpList()->Model();
+    auto offered = [&](const char *field) {
+        FilterCombo combo(*model, model->GridColumnOf(field));
+        QStringList texts;
+        for (int i = 0; i < combo.count(); ++i) texts << combo.itemText(i);
+        return texts;
+    };
+    ASSERT_TRUE(offered("PROF_ID").contains("Медицинская сестра"));
+
+    // While the editor is open, the directories change (from the editor's choose buttons or
+    // another workstation): a new profession, a renamed one, a renamed category.
+    browse->NInsertClick();
+    Settle();
+    ASSERT_TRUE(browse->Editor());
+    Exec("INSERT INTO PROFESSION (PROF_ID, DEP_ID_INTERNAL, PROF_COD, PROF_DEF, PROF_DEF_FULL, PKG_ID, TPS_ID_ORDINARY, "
+         "TPS_ID_SPECIAL) SELECT :ID, DEP_ID_INTERNAL, 303, 'Санитар', 'Санитар', PKG_ID, TPS_ID_ORDINARY, TPS_ID_SPECIAL "
+         "FROM PROFESSION WHERE PROF_ID = :P", {{"ID", Key("GEN_PROFESSION")}, {"P", s.doctor}});
+    Exec("UPDATE PROFESSION SET PROF_DEF = 'Старшая медсестра' WHERE PROF_ID = :P", {{"P", s.nurse}});
+    Exec("UPDATE QUALIFICCAT SET QUAC_DEF = 'Категория после правки' WHERE QUAC_ID = :C", {{"C", cat}});
+    browse->Editor()->NCancelClick();
+    Settle();
+    ASSERT_FALSE(browse->Editor());
+
+    const QStringList professions = offered("PROF_ID");
+    EXPECT_TRUE(professions.contains("Санитар")) << professions.join(" / ").toStdString();
+    EXPECT_TRUE(professions.contains("Старшая медсестра")) << professions.join(" / ").toStdString();
+    EXPECT_FALSE(professions.contains("Медицинская сестра"));
+    EXPECT_TRUE(offered("QUAC_ID").contains("Категория после правки"));
+    // The grid's own look-up columns show the new names too.
+    ASSERT_TRUE(browse->Data().DSetEmpList.Locate({{"EMP_ID", emp}}));
+    const int row = model->CurrentRow();
+    EXPECT_EQ(model->TextAt(row, model->GridColumnOf("PROF_ID")), "Старшая медсестра");
+    EXPECT_EQ(model->TextAt(row, model->GridColumnOf("QUAC_ID")), "Категория после правки");
+    browse->close();
+    Settle();
+}
+
 TEST_F(WindowsTest, TheCardIndexCommandBringsForwardWhatKeepsTheCardIndexDisabled)
 {
     const Small s = MakeSmall();
