@@ -9,6 +9,7 @@
 #include "personnel/ModifiEmpList.h"
 #include "personnel/ModifiEmpsSpec.h"
 #include "personnel/PersonnelCommands.h"
+#include "staff/BrowseStaff.h"
 #include "tariff/LiveTariffSource.h"
 #include "tariff/TariffCalculator.h"
 #include "ui/DataGrid.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace {
 const QDate kReport = D(1, 1, 2026);
@@ -534,6 +536,66 @@ TEST_F(WindowsTest, TheFilterRowDropDownsAreReadAgainWhenTheEditorCloses)
     EXPECT_EQ(model->TextAt(row, model->GridColumnOf("PROF_ID")), "Старшая медсестра");
     EXPECT_EQ(model->TextAt(row, model->GridColumnOf("QUAC_ID")), "Категория после правки");
     browse->close();
+    Settle();
+}
+
+TEST_F(WindowsTest, AStaffPositionChosenShowsItsDepartmentAndProfessionAtOnce)
+{
+    const Small s = MakeSmall();
+    const int64_t emp = AddEmployee(s.org, 5, "Орлов", D(1, 1, 2015));
+    AddAssignment(emp, s.therapy, s.nurse, "20000", 1);
+    Session(s.org);
+    auto *ed = new ModifiEmpList(*dm, 1, emp, kReport);
+    ed->setAttribute(Qt::WA_DeleteOnClose);
+    ed->show();
+    Settle();
+    EXPECT_EQ(ed->DBE_Dep_Def->text(), "02 Терапия");
+
+    // Added after the editor opened (from the staff schedule's directories, say): a department,
+    // a profession and the staff position of both.
+    const int64_t dep = AddDepartment(s.org, s.root, "Реанимация", "03");
+    const int64_t prof = Key("GEN_PROFESSION");
+    Exec("INSERT INTO PROFESSION (PROF_ID, DEP_ID_INTERNAL, PROF_COD, PROF_DEF, PROF_DEF_FULL, PKG_ID, TPS_ID_ORDINARY, "
+         "TPS_ID_SPECIAL) SELECT :ID, DEP_ID_INTERNAL, 303, 'Анестезиолог', 'Анестезиолог', PKG_ID, TPS_ID_ORDINARY, "
+         "TPS_ID_SPECIAL FROM PROFESSION WHERE PROF_ID = :P", {{"ID", prof}, {"P", s.doctor}});
+    Exec("INSERT INTO STAFF (STF_ID, DEP_ID_INTERNAL, DEP_ID, PROF_ID, STF_VACANCY, STF_RATE_BEGIN, STF_RATE_AVERAGE) "
+         "VALUES (:ID, :ORG, :DEP, :PROF, 1, 30000, 30000)",
+         {{"ID", Key("GEN_STAFF")}, {"ORG", s.org}, {"DEP", dep}, {"PROF", prof}});
+
+    // An existing position (the salary is the same: no question), then the new one.
+    struct Case {
+        int64_t dep, prof;
+        const char *rate, *depText, *profText;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {s.therapy, s.doctor, "20000.00", "02 Терапия", "101 Врач-терапевт", {}},
+        {dep, prof, "30000.00", "03 Реанимация", "303 Анестезиолог", {"Заменить оклад?"}},
+    };
+    for (const Case &c : cases) {
+        ModalDriver driver;
+        driver.Then([&](QWidget *modal) {
+            auto *w = qobject_cast<BrowseStaff *>(modal);
+            ASSERT_NE(w, nullptr);
+            ASSERT_TRUE(w->SelectDepartment(c.dep));
+            ASSERT_TRUE(w->Schedule().DSetStaff.Locate({{"PROF_ID", c.prof}}));
+            w->NSelect->click();
+        });
+        if (!c.messages.isEmpty()) driver.ThenMessage(QMessageBox::Ok);
+        ed->SelectStaff->click();
+        Settle();
+        EXPECT_TRUE(driver.StepsDone()) << c.depText;
+        EXPECT_EQ(driver.messages, c.messages);
+        EXPECT_EQ(ed->Data().DSetEmpStaf.Field("DEP_ID").toInt64(), c.dep);
+        EXPECT_EQ(ed->Data().DSetEmpStaf.Field("PROF_ID").toInt64(), c.prof);
+        EXPECT_EQ(ed->DBE_EMPS_RATE->text(), c.rate);
+        EXPECT_EQ(ed->DBE_Dep_Def->text(), c.depText);
+        EXPECT_EQ(ed->DBE_Prof_Def->text(), c.profText);
+        GridModel *posts = ed->DBGEmpStaf->Model();
+        EXPECT_EQ(posts->TextAt(posts->CurrentRow(), 0), c.depText);
+        EXPECT_EQ(posts->TextAt(posts->CurrentRow(), 1), c.profText);
+    }
+    ed->close();
     Settle();
 }
 
