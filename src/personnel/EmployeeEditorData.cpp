@@ -685,4 +685,5 @@ void EmployeeEditorData::Cancel()
     if (DSetEmpsStimulate.IsOpen()) DSetEmpsStimulate.CancelUpdates();
     if (DSetEmpStaf.IsOpen()) DSetEmpStaf.CancelUpdates();
     if (DSetEmpList.IsOpen()) DSetEmpList.CancelUpdates();
+    if (m_write.IsActive()) m_write.Rollback();
 }

@@ -599,6 +599,70 @@ TEST_F(WindowsTest, AStaffPositionChosenShowsItsDepartmentAndProfessionAtOnce)
     Settle();
 }
 
+TEST_F(WindowsTest, ClosingTheEditorAnyWayIsCancellingIt)
+{
+    const Small s = MakeSmall();
+    const int64_t emp = AddEmployee(s.org, 5, "Орлов", D(1, 1, 2015));
+    AddAssignment(emp, s.therapy, s.doctor, "20000", 1);
+    const int64_t other = AddEmployee(s.org, 6, "Лишний");
+    Session(s.org);
+    BrowseEmpList *browse = OpenCardIndex();
+    const QString stored = Q("SELECT EMP_FNAME || ':' || EMP_NNAME || ':' || (SELECT LIST(EMPS_RATE) FROM EMPSTAF "
+                             "WHERE EMP_ID = :E) || ':' || (SELECT COUNT(*) FROM EMPSSTIMULATE WHERE EMP_ID = :E) "
+                             "FROM EMPLIST WHERE EMP_ID = :E", {{"E", emp}}).toString();
+    ASSERT_FALSE(stored.isEmpty());
+
+    // "Отменить", the close box (Alt+F4 comes the same way), the close box while the break
+    // window keeps the editor disabled.
+    const char *ways[] = {"cancel", "close box", "close box over the breaks"};
+    for (const QString way : ways) {
+        ASSERT_TRUE(browse->Data().DSetEmpList.Locate({{"EMP_ID", emp}}));
+        browse->NModifiClick();
+        Settle();
+        QPointer<ModifiEmpList> ed = browse->Editor();
+        ASSERT_TRUE(ed);
+        ModalDriver driver;
+        Type(ed->DBEdit_FName, "Другой");
+        Type(ed->DBE_EMPS_RATE, "99999");
+        AddAllowance(*ed, 4, {}, Value(M("777")));
+        ed->NInsertStafClick();
+        ed->Data().ChooseDepartment(s.ward);
+        // Something left in the session's write transaction while the editor was open.
+        ExecSql(dm->WriteTransVirmena, "UPDATE EMPLIST SET EMP_NNAME = 'Оставленный' WHERE EMP_ID = :E", {{"E", emp}});
+        QPointer<ModifiEmpsSpec> breaks;
+        if (way == "close box over the breaks") {
+            ed->NEmpsSpecClick();
+            Settle();
+            breaks = ed->BreakWindow();
+            ASSERT_TRUE(breaks);
+            breaks->NInsertClick();
+        }
+        if (way == "cancel") ed->BitBtnCancel->click();
+        else ed->close();
+        Settle();
+
+        EXPECT_FALSE(ed) << way.toStdString();
+        EXPECT_FALSE(breaks) << way.toStdString();
+        EXPECT_TRUE(driver.messages.isEmpty()) << driver.messages.join(" / ").toStdString();
+        EXPECT_FALSE(dm->WriteTransVirmena.IsActive()) << way.toStdString();
+        EXPECT_TRUE(browse->isEnabled());
+        EXPECT_EQ(browse->DBGEmpList()->Model()->RowCount(), 2);
+    }
+    // The card index's next write commits only its own work.
+    ASSERT_TRUE(browse->Data().DSetEmpList.Locate({{"EMP_ID", other}}));
+    ModalDriver del;
+    del.ThenMessage(QMessageBox::Ok).ThenMessage(QMessageBox::Ok);
+    browse->NDeleteClick();
+    Settle();
+    EXPECT_EQ(Q("SELECT COUNT(*) FROM EMPLIST WHERE EMP_ID = :E", {{"E", other}}).toInt(), 0);
+    EXPECT_EQ(Q("SELECT EMP_FNAME || ':' || EMP_NNAME || ':' || (SELECT LIST(EMPS_RATE) FROM EMPSTAF "
+                "WHERE EMP_ID = :E) || ':' || (SELECT COUNT(*) FROM EMPSSTIMULATE WHERE EMP_ID = :E) "
+                "FROM EMPLIST WHERE EMP_ID = :E", {{"E", emp}}).toString(),
+              stored);
+    browse->close();
+    Settle();
+}
+
 TEST_F(WindowsTest, TheCardIndexCommandBringsForwardWhatKeepsTheCardIndexDisabled)
 {
     const Small s = MakeSmall();
