@@ -131,6 +131,8 @@ public:
     void SetFilter(const QString &expression);
     void SetFilter(std::function<bool(const RowView &)> predicate);
     void ClearFilter();
+    // The filter set with SetFilter (empty when none); closing drops it.
+    const std::function<bool(const RowView &)> &Filter() const { return m_userFilter; }
 
     // --- fields ------------------------------------------------------------------------------
     const MemTable &Table() const { return m_table; }

@@ -376,17 +376,17 @@ void BrowseEmpList::NLookUpTabClick()
 {
     if (!m_grid->PostRow()) return;
     const CardIndexData::SearchResult r = m_data->Search(E_Tab->text());
-    switch (r.outcome) {
-    case CardIndexData::SearchOutcome::Nothing: return;
-    case CardIndexData::SearchOutcome::NotFound: ShowMessage(this, QStringLiteral("Не найден")); return;
-    case CardIndexData::SearchOutcome::Finished: ShowMessage(this, QStringLiteral("Поиск окончен")); return;
-    case CardIndexData::SearchOutcome::Found: break;
-    }
     if (r.departmentChanged) {
         m_syncingTree = true;
         m_tree->SelectKey(Value(r.department));
         m_syncingTree = false;
         ReapplyFilter();
+    }
+    switch (r.outcome) {
+    case CardIndexData::SearchOutcome::Nothing: return;
+    case CardIndexData::SearchOutcome::NotFound: ShowMessage(this, QStringLiteral("Не найден")); return;
+    case CardIndexData::SearchOutcome::Finished: ShowMessage(this, QStringLiteral("Поиск окончен")); return;
+    case CardIndexData::SearchOutcome::Found: break;
     }
     m_grid->setFocus();
 }

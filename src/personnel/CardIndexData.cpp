@@ -137,10 +137,20 @@ void CardIndexData::Close()
     DSetEmpFind.Close();
     m_hasSelection = false;
     m_lastSearch.clear();
+    m_searchFrom = 0;
 }
 
 void CardIndexData::OpenSearchList()
 {
+    // A walk under way goes on after the row it stopped at, found again by its key; when that
+    // row is gone, at the first of the rows that came after it.
+    std::vector<Value> resume;
+    if (!m_lastSearch.isEmpty() && m_searchFrom > 0 && DSetEmpFind.IsOpen()) {
+        const int empsCol = DSetEmpFind.ColumnIndex(QStringLiteral("EMPS_ID"));
+        for (int r = m_searchFrom - 1; r < DSetEmpFind.RecordCount(); ++r) resume.push_back(DSetEmpFind.ValueAt(r, empsCol));
+    }
+    m_searchFrom = 0;
+
     QHash<int64_t, int64_t> rank;
     for (size_t i = 0; i < m_treeRank.size(); ++i) rank.insert(m_treeRank[i], int64_t(i));
     const int64_t outside = int64_t(m_treeRank.size());  // a department not in the tree: last
@@ -169,6 +179,18 @@ void CardIndexData::OpenSearchList()
     DSetEmpFind.Sort({{QStringLiteral("TREE_RANK")}, {QStringLiteral("EMP_FNAME")}, {QStringLiteral("EMP_NNAME")},
                       {QStringLiteral("EMP_SNAME")}, {QStringLiteral("EMP_TAB")}, {QStringLiteral("EMPS_ID")}});
     DSetEmpFind.First();
+    if (resume.empty()) return;
+    QHash<int64_t, int> rowOf;
+    const int empsCol = DSetEmpFind.ColumnIndex(QStringLiteral("EMPS_ID"));
+    for (int r = 0; r < DSetEmpFind.RecordCount(); ++r) rowOf.insert(DSetEmpFind.ValueAt(r, empsCol).toInt64(), r);
+    m_searchFrom = DSetEmpFind.RecordCount();  // nothing after it is left: the walk is over
+    for (size_t i = 0; i < resume.size(); ++i) {
+        auto it = rowOf.constFind(resume[i].toInt64());
+        if (it == rowOf.constEnd()) continue;
+        m_searchFrom = i == 0 ? *it + 1 : *it;
+        break;
+    }
+    if (m_searchFrom > 0) DSetEmpFind.SetRecNo(m_searchFrom);
 }
 
 int64_t CardIndexData::RootDepartment() const
@@ -214,25 +236,34 @@ int CardIndexData::DepartmentLevel(int64_t depId) const
     return level;
 }
 
+void CardIndexData::ReadList()
+{
+    // A new reading keeps the filter the grid's filter row put on the list.
+    const auto filter = DSetEmpList.Filter();
+    DSetEmpList.Close();
+    DSetEmpList.Open();
+    if (filter) DSetEmpList.SetFilter(filter);
+    ApplySort();
+}
+
 void CardIndexData::SelectDepartment(int64_t depId)
 {
     const bool top = IsTopLevel(depId);
-    DSetEmpList.Close();
     DSetEmpList.SetSelectSql(EmployeeListSql(top));
     DSetEmpList.SetParam(QStringLiteral("DEP_ID"), depId);
-    DSetEmpList.Open();
+    ReadList();
     m_selected = depId;
     m_hasSelection = true;
-    ApplySort();
 }
 
 void CardIndexData::Reread()
 {
+    // Names may have been added or changed meanwhile (the editor opens the directories).
+    for (DataSet *d : {&DSetProfession, &DSetQualificCat, &DSetQualificLevel})
+        if (d->IsOpen()) d->Refresh();
     if (m_hasSelection) {
         const int recNo = DSetEmpList.RecNo();
-        DSetEmpList.Close();
-        DSetEmpList.Open();
-        ApplySort();
+        ReadList();
         if (!DSetEmpList.SetRecNo(std::min(std::max(recNo, 1), DSetEmpList.RecordCount()))) DSetEmpList.First();
     }
     OpenSearchList();
@@ -302,6 +333,15 @@ bool CardIndexData::FindInGrid(const Match &match, int fromRow)
     return false;
 }
 
+bool CardIndexData::ListShows(const Value &empsId) const
+{
+    const MemTable &t = DSetEmpList.Table();
+    const int col = t.ColumnIndex(QStringLiteral("EMPS_ID"));
+    for (int r = 0; r < t.RecordCount(); ++r)
+        if (Value::Compare(t.ValueAt(r, col), empsId) == 0) return true;
+    return false;
+}
+
 CardIndexData::SearchResult CardIndexData::Search(const QString &rawText)
 {
     SearchResult result;
@@ -310,43 +350,53 @@ CardIndexData::SearchResult CardIndexData::Search(const QString &rawText)
     const Match match = MatchFor(text);
     const MemTable &f = DSetEmpFind;
     const int tabCol = f.ColumnIndex(QStringLiteral("EMP_TAB")), nameCol = f.ColumnIndex(QStringLiteral("EMP_FNAME"));
-    const int depCol = f.ColumnIndex(QStringLiteral("DEP_ID"));
+    const int depCol = f.ColumnIndex(QStringLiteral("DEP_ID")), empsCol = f.ColumnIndex(QStringLiteral("EMPS_ID"));
 
     const bool again = text == m_lastSearch;
     int from = 0;
     if (again) {
-        from = DSetEmpFind.RecNo();  // the row after the last match
+        from = m_searchFrom;  // the row after the last match
     } else {
         m_lastSearch = text;
     }
-    int found = -1;
-    for (int r = from; r < f.RecordCount(); ++r)
-        if (match(f.ValueAt(r, tabCol), f.ValueAt(r, nameCol))) { found = r; break; }
-    if (found < 0) {
-        if (!again) {
-            m_lastSearch.clear();
-            result.outcome = SearchOutcome::NotFound;
-        } else {
-            m_lastSearch.clear();  // the next search starts from the top
-            result.outcome = SearchOutcome::Finished;
-        }
-        DSetEmpFind.First();
-        return result;
-    }
-    DSetEmpFind.SetRecNo(found + 1);
-    const int64_t dep = f.ValueAt(found, depCol).toInt64();
-    if (again && m_hasSelection && dep == m_selected) {
-        // the next matching row of the department shown, else the first one again
-        if (!FindInGrid(match, DSetEmpList.RecNo())) FindInGrid(match, 0);
-    } else {
+    const bool hadSelection = m_hasSelection;
+    const int64_t shownBefore = m_selected;
+    const int rowBefore = DSetEmpList.IsOpen() ? DSetEmpList.RecNo() : 0;
+    bool entered = false;  // a department was read for this search
+    for (int r = from; r < f.RecordCount(); ++r) {
+        if (!match(f.ValueAt(r, tabCol), f.ValueAt(r, nameCol))) continue;
+        const int64_t dep = f.ValueAt(r, depCol).toInt64();
         if (!m_hasSelection || dep != m_selected) {
             SelectDepartment(dep);
-            result.departmentChanged = true;
+            entered = true;
         }
-        FindInGrid(match, 0);
+        // A match the filter hides is passed over.
+        if (!ListShows(f.ValueAt(r, empsCol))) continue;
+        m_searchFrom = r + 1;
+        DSetEmpFind.SetRecNo(r + 1);
+        if (again && !entered) {
+            // the next matching row of the department shown, else the first one again
+            if (!FindInGrid(match, DSetEmpList.RecNo())) FindInGrid(match, 0);
+        } else {
+            FindInGrid(match, 0);
+        }
+        result.outcome = SearchOutcome::Found;
+        result.department = m_selected;
+        result.departmentChanged = !hadSelection || m_selected != shownBefore;
+        return result;
     }
-    result.outcome = SearchOutcome::Found;
+
+    // Nothing (more): the department shown before comes back if others were read on the way.
+    if (entered && hadSelection) {
+        SelectDepartment(shownBefore);
+        if (rowBefore > 0) DSetEmpList.SetRecNo(std::min(rowBefore, DSetEmpList.RecordCount()));
+    }
+    m_lastSearch.clear();  // the next search starts from the top
+    result.outcome = again ? SearchOutcome::Finished : SearchOutcome::NotFound;
     result.department = m_selected;
+    result.departmentChanged = m_hasSelection && (!hadSelection || m_selected != shownBefore);
+    m_searchFrom = 0;
+    DSetEmpFind.First();
     return result;
 }
 
@@ -384,9 +434,7 @@ void CardIndexData::DeleteCurrentEmployee()
     if (!DSetEmpList.IsOpen() || DSetEmpList.IsEmpty()) return;
     const int recNo = DSetEmpList.RecNo();
     DSetEmpList.Delete();  // commits; a server error leaves the list as it was
-    DSetEmpList.Close();
-    DSetEmpList.Open();
-    ApplySort();
+    ReadList();
     if (!DSetEmpList.SetRecNo(std::min(recNo, DSetEmpList.RecordCount()))) DSetEmpList.First();
     OpenSearchList();
 }

@@ -49,7 +49,8 @@ public:
     void SelectDepartment(int64_t depId);
     int64_t SelectedDepartment() const { return m_selected; }
     bool HasSelection() const { return m_hasSelection; }
-    // Reads the list again and returns to the same row number; the search list too.
+    // Reads the list again and returns to the same row number; the search list and the
+    // look-up lists of the filter row too.
     void Reread();
 
     // --- look-ups of the filter row ---------------------------------------------------------
@@ -82,12 +83,13 @@ public:
     };
     // A whole number searches EMP_TAB, anything else EMP_FNAME; case is ignored and a value
     // that begins with the text matches. The same text again moves on to the next match,
-    // selecting other departments on the way.
+    // selecting other departments on the way. Only rows the list's filter (the grid's filter
+    // row) lets through are landed on; the matches it hides are passed over.
     SearchResult Search(const QString &text);
     // Every assignment of the organisation (EMP_ID, EMPS_ID, EMP_TAB, EMP_FNAME, EMP_NNAME,
     // EMP_SNAME, DEP_ID), in tree order of the departments.
     MemTable DSetEmpFind;
-    void ResetSearch() { m_lastSearch.clear(); }
+    void ResetSearch() { m_lastSearch.clear(); m_searchFrom = 0; }
 
     // --- prints ---------------------------------------------------------------------------------
     // The one-row heading record DSetCorporate every print of the card index reads (as
@@ -110,6 +112,8 @@ private:
     };
     Match MatchFor(const QString &text) const;
     bool FindInGrid(const Match &match, int fromRow);
+    bool ListShows(const Value &empsId) const;
+    void ReadList();
     void ApplySort();
     void OpenSearchList();
 
@@ -119,5 +123,6 @@ private:
     bool m_hasSelection = false;
     int m_sortColumn = 0;
     QString m_lastSearch;
+    int m_searchFrom = 0;  // the row of DSetEmpFind a repeated search goes on from
     std::vector<int64_t> m_treeRank;  // departments in depth-first tree order
 };

@@ -613,6 +613,10 @@ bool EmployeeEditorData::StaffChoiceAsksSalary(const StaffChoice &choice) const
 void EmployeeEditorData::ApplyStaffChoice(const StaffChoice &choice, bool replaceSalary)
 {
     if (!DSetEmpStaf.IsOpen() || DSetEmpStaf.IsEmpty()) return;
+    // The staff schedule may hold a department or profession added after these were read.
+    DSetDepartments.Refresh();
+    DSetPositions.Refresh();
+    DSetEmpStaf.Recalculate();
     DSetEmpStaf.Edit();
     DSetEmpStaf.SetField(QStringLiteral("PROF_ID"), Value(choice.profId));
     DSetEmpStaf.SetField(QStringLiteral("DEP_ID"), Value(choice.depId));
@@ -681,4 +685,5 @@ void EmployeeEditorData::Cancel()
     if (DSetEmpsStimulate.IsOpen()) DSetEmpsStimulate.CancelUpdates();
     if (DSetEmpStaf.IsOpen()) DSetEmpStaf.CancelUpdates();
     if (DSetEmpList.IsOpen()) DSetEmpList.CancelUpdates();
+    if (m_write.IsActive()) m_write.Rollback();
 }

@@ -130,7 +130,8 @@ public:
     // kept for another attempt.
     std::optional<CheckFailure> Save();
     bool Saved() const { return m_saved; }
-    // Drops every change (nothing was written).
+    // Drops every change (nothing was written) and rolls back what the write transaction
+    // still holds.
     void Cancel();
 
 private:

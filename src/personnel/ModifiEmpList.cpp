@@ -588,12 +588,17 @@ void ModifiEmpList::NCancelClick()
 
 void ModifiEmpList::closeEvent(QCloseEvent *event)
 {
+    // "Отменить", Alt+F4 and the close box all come here.
     if (!m_finished) {
         m_finished = true;
         if (m_breaks) m_breaks->close();
-        if (!m_data->Saved()) m_data->Cancel();  // every change dropped: nothing was written
         const auto grids = findChildren<DataGrid *>();
         for (DataGrid *g : grids) g->CancelRow();
+        // Whatever fails on the way, the window goes: the card index stays disabled until then.
+        Run([this] {
+            if (!m_data->Saved()) m_data->Cancel();  // every change dropped: nothing was written
+            m_data->Close();
+        });
     }
     event->accept();
     QWidget::closeEvent(event);
@@ -688,6 +693,7 @@ void ModifiEmpList::NEmpsSpecClick()
     m_breaks = breaks;
     m_dm.ApplyInterfaceFonts(breaks);
     connect(breaks, &QObject::destroyed, this, [this] {
+        if (m_finished) return;  // closed together with the editor
         activateWindow();
         setFocus();
         Run([this] { m_data->ShowAssignmentTotals(); });

@@ -131,6 +131,41 @@ TEST_F(CardIndexTest, SearchWalksAllMatchesAcrossDepartmentsThenStartsAgain)
     EXPECT_FALSE(ci.Search("8").outcome == O::Found);
 }
 
+TEST_F(CardIndexTest, ARepeatedSearchGoesOnWhereItStoppedWhenTheListIsReadAgain)
+{
+    // In tree order: surgery, therapy, the ward below therapy.
+    const Small s = MakeSmall();
+    const int64_t a = AddEmployee(s.org, 1, "Петров");
+    AddAssignment(a, s.surgery, s.doctor, "20000", 1);
+    const int64_t c = AddEmployee(s.org, 2, "Петренко");
+    AddAssignment(c, s.therapy, s.doctor, "20000", 1);
+    const int64_t b = AddEmployee(s.org, 3, "Петрова");
+    AddAssignment(b, s.ward, s.nurse, "10000", 1);
+
+    CardIndexData ci(*read, *write, s.org);
+    ci.Open();
+    ci.SelectDepartment(s.root);
+    using O = CardIndexData::SearchOutcome;
+    auto next = [&]() -> int64_t {
+        const auto r = ci.Search("петр");
+        return r.outcome == O::Found ? ci.DSetEmpList.Field("EMP_ID").toInt64() : -1;
+    };
+
+    // The list read again (the editor was closed) in the middle of the walk.
+    EXPECT_EQ(next(), a);
+    EXPECT_EQ(next(), c);
+    ci.Reread();
+    EXPECT_EQ(next(), b);
+    EXPECT_EQ(ci.Search("петр").outcome, O::Finished);
+
+    // The employee just found is deleted: the walk goes on with the one after him.
+    EXPECT_EQ(next(), a);
+    ci.DeleteCurrentEmployee();
+    EXPECT_EQ(next(), c);
+    EXPECT_EQ(next(), b);
+    EXPECT_EQ(ci.Search("петр").outcome, O::Finished);
+}
+
 TEST_F(CardIndexTest, DeletingAnEmployeeTakesEverythingOfHisAndKeepsTheRowNumber)
 {
     // A demonstration employee with allowances and breaks.

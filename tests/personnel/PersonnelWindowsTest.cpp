@@ -9,10 +9,12 @@
 #include "personnel/ModifiEmpList.h"
 #include "personnel/ModifiEmpsSpec.h"
 #include "personnel/PersonnelCommands.h"
+#include "staff/BrowseStaff.h"
 #include "tariff/LiveTariffSource.h"
 #include "tariff/TariffCalculator.h"
 #include "ui/DataGrid.h"
 #include "ui/DeptTree.h"
+#include "ui/FilterRow.h"
 #include "ui/GridModel.h"
 #include "ui/ModelessEditor.h"
 #include "ui/UiTestSupport.h"
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace {
 const QDate kReport = D(1, 1, 2026);
@@ -382,6 +385,13 @@ TEST_F(WindowsTest, SearchDeleteSortAndColoursOfTheCardIndex)
     EXPECT_EQ(browse->TVDep()->CurrentKey().toInt64(), s.surgery);
     EXPECT_EQ(browse->Data().DSetEmpList.Field("EMP_FNAME").toString(), "Петров");
     browse->NLookUpTabClick();
+    // The editor opened and closed in the middle of the walk: the list is read again, and the
+    // walk goes on from where it stopped.
+    browse->NModifiClick();
+    Settle();
+    ASSERT_TRUE(browse->Editor());
+    browse->Editor()->NCancelClick();
+    Settle();
     browse->NLookUpTabClick();
     EXPECT_EQ(browse->TVDep()->CurrentKey().toInt64(), s.therapy);
     EXPECT_EQ(browse->Data().DSetEmpList.Field("EMP_FNAME").toString(), "Петрова");
@@ -429,6 +439,228 @@ TEST_F(WindowsTest, SearchDeleteSortAndColoursOfTheCardIndex)
     EXPECT_EQ(again->DBGEmpList()->Model()->SortColumn(), 10);
     EXPECT_EQ(again->Data().SortField(), "EMPS_RATE");
     again->close();
+}
+
+TEST_F(WindowsTest, TheSearchLandsOnlyOnRowsTheFilterRowShows)
+{
+    const Small s = MakeSmall();
+    const int64_t a = AddEmployee(s.org, 1, "Петров");
+    AddAssignment(a, s.surgery, s.doctor, "20000", 1);
+    const int64_t b = AddEmployee(s.org, 2, "Петрова");
+    AddAssignment(b, s.therapy, s.nurse, "10000", 1);
+    const int64_t c = AddEmployee(s.org, 3, "Петрушин");
+    AddAssignment(c, s.therapy, s.doctor, "20000", 1);
+    const int64_t d = AddEmployee(s.org, 4, "Петухов");
+    AddAssignment(d, s.ward, s.doctor, "20000", 1);
+    Session(s.org);
+    BrowseEmpList *browse = OpenCardIndex();
+    DataGrid *grid = browse->DBGEmpList();
+    // Doctors only: the nurse Петрова is hidden.
+    grid->Filter()->SetKey(grid->Model()->GridColumnOf("PROF_ID"), Value(s.doctor));
+    ASSERT_TRUE(grid->ApplyFilterNow());
+    Settle();
+
+    ModalDriver driver;
+    auto shown = [&] {
+        // the current row is one the grid shows, and it is a doctor's
+        const int row = grid->Model()->CurrentRow();
+        if (row < 0) return int64_t(-1);
+        const RowView view = grid->Model()->Table().RowAt(grid->Model()->TableRow(row));
+        EXPECT_EQ(view.Get("PROF_ID").toInt64(), s.doctor);
+        return view.Get("EMP_ID").toInt64();
+    };
+    browse->E_Tab->setText("пет");
+    const std::pair<int64_t, int64_t> walk[] = {{s.surgery, a}, {s.therapy, c}, {s.ward, d}};
+    for (const auto &[dep, emp] : walk) {
+        browse->NLookUpTabClick();
+        Settle();
+        EXPECT_EQ(browse->TVDep()->CurrentKey().toInt64(), dep);
+        EXPECT_EQ(shown(), emp);
+    }
+    browse->NLookUpTabClick();
+    Settle();
+    EXPECT_EQ(driver.messages, QStringList{"Поиск окончен"});
+
+    // The only match is hidden: not found, and the grid stays where it was.
+    browse->E_Tab->setText("Петрова");
+    browse->NLookUpTabClick();
+    Settle();
+    EXPECT_EQ(driver.messages.last(), "Не найден");
+    EXPECT_EQ(browse->TVDep()->CurrentKey().toInt64(), s.ward);
+    EXPECT_EQ(browse->Data().SelectedDepartment(), s.ward);
+    EXPECT_EQ(shown(), d);
+    browse->close();
+    Settle();
+}
+
+TEST_F(WindowsTest, TheFilterRowDropDownsAreReadAgainWhenTheEditorCloses)
+{
+    const Small s = MakeSmall();
+    const int64_t emp = AddEmployee(s.org, 1, "Петров");
+    AddAssignment(emp, s.therapy, s.nurse, "10000", 1);
+    const int64_t cat = Q("SELECT MIN(QUAC_ID) FROM QUALIFICCAT").toInt64();
+    Exec("UPDATE EMPSTAF SET QUAC_ID = :C WHERE EMP_ID = :E", {{"C", cat}, {"E", emp}});
+    Session(s.org);
+    BrowseEmpList *browse = OpenCardIndex();
+    GridModel *model = browse->DBGEmpList()->Model();
+    auto offered = [&](const char *field) {
+        FilterCombo combo(*model, model->GridColumnOf(field));
+        QStringList texts;
+        for (int i = 0; i < combo.count(); ++i) texts << combo.itemText(i);
+        return texts;
+    };
+    ASSERT_TRUE(offered("PROF_ID").contains("Медицинская сестра"));
+
+    // While the editor is open, the directories change (from the editor's choose buttons or
+    // another workstation): a new profession, a renamed one, a renamed category.
+    browse->NInsertClick();
+    Settle();
+    ASSERT_TRUE(browse->Editor());
+    Exec("INSERT INTO PROFESSION (PROF_ID, DEP_ID_INTERNAL, PROF_COD, PROF_DEF, PROF_DEF_FULL, PKG_ID, TPS_ID_ORDINARY, "
+         "TPS_ID_SPECIAL) SELECT :ID, DEP_ID_INTERNAL, 303, 'Санитар', 'Санитар', PKG_ID, TPS_ID_ORDINARY, TPS_ID_SPECIAL "
+         "FROM PROFESSION WHERE PROF_ID = :P", {{"ID", Key("GEN_PROFESSION")}, {"P", s.doctor}});
+    Exec("UPDATE PROFESSION SET PROF_DEF = 'Старшая медсестра' WHERE PROF_ID = :P", {{"P", s.nurse}});
+    Exec("UPDATE QUALIFICCAT SET QUAC_DEF = 'Категория после правки' WHERE QUAC_ID = :C", {{"C", cat}});
+    browse->Editor()->NCancelClick();
+    Settle();
+    ASSERT_FALSE(browse->Editor());
+
+    const QStringList professions = offered("PROF_ID");
+    EXPECT_TRUE(professions.contains("Санитар")) << professions.join(" / ").toStdString();
+    EXPECT_TRUE(professions.contains("Старшая медсестра")) << professions.join(" / ").toStdString();
+    EXPECT_FALSE(professions.contains("Медицинская сестра"));
+    EXPECT_TRUE(offered("QUAC_ID").contains("Категория после правки"));
+    // The grid's own look-up columns show the new names too.
+    ASSERT_TRUE(browse->Data().DSetEmpList.Locate({{"EMP_ID", emp}}));
+    const int row = model->CurrentRow();
+    EXPECT_EQ(model->TextAt(row, model->GridColumnOf("PROF_ID")), "Старшая медсестра");
+    EXPECT_EQ(model->TextAt(row, model->GridColumnOf("QUAC_ID")), "Категория после правки");
+    browse->close();
+    Settle();
+}
+
+TEST_F(WindowsTest, AStaffPositionChosenShowsItsDepartmentAndProfessionAtOnce)
+{
+    const Small s = MakeSmall();
+    const int64_t emp = AddEmployee(s.org, 5, "Орлов", D(1, 1, 2015));
+    AddAssignment(emp, s.therapy, s.nurse, "20000", 1);
+    Session(s.org);
+    auto *ed = new ModifiEmpList(*dm, 1, emp, kReport);
+    ed->setAttribute(Qt::WA_DeleteOnClose);
+    ed->show();
+    Settle();
+    EXPECT_EQ(ed->DBE_Dep_Def->text(), "02 Терапия");
+
+    // Added after the editor opened (from the staff schedule's directories, say): a department,
+    // a profession and the staff position of both.
+    const int64_t dep = AddDepartment(s.org, s.root, "Реанимация", "03");
+    const int64_t prof = Key("GEN_PROFESSION");
+    Exec("INSERT INTO PROFESSION (PROF_ID, DEP_ID_INTERNAL, PROF_COD, PROF_DEF, PROF_DEF_FULL, PKG_ID, TPS_ID_ORDINARY, "
+         "TPS_ID_SPECIAL) SELECT :ID, DEP_ID_INTERNAL, 303, 'Анестезиолог', 'Анестезиолог', PKG_ID, TPS_ID_ORDINARY, "
+         "TPS_ID_SPECIAL FROM PROFESSION WHERE PROF_ID = :P", {{"ID", prof}, {"P", s.doctor}});
+    Exec("INSERT INTO STAFF (STF_ID, DEP_ID_INTERNAL, DEP_ID, PROF_ID, STF_VACANCY, STF_RATE_BEGIN, STF_RATE_AVERAGE) "
+         "VALUES (:ID, :ORG, :DEP, :PROF, 1, 30000, 30000)",
+         {{"ID", Key("GEN_STAFF")}, {"ORG", s.org}, {"DEP", dep}, {"PROF", prof}});
+
+    // An existing position (the salary is the same: no question), then the new one.
+    struct Case {
+        int64_t dep, prof;
+        const char *rate, *depText, *profText;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {s.therapy, s.doctor, "20000.00", "02 Терапия", "101 Врач-терапевт", {}},
+        {dep, prof, "30000.00", "03 Реанимация", "303 Анестезиолог", {"Заменить оклад?"}},
+    };
+    for (const Case &c : cases) {
+        ModalDriver driver;
+        driver.Then([&](QWidget *modal) {
+            auto *w = qobject_cast<BrowseStaff *>(modal);
+            ASSERT_NE(w, nullptr);
+            ASSERT_TRUE(w->SelectDepartment(c.dep));
+            ASSERT_TRUE(w->Schedule().DSetStaff.Locate({{"PROF_ID", c.prof}}));
+            w->NSelect->click();
+        });
+        if (!c.messages.isEmpty()) driver.ThenMessage(QMessageBox::Ok);
+        ed->SelectStaff->click();
+        Settle();
+        EXPECT_TRUE(driver.StepsDone()) << c.depText;
+        EXPECT_EQ(driver.messages, c.messages);
+        EXPECT_EQ(ed->Data().DSetEmpStaf.Field("DEP_ID").toInt64(), c.dep);
+        EXPECT_EQ(ed->Data().DSetEmpStaf.Field("PROF_ID").toInt64(), c.prof);
+        EXPECT_EQ(ed->DBE_EMPS_RATE->text(), c.rate);
+        EXPECT_EQ(ed->DBE_Dep_Def->text(), c.depText);
+        EXPECT_EQ(ed->DBE_Prof_Def->text(), c.profText);
+        GridModel *posts = ed->DBGEmpStaf->Model();
+        EXPECT_EQ(posts->TextAt(posts->CurrentRow(), 0), c.depText);
+        EXPECT_EQ(posts->TextAt(posts->CurrentRow(), 1), c.profText);
+    }
+    ed->close();
+    Settle();
+}
+
+TEST_F(WindowsTest, ClosingTheEditorAnyWayIsCancellingIt)
+{
+    const Small s = MakeSmall();
+    const int64_t emp = AddEmployee(s.org, 5, "Орлов", D(1, 1, 2015));
+    AddAssignment(emp, s.therapy, s.doctor, "20000", 1);
+    const int64_t other = AddEmployee(s.org, 6, "Лишний");
+    Session(s.org);
+    BrowseEmpList *browse = OpenCardIndex();
+    const QString stored = Q("SELECT EMP_FNAME || ':' || EMP_NNAME || ':' || (SELECT LIST(EMPS_RATE) FROM EMPSTAF "
+                             "WHERE EMP_ID = :E) || ':' || (SELECT COUNT(*) FROM EMPSSTIMULATE WHERE EMP_ID = :E) "
+                             "FROM EMPLIST WHERE EMP_ID = :E", {{"E", emp}}).toString();
+    ASSERT_FALSE(stored.isEmpty());
+
+    // "Отменить", the close box (Alt+F4 comes the same way), the close box while the break
+    // window keeps the editor disabled.
+    const char *ways[] = {"cancel", "close box", "close box over the breaks"};
+    for (const QString way : ways) {
+        ASSERT_TRUE(browse->Data().DSetEmpList.Locate({{"EMP_ID", emp}}));
+        browse->NModifiClick();
+        Settle();
+        QPointer<ModifiEmpList> ed = browse->Editor();
+        ASSERT_TRUE(ed);
+        ModalDriver driver;
+        Type(ed->DBEdit_FName, "Другой");
+        Type(ed->DBE_EMPS_RATE, "99999");
+        AddAllowance(*ed, 4, {}, Value(M("777")));
+        ed->NInsertStafClick();
+        ed->Data().ChooseDepartment(s.ward);
+        // Something left in the session's write transaction while the editor was open.
+        ExecSql(dm->WriteTransVirmena, "UPDATE EMPLIST SET EMP_NNAME = 'Оставленный' WHERE EMP_ID = :E", {{"E", emp}});
+        QPointer<ModifiEmpsSpec> breaks;
+        if (way == "close box over the breaks") {
+            ed->NEmpsSpecClick();
+            Settle();
+            breaks = ed->BreakWindow();
+            ASSERT_TRUE(breaks);
+            breaks->NInsertClick();
+        }
+        if (way == "cancel") ed->BitBtnCancel->click();
+        else ed->close();
+        Settle();
+
+        EXPECT_FALSE(ed) << way.toStdString();
+        EXPECT_FALSE(breaks) << way.toStdString();
+        EXPECT_TRUE(driver.messages.isEmpty()) << driver.messages.join(" / ").toStdString();
+        EXPECT_FALSE(dm->WriteTransVirmena.IsActive()) << way.toStdString();
+        EXPECT_TRUE(browse->isEnabled());
+        EXPECT_EQ(browse->DBGEmpList()->Model()->RowCount(), 2);
+    }
+    // The card index's next write commits only its own work.
+    ASSERT_TRUE(browse->Data().DSetEmpList.Locate({{"EMP_ID", other}}));
+    ModalDriver del;
+    del.ThenMessage(QMessageBox::Ok).ThenMessage(QMessageBox::Ok);
+    browse->NDeleteClick();
+    Settle();
+    EXPECT_EQ(Q("SELECT COUNT(*) FROM EMPLIST WHERE EMP_ID = :E", {{"E", other}}).toInt(), 0);
+    EXPECT_EQ(Q("SELECT EMP_FNAME || ':' || EMP_NNAME || ':' || (SELECT LIST(EMPS_RATE) FROM EMPSTAF "
+                "WHERE EMP_ID = :E) || ':' || (SELECT COUNT(*) FROM EMPSSTIMULATE WHERE EMP_ID = :E) "
+                "FROM EMPLIST WHERE EMP_ID = :E", {{"E", emp}}).toString(),
+              stored);
+    browse->close();
+    Settle();
 }
 
 TEST_F(WindowsTest, TheCardIndexCommandBringsForwardWhatKeepsTheCardIndexDisabled)
