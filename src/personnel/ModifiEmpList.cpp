@@ -11,6 +11,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/ModelessEditor.h"
 #include "ui/Placement.h"
+#include <QHeaderView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -405,18 +406,21 @@ QWidget *ModifiEmpList::BuildPostDetails()
          GridColumn::Of("STIM_ID", QStringLiteral("Выплаты|Наименование"), 260)
              .Lookup(byName, "STIM_ID", "STIM_NAME", {"STIM_NAME"})
              .SortBy("STIM_NAME"),
-         GridColumn::Of("STIM_KIND", QStringLiteral("Выплаты|Вид"), 120).ReadOnly(),
+         GridColumn::Of("STIM_KIND", QStringLiteral("Выплаты|Вид"), 100).ReadOnly(),
          GridColumn::Of("STIM_PRORATE", QStringLiteral("Выплаты|От доли ставки"), 70)
              .Kind(GridColumnKind::Check)
              .ReadOnly(),
          GridColumn::Of("STIM_PERCENT", QStringLiteral("Процент"), 70),
-         GridColumn::Of("STIM_SUM", QStringLiteral("Сумма"), 90),
-         GridColumn::Of("Sum_Itogo", QStringLiteral("Итого"), 100)
+         GridColumn::Of("STIM_SUM", QStringLiteral("Сумма"), 85),
+         GridColumn::Of("Sum_Itogo", QStringLiteral("Итого"), 95)
              .Kind(GridColumnKind::Money)
              .ReadOnly()
              .Footer(FooterKind::Sum)});
     DBGDSetEmpsStimulate->SetFilterRowVisible(false);
     DBGDSetEmpsStimulate->KeepColumnWidths(m_placement);
+    // the grid follows the width of the window: the name column takes what the others leave,
+    // so that the allowance's total stays in sight
+    DBGDSetEmpsStimulate->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     right->addWidget(DBGDSetEmpsStimulate, r++, 0, 1, 4);
     right->setRowStretch(r - 1, 1);
     connect(DBGDSetEmpsStimulate, &DataGrid::insertPressed, this, [this] { Run([this] { NInsertStimClick(); }); });
