@@ -392,8 +392,12 @@ void BrowseStaff::SortPositionsBy(int column)
     if (column < 0 || column >= model->columnCount()) return;
     const GridColumn &c = model->Column(column);
     const QString field = c.sortField.isEmpty() ? c.field : c.sortField;
-    DBGDSetStaff->CommitEditor();
-    if (!Run([&] { m_schedule->SortPositions({{field, false}}); })) return;
+    // an untouched new row goes first, as on any other way out of it
+    if (!Run([&] {
+            DropUntouchedNewRow(DBGDSetStaff);
+            m_schedule->SortPositions({{field, false}});
+        }))
+        return;
     model->SetSortColumn(column);
     DBGDSetStaff->Header()->viewport()->update();
     if (DBGDSetStaff->FrozenView()) DBGDSetStaff->FrozenView()->horizontalHeader()->viewport()->update();

@@ -789,6 +789,9 @@ void DataGrid::OnTitleClicked(int column)
     if (!m_titleSort || !m_model) return;
     try {
         CommitEditor();
+        // a new row nobody typed into is dropped, not checked, as when the user moves off it
+        DataSet *ds = Data();
+        if (ds && ds->GetState() == DataSet::State::Insert && !m_model->Touched()) ds->Cancel();
         SortGridByColumn(*this, column);
     } catch (const CheckError &e) {
         ShowCheckFailure(e.failure());

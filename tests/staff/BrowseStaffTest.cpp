@@ -10,6 +10,7 @@
 #include "ui/DeptTree.h"
 #include "ui/GridKitTestSupport.h"
 #include "ui/GridModel.h"
+#include "ui/GridHeader.h"
 #include "ui/UiTestSupport.h"
 #include "ui/WindowRegistry.h"
 #include <QCheckBox>
@@ -341,8 +342,8 @@ TEST_F(BrowseStaffTest, UntouchedNewRowsGoQuietlyWhenLeft)
         const char *how;
     } cases[] = {
         {true, "row"},    {true, "department"},  {true, "other grid"},  {true, "insert"},  {true, "exit"},  {true, "close"},
-        {false, "row"},   {false, "position"},   {false, "department"}, {false, "other grid"}, {false, "insert"},
-        {false, "close"},
+        {true, "title"},  {false, "row"},        {false, "position"},   {false, "department"}, {false, "other grid"},
+        {false, "insert"}, {false, "close"},     {false, "title"},
     };
     const int staff = Count("STAFF"), allowances = Count("STAFFSTIMULATE");
     for (const Case &c : cases) {
@@ -372,6 +373,7 @@ TEST_F(BrowseStaffTest, UntouchedNewRowsGoQuietlyWhenLeft)
         else if (how == "other grid") ClickInto(other, c.position ? -1 : position, 4);
         else if (how == "insert") c.position ? w->NInsertClick() : w->NInsertStimulClick();
         else if (how == "exit") w->NExitClick();
+        else if (how == "title") emit grid->Header()->sectionClicked(1);
         else w->close();
         Settle();
         EXPECT_TRUE(driver.messages.isEmpty()) << what << ": " << driver.messages.join(" | ").toStdString();
