@@ -344,19 +344,10 @@ bool BrowseStaff::SaveGrids(bool allowances)
     return Run([&] { m_schedule->DropMovedPositions(); });
 }
 
-bool BrowseStaff::DropUntouchedNewRow(DataGrid *grid)
-{
-    grid->CommitEditor();
-    DataSet *set = grid->Data();
-    if (!set || set->GetState() != DataSet::State::Insert || grid->Model()->Touched()) return false;
-    set->Cancel();
-    return true;
-}
-
 void BrowseStaff::DropUntouchedNewRows()
 {
-    DropUntouchedNewRow(DBGDSetStaffStimulate);
-    DropUntouchedNewRow(DBGDSetStaff);
+    DBGDSetStaffStimulate->DropUntouchedNewRow();
+    DBGDSetStaff->DropUntouchedNewRow();
 }
 
 void BrowseStaff::GridEntered(DataGrid *grid)
@@ -364,7 +355,7 @@ void BrowseStaff::GridEntered(DataGrid *grid)
     if (grid == m_focusGrid) return;  // back from a message box or a drop-down
     m_focusGrid = grid;
     DataGrid *other = grid == DBGDSetStaff ? DBGDSetStaffStimulate : DBGDSetStaff;
-    RunAction(this, [&] { DropUntouchedNewRow(other); });
+    RunAction(this, [&] { other->DropUntouchedNewRow(); });
 }
 
 void BrowseStaff::FocusPositionField(const QString &field)
@@ -394,7 +385,7 @@ void BrowseStaff::SortPositionsBy(int column)
     const QString field = c.sortField.isEmpty() ? c.field : c.sortField;
     // an untouched new row goes first, as on any other way out of it
     if (!Run([&] {
-            DropUntouchedNewRow(DBGDSetStaff);
+            DBGDSetStaff->DropUntouchedNewRow();
             m_schedule->SortPositions({{field, false}});
         }))
         return;
@@ -428,8 +419,6 @@ void BrowseStaff::TreeNodeChanged()
 
 bool BrowseStaff::SelectDepartment(int64_t depId)
 {
-    DBGDSetStaff->CommitEditor();
-    DBGDSetStaffStimulate->CommitEditor();
     bool found = false;
     const bool ok = Run([&] {
         DropUntouchedNewRows();
@@ -502,7 +491,7 @@ void BrowseStaff::NSelectClick()
     const QString field = SelectedPositionField();
     // an empty new row is no post: it goes, nothing is chosen and the window stays for a choice
     bool empty = false;
-    if (!Run([&] { empty = DropUntouchedNewRow(DBGDSetStaff); }) || empty) return;
+    if (!Run([&] { empty = DBGDSetStaff->DropUntouchedNewRow(); }) || empty) return;
     if (!SaveGrids()) return;
     auto choice = m_schedule->Choice(field);
     if (!choice) return;

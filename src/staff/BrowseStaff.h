@@ -90,9 +90,7 @@ private:
     // Runs an action in the general error handler; a refused post on the way is shown as a refusal.
     bool Run(const std::function<void()> &action, bool allowances = false);
     QString FirstColumnText() const;
-    // A new row nobody typed into is dropped, not checked and saved, when the user leaves it;
-    // true when the grid's row went.
-    bool DropUntouchedNewRow(DataGrid *grid);
+    // New rows nobody typed into are dropped, not checked and saved, when the user leaves them.
     void DropUntouchedNewRows();
     // The focus went into one of the grids: the other one's untouched new row goes.
     void GridEntered(DataGrid *grid);

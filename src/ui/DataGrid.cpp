@@ -543,15 +543,20 @@ void DataGrid::DropUntouchedRow()
     if (ds && m_model->RowEditing() && !m_model->Touched()) ds->Cancel();
 }
 
-bool DataGrid::PostRow()
+bool DataGrid::DropUntouchedNewRow()
 {
     CommitEditor();
     DataSet *ds = Data();
+    if (!ds || ds->GetState() != DataSet::State::Insert || m_model->Touched()) return false;
+    ds->Cancel();
+    return true;
+}
+
+bool DataGrid::PostRow()
+{
+    if (DropUntouchedNewRow()) return true;
+    DataSet *ds = Data();
     if (!ds || !m_model->RowEditing()) return true;
-    if (!m_model->Touched() && ds->GetState() == DataSet::State::Insert) {
-        ds->Cancel();
-        return true;
-    }
     try {
         if (auto failure = ds->Post()) {
             ShowCheckFailure(*failure);
@@ -788,10 +793,7 @@ void DataGrid::OnTitleClicked(int column)
     emit titleClicked(column);
     if (!m_titleSort || !m_model) return;
     try {
-        CommitEditor();
-        // a new row nobody typed into is dropped, not checked, as when the user moves off it
-        DataSet *ds = Data();
-        if (ds && ds->GetState() == DataSet::State::Insert && !m_model->Touched()) ds->Cancel();
+        DropUntouchedNewRow();
         SortGridByColumn(*this, column);
     } catch (const CheckError &e) {
         ShowCheckFailure(e.failure());

@@ -65,8 +65,11 @@ public:
     // --- commands ------------------------------------------------------------------------------
     // Takes an open cell editor's text into the row.
     void CommitEditor();
-    // Commits the cell editor and posts the row; false when a check or the server refused it
-    // (the message shown, the focus on the column named).
+    // Commits the cell editor; a new row nobody typed into is dropped, not checked, as when
+    // the user moves off it. True when the row went.
+    bool DropUntouchedNewRow();
+    // Commits the cell editor and posts the row (an untouched new row is dropped); false when
+    // a check or the server refused it (the message shown, the focus on the column named).
     bool PostRow();
     void CancelRow();
     // A new row (before the current one, or at the end), the focus on its first editable cell.
