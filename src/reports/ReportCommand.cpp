@@ -30,6 +30,7 @@ int Usage(const QString &problem = {})
     Err() << "Использование:\n"
              "  virmena-db report --list\n"
              "  virmena-db report ИМЯ БАЗА [--org КЛЮЧ] [--date ДД.ММ.ГГГГ | ГГГГ-ММ-ДД] [--form 0..4] [--emps-id КЛЮЧ]\n"
+             "                    [--variant normal|short|full]\n"
              "                    (--pdf ФАЙЛ | --xlsx ФАЙЛ)\n"
              "Пользователь и пароль берутся из VIRMENA_USER и VIRMENA_PASSWORD (или ISC_USER и ISC_PASSWORD).\n";
     Err().flush();
@@ -67,7 +68,7 @@ int RunReportCommand(const QStringList &args)
         return 0;
     }
     QStringList positional;
-    QString orgText, dateText, pdf, xlsx, formText, empsText;
+    QString orgText, dateText, pdf, xlsx, formText, empsText, variantText;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         auto value = [&](QString &target) {
@@ -82,6 +83,7 @@ int RunReportCommand(const QStringList &args)
         else if (a == "--xlsx") ok = value(xlsx);
         else if (a == "--form") ok = value(formText);
         else if (a == "--emps-id") ok = value(empsText);
+        else if (a == "--variant") ok = value(variantText);
         else if (a.startsWith("--")) return Usage(QStringLiteral("Неизвестный параметр %1").arg(a));
         else positional << a;
         if (!ok) return Usage(QStringLiteral("После %1 нужно значение").arg(a));
@@ -111,6 +113,7 @@ int RunReportCommand(const QStringList &args)
         params.empsId = empsText.toLongLong(&ok);
         if (!ok || params.empsId <= 0) return Fail(QStringLiteral("Неверный ключ назначения \"%1\"").arg(empsText));
     }
+    params.variant = variantText;
     bool orgGiven = !orgText.isEmpty();
     if (orgGiven) {
         bool ok = false;
@@ -147,8 +150,9 @@ int RunReportCommand(const QStringList &args)
         db.Detach();
 
         if (!pdf.isEmpty()) {
-            if (!QFileInfo::exists(ReportTemplatePath(def->templateName)))
-                return Fail(QStringLiteral("Нет шаблона %1").arg(QDir::toNativeSeparators(ReportTemplatePath(def->templateName))));
+            const QString templatePath = ReportTemplatePath(ReportTemplateName(*def, params));
+            if (!QFileInfo::exists(templatePath))
+                return Fail(QStringLiteral("Нет шаблона %1").arg(QDir::toNativeSeparators(templatePath)));
             QStringList problems;
             PreparedReport rep = PrepareReport(*def, data, params, &problems);
             for (const QString &p : problems) Err() << QStringLiteral("Шаблон: ") << p << "\n";

@@ -3,6 +3,7 @@
 #include "reports/directory/DirectoryReports.h"
 #include "reports/engine/ReportLayout.h"
 #include "reports/engine/TemplateLoader.h"
+#include "reports/staff/StaffReports.h"
 #include "reports/tarif/TarifReports.h"
 #include <algorithm>
 
@@ -13,6 +14,7 @@ ReportRegistry &ReportRegistry::Instance()
         // each family of reports adds its entries here
         RegisterDirectoryReports(r);
         RegisterTarifReports(r);
+        RegisterStaffReports(r);
         return r;
     }();
     return registry;
@@ -40,6 +42,11 @@ std::vector<const ReportDefinition *> ReportRegistry::All() const
     return out;
 }
 
+QString ReportTemplateName(const ReportDefinition &def, const ReportParams &params)
+{
+    return def.templateFor ? def.templateFor(params) : def.templateName;
+}
+
 ReportDataSet BuildReportData(const ReportDefinition &def, Database &db, const ReportParams &params)
 {
     ReportDataSet data;
@@ -52,7 +59,7 @@ ReportDataSet BuildReportData(const ReportDefinition &def, Database &db, const R
 PreparedReport PrepareReport(const ReportDefinition &def, const ReportDataSet &data, const ReportParams &params,
                              QStringList *problems)
 {
-    TemplateLoadResult loaded = LoadReportTemplate(ReportTemplatePath(def.templateName));
+    TemplateLoadResult loaded = LoadReportTemplate(ReportTemplatePath(ReportTemplateName(def, params)));
     LayoutOptions opt;
     opt.today = params.date;
     PreparedReport rep = LayoutReport(loaded.tpl, data, opt);
