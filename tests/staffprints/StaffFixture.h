@@ -17,6 +17,10 @@
 #include "fixtures/SchemaDb.h"
 #include <QDate>
 #include <cstdint>
+#include <ostream>
+
+// Readable texts in failures.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 struct StaffFixture {
     SchemaTempDb db{SchemaTempDb::Content::Schema};

@@ -36,14 +36,14 @@ TEST(StaffLists, EmployeesByDepartmentAndPositionWithEveryHolder)
     const StaffListData d = Build(f, StaffListKind::Employees);
     const QStringList expected = {
         // the doctor's holder was dismissed the day before, the other comes tomorrow: no holder
-        "01 Терапевтическое отделение|200|Врач-терапевт||-|1.00",
+        "01 Терапевтическое отделение|200|Врач-терапевт|||1.00",
         // 1.0 and 0.5 of 2 rates; dismissed on the date itself still holds
         "01 Терапевтическое отделение|300|Медицинская сестра|Половинкина|0.50|2.00",
         "01 Терапевтическое отделение|300|Медицинская сестра|Сестрова|1.00|2.00",
-        "01.1 Палата|310|Младшая медицинская сестра||-|1.00",
+        "01.1 Палата|310|Младшая медицинская сестра|||1.00",
         // two schedule rows of one profession in one department are one post: its holder once
         "02.1 Операционный блок|210|Врач-хирург|Хирургова|1.00|1.50",
-        "04 Поликлиника|500|Уборщик служебных помещений||-|1.00",
+        "04 Поликлиника|500|Уборщик служебных помещений|||1.00",
     };
     EXPECT_EQ(Rows(*d.list, {"DEP_DEF", "PROF_COD", "PROF_DEF_FULL", "EMP_FNAME", "EMPS_QUANTRATE", "STF_VACANCY"}), expected);
     const MemTable &t = *d.list;
@@ -59,7 +59,7 @@ TEST(StaffLists, EmployeesByDepartmentAndPositionWithEveryHolder)
     // a day later the admitted doctor holds the post and the dismissed half is gone
     const StaffListData next = Build(f, StaffListKind::Employees, f.date.addDays(1));
     EXPECT_EQ(Rows(*next.list, {"PROF_COD", "EMP_FNAME", "EMPS_QUANTRATE"}).mid(0, 3),
-              (QStringList{"200|Завтрашняя|1.00", "300|Сестрова|1.00", "310||-"}));
+              (QStringList{"200|Завтрашняя|1.00", "300|Сестрова|1.00", "310||"}));
 }
 
 TEST(StaffLists, VacanciesByStaffOnePerDepartmentAndProfession)

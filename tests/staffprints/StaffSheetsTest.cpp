@@ -4,15 +4,16 @@
 #include "reports/ReportRegistry.h"
 #include "reports/staff/StaffReports.h"
 #include "reports/xlsx/SheetWriter.h"
+#include "schema/DatabaseSchema.h"
 #include "staffprints/StaffFixture.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-XlsxSheet Sheet(StaffFixture &f, const char *report, const QString &variant, const QTemporaryDir &dir)
+XlsxSheet Sheet(StaffFixture &f, const char *report, const QString &variant, const QTemporaryDir &dir, int org = 0)
 {
     ReportParams p;
-    p.organisationKey = f.org;
+    p.organisationKey = org ? org : f.org;
     p.date = f.date;
     p.variant = variant;
     const ReportDefinition *def = ReportRegistry::Instance().Find(QString::fromLatin1(report));
@@ -244,21 +245,21 @@ TEST(StaffSheets, VacancyLists)
 TEST(StaffSheets, EmptyOrganisationGivesHeadingsAndZeroTotals)
 {
     StaffFixture f;
+    int org = 0;
     {
         Transaction tr(f.db.Db(), Transaction::Kind::Write);
-        ExecSql(tr, "DELETE FROM STAFFSTIMULATE");
-        ExecSql(tr, "DELETE FROM STAFF");
+        org = CreateOrganisation(tr, "Пустая", "Пустая");
         tr.Commit();
     }
     QTemporaryDir dir;
-    const XlsxSheet v = Sheet(f, "vacancies-staff", {}, dir);
+    const XlsxSheet v = Sheet(f, "vacancies-staff", {}, dir, org);
     EXPECT_EQ(v.Text("B4"), QStringLiteral("Итого"));
     EXPECT_EQ(Num(v, "C4"), 0);
     EXPECT_TRUE(v.cells.value("C4").formula.isEmpty());  // no formula over nothing (its own cell)
-    const XlsxSheet s = Sheet(f, "staff", "normal", dir);
+    const XlsxSheet s = Sheet(f, "staff", "normal", dir, org);
     EXPECT_EQ(s.Text("A4"), QStringLiteral("Всего по организации :"));
     EXPECT_EQ(Num(s, "B5"), 0);
-    const XlsxSheet e = Sheet(f, "staff-employees", {}, dir);
+    const XlsxSheet e = Sheet(f, "staff-employees", {}, dir, org);
     EXPECT_EQ(e.Text("A3"), QStringLiteral("Подразделение/Должность/ФИО"));
     EXPECT_TRUE(Empty(e, "A4"));
 }

@@ -11,7 +11,7 @@ using namespace SheetCode;
 
 enum Col { A = 1, B, C, D, E, F, G, H };
 
-QString F(const char *name) { return QString::fromLatin1(name); }
+QString Fld(const char *name) { return QString::fromLatin1(name); }
 
 ReportDataSource *Require(const ReportDataSet &data, const char *name)
 {
@@ -61,7 +61,7 @@ private:
         ReportDataSource *corp = Require(m_data, StaffSet::Corporate);
         if (corp->RowCount() == 0) return {};
         corp->SetRow(0);
-        return corp->FieldValue(F("CORP_SHAPKASTAFF")).toString();
+        return corp->FieldValue(Fld("CORP_SHAPKASTAFF")).toString();
     }
 
     // Row 1: the heading text over the given columns. The text usually runs over several lines
@@ -92,8 +92,8 @@ private:
         for (int g = 0; g < groups->RowCount(); ++g) {
             groups->SetRow(g);
             ++row;
-            m_s.SetCell(row, nameCol, groups->FieldValue(F("PKG_DEF_SHORT")).toString());
-            const Value rates = groups->FieldValue(F("STF_VACANCY"));
+            m_s.SetCell(row, nameCol, groups->FieldValue(Fld("PKG_DEF_SHORT")).toString());
+            const Value rates = groups->FieldValue(Fld("STF_VACANCY"));
             m_s.SetCell(row, amountCol, rates.isNull() ? Value(0.0) : rates);
             m_s.Cells(row, amountCol).NumberFormat(m_money);
             if (full) {
@@ -118,8 +118,8 @@ private:
         ReportDataSource *c = Require(m_data, StaffSet::Commission);
         for (int i = 0; i < c->RowCount(); ++i) {
             c->SetRow(i);
-            m_s.SetCell(row, postCol, c->FieldValue(F("COM_POST")).toString());
-            m_s.SetCell(row, nameCol, c->FieldValue(F("COM_FIO")).toString());
+            m_s.SetCell(row, postCol, c->FieldValue(Fld("COM_POST")).toString());
+            m_s.SetCell(row, nameCol, c->FieldValue(Fld("COM_FIO")).toString());
             ++row;
         }
     }
@@ -148,11 +148,11 @@ private:
         for (int r = 0; r < rows->RowCount(); ++r) {
             rows->SetRow(r);
             ++row;
-            m_s.SetCell(row, A, rows->FieldValue(F("PROF_DEF")).toString());
+            m_s.SetCell(row, A, rows->FieldValue(Fld("PROF_DEF")).toString());
             Rg(B, row, H, row).NumberFormat(m_money);
-            Num(row, B, rows->FieldValue(F("STF_VACANCY")));
+            Num(row, B, rows->FieldValue(Fld("STF_VACANCY")));
             for (int l = 0; l < 5; ++l) Num(row, C + l, rows->FieldValue(QString::fromLatin1(LevelField(l))));
-            Num(row, H, rows->FieldValue(F("STF_RATE_AVERAGE")));
+            Num(row, H, rows->FieldValue(Fld("STF_RATE_AVERAGE")));
         }
         if (row >= 4) Rg(A, 4, H, row).Borders();
         const int last = OrganisationTotal(row + 1, H, false);
@@ -178,10 +178,10 @@ private:
         for (int r = 0; r < rows->RowCount(); ++r) {
             rows->SetRow(r);
             ++row;
-            const int flag = int(rows->FieldValue(F("FLAG")).toInt64());
-            m_s.SetCell(row, A, rows->FieldValue(F("PROF_DEF")).toString());
+            const int flag = int(rows->FieldValue(Fld("FLAG")).toInt64());
+            m_s.SetCell(row, A, rows->FieldValue(Fld("PROF_DEF")).toString());
             m_s.Cells(row, B).NumberFormat(m_money);
-            Num(row, B, rows->FieldValue(F("STF_VACANCY")));
+            Num(row, B, rows->FieldValue(Fld("STF_VACANCY")));
             if (flag == StaffHeaderRow || flag == StaffTotalRow) Rg(A, row, B, row).Bold();
             if (flag == StaffHeaderRow) m_s.Cells(row, A).HorizontalAlignment(AlignCenter);
         }
@@ -216,7 +216,7 @@ private:
         std::unordered_map<int64_t, std::vector<int>> allowancesOf;
         for (int a = 0; a < allowances->RowCount(); ++a) {
             allowances->SetRow(a);
-            const Value stf = allowances->FieldValue(F("STF_ID"));
+            const Value stf = allowances->FieldValue(Fld("STF_ID"));
             if (!stf.isNull()) allowancesOf[stf.toInt64()].push_back(a);
         }
 
@@ -224,39 +224,39 @@ private:
         for (int r = 0; r < rows->RowCount(); ++r) {
             rows->SetRow(r);
             ++row;
-            const int flag = int(rows->FieldValue(F("FLAG")).toInt64());
+            const int flag = int(rows->FieldValue(Fld("FLAG")).toInt64());
             if (flag == StaffHeaderRow) {
                 Rg(A, row, F, row).Merge().HorizontalAlignment(AlignCenter).Bold();
                 Rg(A, row - 1, F, row).VerticalAlignment(AlignMiddle);
-                m_s.SetCell(row, A, rows->FieldValue(F("PROF_DEF")).toString());
+                m_s.SetCell(row, A, rows->FieldValue(Fld("PROF_DEF")).toString());
             } else if (flag == StaffPositionRow) {
-                Num(row, A, rows->FieldValue(F("PROF_COD")));
-                m_s.SetCell(row, B, rows->FieldValue(F("PROF_DEF")).toString());
+                Num(row, A, rows->FieldValue(Fld("PROF_COD")));
+                m_s.SetCell(row, B, rows->FieldValue(Fld("PROF_DEF")).toString());
                 Rg(C, row, F, row).NumberFormat(m_money);
-                Num(row, C, rows->FieldValue(F("STF_VACANCY")));
-                const QString levels = rows->FieldValue(F("STF_RATES_TEXT")).toString();
+                Num(row, C, rows->FieldValue(Fld("STF_VACANCY")));
+                const QString levels = rows->FieldValue(Fld("STF_RATES_TEXT")).toString();
                 if (!levels.isEmpty()) m_s.SetCell(row, D, levels);
                 m_s.Cells(row, D).HorizontalAlignment(AlignRight);
-                Num(row, E, rows->FieldValue(F("STF_RATE_AVERAGE")));
-                Num(row, F, rows->FieldValue(F("STF_PERCENT_STAG")));
-                auto own = allowancesOf.find(rows->FieldValue(F("STF_ID")).toInt64());
+                Num(row, E, rows->FieldValue(Fld("STF_RATE_AVERAGE")));
+                Num(row, F, rows->FieldValue(Fld("STF_PERCENT_STAG")));
+                auto own = allowancesOf.find(rows->FieldValue(Fld("STF_ID")).toInt64());
                 if (own == allowancesOf.end()) continue;
                 for (int a : own->second) {
                     allowances->SetRow(a);
                     ++row;
                     Rg(A, row, F, row).Italic().FontSize(8);
                     Rg(B, row, D, row).Merge();
-                    m_s.SetCell(row, B, (allowances->FieldValue(F("Stim_Cod")).toString() + QLatin1Char(' ') +
-                                         allowances->FieldValue(F("Stim_Name")).toString()));
+                    m_s.SetCell(row, B, (allowances->FieldValue(Fld("Stim_Cod")).toString() + QLatin1Char(' ') +
+                                         allowances->FieldValue(Fld("Stim_Name")).toString()));
                     Rg(E, row, F, row).NumberFormat(m_money);
-                    Num(row, E, allowances->FieldValue(F("STIM_SUM")));
-                    Num(row, F, allowances->FieldValue(F("STIM_PERCENT")));
+                    Num(row, E, allowances->FieldValue(Fld("STIM_SUM")));
+                    Num(row, F, allowances->FieldValue(Fld("STIM_PERCENT")));
                 }
             } else {
-                m_s.SetCell(row, B, rows->FieldValue(F("PROF_DEF")).toString());
+                m_s.SetCell(row, B, rows->FieldValue(Fld("PROF_DEF")).toString());
                 m_s.Cells(row, C).NumberFormat(m_money);
-                Num(row, C, rows->FieldValue(F("STF_VACANCY")));
-                if (rows->FieldValue(F("PKG_KOD")).toInt64() < 0) Rg(A, row, F, row).Bold();
+                Num(row, C, rows->FieldValue(Fld("STF_VACANCY")));
+                if (rows->FieldValue(Fld("PKG_KOD")).toInt64() < 0) Rg(A, row, F, row).Bold();
                 else Rg(A, row, F, row).Italic();
             }
         }
@@ -295,7 +295,7 @@ public:
         QDate date = QDate::currentDate();
         if (heading->RowCount() > 0) {
             heading->SetRow(0);
-            date = heading->FieldValue(F("DATE_BEGIN")).toDate();
+            date = heading->FieldValue(Fld("DATE_BEGIN")).toDate();
         }
         m_s.SetMargins(50, 10, 25, 25);
         m_s.SetOrientation(Portrait);
@@ -317,7 +317,7 @@ private:
         m_s.Rows(2).RowHeight(32);
     }
 
-    QString Text(const char *field) const { return m_list->FieldValue(F(field)).toString(); }
+    QString Text(const char *field) const { return m_list->FieldValue(Fld(field)).toString(); }
 
     void Employees()
     {
@@ -343,7 +343,7 @@ private:
         };
         for (int r = 0; r < m_list->RowCount(); ++r) {
             m_list->SetRow(r);
-            const Value d = m_list->FieldValue(F("DEP_ID")), p = m_list->FieldValue(F("PROF_ID"));
+            const Value d = m_list->FieldValue(Fld("DEP_ID")), p = m_list->FieldValue(Fld("PROF_ID"));
             const bool newDepartment = r == 0 || !(d == dep);
             if (newDepartment) {
                 closePosition();
@@ -356,7 +356,7 @@ private:
                 closePosition();
                 ++row;
                 m_s.SetCell(row, A, QStringLiteral("    ") + Text("PROF_COD") + QStringLiteral("  ") + Text("PROF_DEF_FULL"));
-                const Value units = m_list->FieldValue(F("STF_VACANCY"));
+                const Value units = m_list->FieldValue(Fld("STF_VACANCY"));
                 m_s.SetCell(row, B, units.isNull() ? Value(0.0) : units);
                 Rg(A, row, B, row).Italic();
                 m_s.Cells(row, B).Bold();
@@ -368,7 +368,7 @@ private:
             ++employees;
             m_s.SetCell(row, A, QString(16, QLatin1Char(' ')) + Text("EMP_TAB") + QLatin1Char(' ') + Text("EMP_FNAME") +
                                     QLatin1Char(' ') + Text("EMP_NNAME") + QLatin1Char(' ') + Text("EMP_SNAME"));
-            const Value held = m_list->FieldValue(F("EMPS_QUANTRATE"));
+            const Value held = m_list->FieldValue(Fld("EMPS_QUANTRATE"));
             m_s.SetCell(row, B, held.isNull() ? Value(0.0) : held);
         }
         closePosition();
@@ -390,7 +390,7 @@ private:
         Value dep;
         for (int r = 0; r < m_list->RowCount(); ++r) {
             m_list->SetRow(r);
-            const Value d = m_list->FieldValue(F("DEP_ID"));
+            const Value d = m_list->FieldValue(Fld("DEP_ID"));
             if (departments && (r == 0 || !(d == dep))) {
                 ++row;
                 m_s.SetCell(row, A, Text("DEP_DEF"));
@@ -402,7 +402,7 @@ private:
             m_s.SetCell(row, B, Text("PROF_DEF_FULL"));
             Rg(C, row, E, row).NumberFormat(m_money);
             for (auto [col, field] : {std::pair{C, "STF_VACANCY"}, std::pair{D, "EMPS_QUANTRATE"}}) {
-                const Value v = m_list->FieldValue(F(field));
+                const Value v = m_list->FieldValue(Fld(field));
                 m_s.SetCell(row, col, v.isNull() ? Value(0.0) : v);
             }
             m_s.SetFormulaR1C1(row, E, QStringLiteral("=RC[-2]-RC[-1]"));
