@@ -122,6 +122,16 @@ TEST(StaffSheets, ShortVariant)
     EXPECT_EQ(Num(x, "B23"), 6.5);
     EXPECT_EQ(x.Text("A26"), QStringLiteral("Председатель комиссии"));
     EXPECT_EQ(x.Text("B26"), QStringLiteral("Иванов И.И."));
+    EXPECT_DOUBLE_EQ(x.rowHeights.value(1), 50);
+
+    // a heading of more lines than 50 points hold is not cut off: its row grows
+    {
+        Transaction tr(f.db.Db(), Transaction::Kind::Write);
+        ExecSql(tr, "UPDATE CORPORATE SET CORP_SHAPKASTAFF = :H WHERE DEP_ID_INTERNAL = :O",
+                {{"H", QStringLiteral("УТВЕРЖДАЮ\nГлавный врач\nГБУЗ\n____ Иванов И.И.\n«__» ____ 2026 г.\nМ.П.")}, {"O", f.org}});
+        tr.Commit();
+    }
+    EXPECT_DOUBLE_EQ(Sheet(f, "staff", "short", dir).rowHeights.value(1), 6 * 13 + 4);
 }
 
 TEST(StaffSheets, FullVariantWithAllowanceLines)
@@ -141,6 +151,7 @@ TEST(StaffSheets, FullVariantWithAllowanceLines)
     EXPECT_EQ(Num(x, "A4"), 200);
     EXPECT_EQ(x.Text("D4"), QStringLiteral("20 000.00\n21 000.00\n22 000.00\n23 000.00\n24 000.99"));
     EXPECT_EQ(Align(x, "D4"), QStringLiteral("right"));
+    EXPECT_DOUBLE_EQ(x.rowHeights.value(4), 5 * 12.75 + 2);  // room for the five lines
     EXPECT_EQ(x.Text("D5"), QStringLiteral("12 000.50\n13 000.75"));
     EXPECT_EQ(Num(x, "E5"), 12500.63);
     EXPECT_EQ(Num(x, "F5"), 10);

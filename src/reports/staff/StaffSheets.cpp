@@ -4,6 +4,7 @@
 #include "reports/staff/StaffReports.h"
 #include "reports/xlsx/SheetWriter.h"
 #include "tariff/TariffSettings.h"
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -40,6 +41,8 @@ public:
     void Write()
     {
         m_s.SetMargins(50, 10, 25, 25);
+        // the schedule is signed on paper: all its columns on one page across
+        m_s.SetFitToPagesWide(1);
         switch (m_variant) {
         case StaffVariant::Normal: Normal(); break;
         case StaffVariant::Short: Short(); break;
@@ -65,12 +68,20 @@ private:
     }
 
     // Row 1: the heading text over the given columns. The text usually runs over several lines
-    // (the head's approval, the name of the organisation), so it is wrapped and centred.
+    // (the head's approval, the name of the organisation), so it is wrapped and centred, and the
+    // row, 50 points high, grows when more lines than that holds would be cut off.
     void HeadingRow(int lastCol)
     {
-        m_s.SetCell(1, A, Heading());
+        const QString heading = Heading();
+        m_s.SetCell(1, A, heading);
         Rg(A, 1, lastCol, 1).Merge().WrapText().HorizontalAlignment(AlignCenter).VerticalAlignment(AlignMiddle);
-        m_s.Rows(1).RowHeight(50);
+        m_s.Rows(1).RowHeight(HeadingHeight(heading));
+    }
+
+    static double HeadingHeight(const QString &heading)
+    {
+        const double lines = double(heading.count(QLatin1Char('\n')) + 1);
+        return std::max(50.0, lines * 13.0 + 4);
     }
 
     // "Всего по организации :" and the rates of the organisation by group, then their sum.
@@ -198,9 +209,10 @@ private:
         const double widths[] = {8, 45, 10, 10, 10, 8};
         for (int c = A; c <= F; ++c) m_s.SetColumnWidth(c, widths[c - 1]);
         m_s.SetBaseFontSize(10);
-        m_s.Rows(1).RowHeight(50);
+        const QString heading = Heading();
+        m_s.Rows(1).RowHeight(HeadingHeight(heading));
         Rg(A, 1, F, 1).Merge().WrapText().HorizontalAlignment(AlignCenter).VerticalAlignment(AlignMiddle);
-        m_s.SetCell(1, A, Heading());
+        m_s.SetCell(1, A, heading);
 
         m_s.SetCell(2, A, "Профессия");
         Rg(A, 2, B, 2).Merge();
@@ -236,6 +248,7 @@ private:
                 Num(row, C, rows->FieldValue(Fld("STF_VACANCY")));
                 const QString levels = rows->FieldValue(Fld("STF_RATES_TEXT")).toString();
                 if (!levels.isEmpty()) m_s.SetCell(row, D, levels);
+                if (const int lines = int(levels.count(QLatin1Char('\n'))) + 1; lines > 1) m_multiLine.push_back({row, lines});
                 m_s.Cells(row, D).HorizontalAlignment(AlignRight);
                 Num(row, E, rows->FieldValue(Fld("STF_RATE_AVERAGE")));
                 Num(row, F, rows->FieldValue(Fld("STF_PERCENT_STAG")));
@@ -264,8 +277,13 @@ private:
         const int last = OrganisationTotal(row + 1, F, true);
         Rg(A, 2, H, last).WrapText();
         m_s.Rows(3, last).AutoFit();
+        // a spreadsheet program does not always grow a row for the line breaks of a cell it
+        // opens: the rows with several level salaries get the height of their lines
+        for (const auto &[r, lines] : m_multiLine) m_s.Rows(r).RowHeight(lines * 12.75 + 2);
         Commission(last + 3, A, D);
     }
+
+    std::vector<std::pair<int, int>> m_multiLine;  // rows of the full variant with several salary lines
 
     static const char *LevelField(int level)
     {
@@ -299,6 +317,7 @@ public:
         }
         m_s.SetMargins(50, 10, 25, 25);
         m_s.SetOrientation(Portrait);
+        m_s.SetFitToPagesWide(1);
         m_s.SetCell(1, A, date);
         m_s.Cells(1, A).HorizontalAlignment(AlignLeft);
         m_list = Require(m_data, StaffSet::List);

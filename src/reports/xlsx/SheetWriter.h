@@ -104,6 +104,8 @@ public:
     // Cells printed (1-based, inclusive); without it the spreadsheet program prints every cell
     // that has a value or a format.
     void SetPrintArea(int firstRow, int firstColumn, int lastRow, int lastColumn);
+    // Printed scaled down to this many pages across (as many down as it takes); 0: at full size.
+    void SetFitToPagesWide(int pages) { m_fitWide = pages; }
 
     // ---- content
     void SetCell(int row, int column, const QString &text);
@@ -151,7 +153,8 @@ private:
     double m_baseFontSize = 10;
     double m_margins[4] = {50, 10, 25, 25};  // left, right, top, bottom in points
     int m_orientation = SheetCode::Portrait;
-    int m_printArea[4] = {0, 0, 0, 0};  // first row, first column, last row, last column; 0: none
+    int m_printArea[4] = {0, 0, 0, 0};
+    int m_fitWide = 0;  // first row, first column, last row, last column; 0: none
     mutable std::vector<std::vector<char>> m_evaluating;
 };
 
