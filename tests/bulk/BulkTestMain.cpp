@@ -1,0 +1,12 @@
+// The bulk tests' main: the application object first (the windows need it), the end through
+// QuitProcess so that the embedded engine stops before the process exits.
+#include "db/Database.h"
+#include "ui/UiTestSupport.h"
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    TestApp();
+    ::testing::InitGoogleTest(&argc, argv);
+    QuitProcess(RUN_ALL_TESTS());
+}
