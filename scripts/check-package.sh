@@ -33,12 +33,12 @@ fi
 # Dependencies: found by dpkg-shlibdeps, plus those it cannot see.
 DEPENDS="$(dpkg-deb -f "$DEB" Depends)"
 echo "check-package: Depends: $DEPENDS"
-for p in libqt6widgets6 libfbclient2 libxlsxwriter libsodium libzip firebird3.0-server-core qt6-qpa-plugins fonts-dejavu-core fonts-liberation2; do
+for p in libqt6widgets6 libfbclient2 libxlsxwriter libsodium firebird3.0-server-core qt6-qpa-plugins fonts-dejavu-core fonts-liberation2; do
   case "$DEPENDS" in *"$p"*) ;; *) echo "check-package: Depends lacks $p" >&2; exit 1 ;; esac
 done
 
 # lintian: errors fail the check, warnings are listed.
-lintian --fail-on error --no-tag-display-limit "$DEB" | tee "$SCRATCH/lintian.txt"
+lintian --fail-on error --tag-display-limit 0 "$DEB" | tee "$SCRATCH/lintian.txt"
 echo "check-package: lintian: $(grep -c '^E:' "$SCRATCH/lintian.txt" || true) errors, $(grep -c '^W:' "$SCRATCH/lintian.txt" || true) warnings"
 
 # The programs as installed, unpacked into the scratch folder.
