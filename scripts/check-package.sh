@@ -49,8 +49,7 @@ BIN="$SCRATCH/root/usr/bin"
 # templates found in <prefix>/share/virmena/Report, as after installation
 export HOME="$SCRATCH/home"
 mkdir -p "$HOME"
-"$BIN/virmena-db" create "$SCRATCH/check.fdb" --org "Проверка пакета" >/dev/null
-ORG="$(echo "SELECT DEP_ID FROM DEPARTMENT WHERE DEP_PARENT = 0;" | isql-fb -user SYSDBA -q "$SCRATCH/check.fdb" 2>/dev/null | awk '/^[[:space:]]*[0-9]+[[:space:]]*$/ { print $1; exit }')"
-"$BIN/virmena-db" report department "$SCRATCH/check.fdb" --org "${ORG:-1}" --pdf "$SCRATCH/department.pdf" >/dev/null
+ORG="$("$BIN/virmena-db" create "$SCRATCH/check.fdb" --org "Проверка пакета" | sed -n 's/.*DEP_ID_INTERNAL = \([0-9]*\).*/\1/p')"
+"$BIN/virmena-db" report department "$SCRATCH/check.fdb" --org "$ORG" --pdf "$SCRATCH/department.pdf" >/dev/null
 [ -s "$SCRATCH/department.pdf" ] || { echo "check-package: the unpacked tool made no report" >&2; exit 1; }
 echo "check-package: $DEB is sound"
