@@ -11,6 +11,7 @@
 #include "bulk/core/GroupStimul.h"
 #include "bulk/core/IndexationRate.h"
 #include "db/Database.h"
+#include "platform/EmbeddedEngine.h"
 #include "schema/DatabaseSchema.h"
 #include "schema/DemoData.h"
 #include <QCoreApplication>
@@ -37,6 +38,7 @@ ConnectionParams Local(const QString &path)
 
 int main(int argc, char **argv)
 {
+    PrepareEmbeddedEngine();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     Database db;
