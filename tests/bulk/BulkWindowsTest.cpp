@@ -308,6 +308,29 @@ TEST_F(BulkWindowsTest, ConversionWindowRunsOnceAndReportsARefusal)
     EXPECT_EQ(DbValue(db.Db(), "SELECT COUNT(*) FROM EMPSSTIMULATE").toInt(), 4);
 }
 
+TEST_F(BulkWindowsTest, DepartmentDropDownChoosesFromTheTree)
+{
+    auto *w = Open<BrowseIndexationRate>();
+    DeptTreeCombo *combo = w->E_Dep;
+    EXPECT_EQ(combo->CurrentKey().toInt64(), org.orgDep);
+    QTest::mouseClick(combo->findChild<QToolButton *>(QStringLiteral("DeptTreeComboButton")), Qt::LeftButton);
+    Settle();
+    ASSERT_TRUE(combo->PopupVisible());
+    DeptTree *tree = combo->Tree();
+    QTreeWidgetItem *item = tree->ItemOfKey(Value(org.wardA1));
+    ASSERT_NE(item, nullptr);
+    for (QTreeWidgetItem *p = item->parent(); p; p = p->parent()) p->setExpanded(true);
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    Settle();
+    EXPECT_FALSE(combo->PopupVisible());
+    EXPECT_EQ(combo->CurrentKey().toInt64(), org.wardA1);
+    EXPECT_EQ(combo->CurrentText(), QStringLiteral("02 Терапия, палаты"));
+    QTest::mouseClick(w->NMakeList, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(w->Data().EmpList.RecordCount(), 2);  // the sub-ward alone
+}
+
 TEST_F(BulkWindowsTest, MenuCommandsOpenTheWindows)
 {
     RegisterBulkCommands();
