@@ -20,6 +20,12 @@ struct ReportParams {
     QDate date = QDate::currentDate();  // the report date ("today" for the directory lists)
     int formNumber = 0;            // tarification lists: the form 1..4, 0 the summary list
     int64_t empsId = 0;            // the employee card: the post assignment (EMPS_ID)
+    // The payroll fund: its year, the increase of the fund in per cent, and the department whose
+    // branch is costed (0: the whole organisation) with its tree text for the heading.
+    int fundYear = 0;
+    double fundIncreasePercent = 10;
+    int64_t department = 0;
+    QString departmentText;
 };
 
 using ReportBuilder = std::function<void(Transaction &read, const ReportParams &params, ReportDataSet &out)>;
