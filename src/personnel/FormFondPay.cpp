@@ -19,6 +19,29 @@
 namespace {
 const char *const kSection = "FormFondPay";
 const char *const kPercentKey = "Percent";
+
+// A year box that takes any whole number typed and pulls one outside its bounds to the nearer
+// bound, instead of refusing the keystroke or falling back to the minimum.
+class YearBox : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    QValidator::State validate(QString &input, int &pos) const override
+    {
+        const QValidator::State state = QSpinBox::validate(input, pos);
+        if (state != QValidator::Invalid) return state;
+        bool ok = false;
+        input.trimmed().toLongLong(&ok);
+        return ok && input.trimmed().size() <= 9 ? QValidator::Intermediate : QValidator::Invalid;
+    }
+    void fixup(QString &input) const override
+    {
+        bool ok = false;
+        const qlonglong v = input.trimmed().toLongLong(&ok);
+        if (ok) input = QString::number(std::clamp<qlonglong>(v, minimum(), maximum()));
+    }
+};
 }
 
 FormFondPay::FormFondPay(DMVirmena &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
@@ -27,7 +50,7 @@ FormFondPay::FormFondPay(DMVirmena &dm, QWidget *parent) : QDialog(parent), m_dm
     setObjectName(QStringLiteral("FormFondPay"));
     setWindowTitle(QStringLiteral("Фонд оплаты труда"));
 
-    E_Year = new QSpinBox(this);
+    E_Year = new YearBox(this);
     E_Year->setObjectName(QStringLiteral("E_Year"));
     E_Year->setRange(FondYearMin, FondYearMax);
     // a year typed outside the bounds is pulled to the nearer one

@@ -172,10 +172,12 @@ TEST(FondBuilder, ADepartmentLimitsTheFundToItsBranch)
     // a leaf: the junior nurse with the half rate vacant, and the doctors; the position of 2
     // doctors held 2.5 adds nothing
     const auto ward = Rows(*Fond(f, 10, f.d11).fond);
-    ASSERT_EQ(ward.size(), 5u);
-    EXPECT_EQ(ward[3].at("NPP").toInt64(), 2);
-    EXPECT_EQ(ward[3].at("QUANTRATE").toMoney(), M("2.5"));
-    EXPECT_EQ(ward[4].at("ITOGO_FOND").toMoney(), M("63500"));  // 9000 + 4500 + 30000 + 20000
+    ASSERT_EQ(ward.size(), 6u);  // 30, its main posts and vacancies; 40 and its main posts; total
+    EXPECT_EQ(ward[2].at("NPP").toInt64(), 4);
+    EXPECT_EQ(ward[2].at("QUANTRATE").toMoney(), M("0.5"));
+    EXPECT_EQ(ward[4].at("NPP").toInt64(), 2);
+    EXPECT_EQ(ward[4].at("QUANTRATE").toMoney(), M("2.5"));
+    EXPECT_EQ(ward[5].at("ITOGO_FOND").toMoney(), M("63500"));  // 9000 + 4500 + 30000 + 20000
 
     const auto whole = Rows(*Fond(f, 10, f.org).fond);
     EXPECT_EQ(whole.size(), 11u);

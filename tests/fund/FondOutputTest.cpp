@@ -13,7 +13,7 @@
 #include <set>
 
 namespace {
-ReportDataSet FondData(FondFixture &f, int64_t department = 0)
+ReportDataSet FundData(FondFixture &f, int64_t department = 0)
 {
     ReportParams p;
     p.organisationKey = f.org;
@@ -83,7 +83,7 @@ Money PayTotal(const ToolRun &pay, std::set<int64_t> *assignments = nullptr, con
 TEST(FondSheet, CellsFormatsAndBorders)
 {
     FondFixture f;
-    const ReportDataSet data = FondData(f);
+    const ReportDataSet data = FundData(f);
     SheetWriter s;
     WriteFondSheet(data, s);
     QTemporaryDir dir;
@@ -140,7 +140,7 @@ TEST(FondSheet, DepartmentHeading)
 {
     FondFixture f;
     SheetWriter s;
-    WriteFondSheet(FondData(f, f.d2), s);
+    WriteFondSheet(FundData(f, f.d2), s);
     EXPECT_EQ(s.Cell(1, 1)->text, f.orgName + QStringLiteral(" (02 Хозяйственная служба)"));
     EXPECT_EQ(s.Cell(8, 1)->text, QString::fromUtf8(FondText::Total));  // 20, 20/3, 50, 50/2, total
 }
@@ -205,7 +205,7 @@ TEST(FondProffSheet, ListGroupLevelAndProfessionRows)
 TEST(FondTemplates, FondAndFondProffPrint)
 {
     FondFixture f;
-    const ReportDataSet fund = FondData(f, f.d1);
+    const ReportDataSet fund = FundData(f, f.d1);
     ReportParams p;
     QStringList problems;
     const PreparedReport rep = PrepareReport(*ReportRegistry::Instance().Find("fund"), fund, p, &problems);

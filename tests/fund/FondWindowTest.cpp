@@ -54,10 +54,15 @@ TEST_F(FondWindowTest, YearBoundsAndTheKeptPercentage)
         EXPECT_EQ(form.E_Percent->text(), QStringLiteral("10"));
         EXPECT_EQ(form.E_Year->minimum(), 2000);
         EXPECT_EQ(form.E_Year->maximum(), 2100);
+        // typed as the user does, then Enter
+        form.show();
         for (auto [typed, expected] : std::initializer_list<std::pair<const char *, int>>{{"2150", 2100}, {"1990", 2000}, {"2035", 2035}}) {
-            form.E_Year->lineEdit()->setText(QString::fromLatin1(typed));
-            form.E_Year->interpretText();
+            form.E_Year->setFocus();
+            form.E_Year->selectAll();
+            QTest::keyClicks(form.E_Year, QString::fromLatin1(typed));
+            QTest::keyClick(form.E_Year, Qt::Key_Return);
             EXPECT_EQ(form.E_Year->value(), expected) << typed;
+            EXPECT_EQ(form.focusWidget(), form.E_Percent) << typed;  // Enter moved on
         }
         form.E_Percent->setText(QStringLiteral("7,5"));
         form.NOkClick();
