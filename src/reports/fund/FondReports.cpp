@@ -15,6 +15,20 @@ void AddFondSources(const FondData &d, ReportDataSet &out)
     Add(out, FondSet::Corporate, d.corporate);
     Add(out, FondSet::Fond, d.fond);
     Add(out, FondSet::Other, d.other);
+    // The fund rows split for the template: group rows as master rows with their sub-rows as
+    // details, so that a group is never torn from its sub-rows at a page break, and the total.
+    QStringList fields;
+    for (const MemColumn &c : d.fond->Columns()) fields << c.name;
+    MemoryDataSource *groups = out.AddTable(QString::fromLatin1(FondSet::Groups), fields);
+    MemoryDataSource *parts = out.AddTable(QString::fromLatin1(FondSet::Parts), fields);
+    MemoryDataSource *total = out.AddTable(QString::fromLatin1(FondSet::Total), fields);
+    const int npp = d.fond->ColumnIndex(QStringLiteral("NPP")), flag = d.fond->ColumnIndex(QStringLiteral("FLAG"));
+    for (int r = 0; r < d.fond->RecordCount(); ++r) {
+        std::vector<Value> v = d.fond->ValuesAt(r);
+        if (!v[size_t(flag)].isNull()) total->Append(std::move(v));
+        else if (v[size_t(npp)].toInt64() == FondGroup) groups->Append(std::move(v));
+        else parts->Append(std::move(v));
+    }
 }
 
 void AddFondProffSources(const FondProffData &d, ReportDataSet &out)

@@ -13,6 +13,11 @@ inline const char *const Corporate = "frxDSetCorporate";
 inline const char *const Fond = "frxDBDSetFond";
 inline const char *const Other = "frxDSetOther";
 inline const char *const FondProff = "frxDSetFondProff";
+// The rows of frxDBDSetFond as the template prints them: group rows, their sub-rows (by PKG_ID)
+// and the total row.
+inline const char *const Groups = "frxDBDSetFondGroups";
+inline const char *const Parts = "frxDBDSetFondParts";
+inline const char *const Total = "frxDBDSetFondTotal";
 }
 
 void AddFondSources(const FondData &data, ReportDataSet &out);
