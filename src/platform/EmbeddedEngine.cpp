@@ -102,6 +102,13 @@ QStringList ProgramsUsingFile(const QString &)
 EmbeddedEngineSetup PrepareEmbeddedEngine()
 {
     EmbeddedEngineSetup setup;
+    // Off unless asked for: in the shared mode every process on the machine meets in the
+    // engine's shared memory, and one that dies while holding its user-mapping mutex (seen
+    // under parallel test runs) leaves every later attach of the others waiting for ever.
+    if (qEnvironmentVariable("VIRMENA_SHARED_DATABASE") != QLatin1String("1")) {
+        setup.problem = QStringLiteral("the shared mode is off (VIRMENA_SHARED_DATABASE=1 turns it on)");
+        return setup;
+    }
     if (!qEnvironmentVariableIsEmpty("FIREBIRD")) {
         setup.problem = QStringLiteral("FIREBIRD is set by the user: its configuration is used as it is");
         return setup;
