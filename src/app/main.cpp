@@ -5,6 +5,7 @@
 #include "app/StartUp.h"
 #include "directories/DirectoryCommands.h"
 #include "directories/FormCorporate.h"
+#include "maintenance/MaintenanceCommands.h"
 #include "personnel/PersonnelCommands.h"
 #include "staff/BrowseStaff.h"
 #include "platform/ProgramFile.h"
@@ -23,6 +24,7 @@ int main(int argc, char **argv)
     RegisterDirectoryCommands();
     RegisterPersonnelCommands();
     RegisterBrowseStaff();
+    RegisterMaintenanceCommands();
 
     auto mainWindow = std::make_unique<MainVirmena>();
     auto dm = std::make_unique<DMVirmena>(SettingsFilePath(ProgramFilePath()));

@@ -1,0 +1,36 @@
+#include "maintenance/FormBackup.h"
+#include "ui/ErrorHandler.h"
+#include "ui/MessageBoxes.h"
+#include "ui/WaitCursor.h"
+#include <QPushButton>
+
+FormBackup::FormBackup(DMVirmena &dm, QWidget *parent)
+    : ServiceWindow(dm, QStringLiteral("FormBackup"), QStringLiteral("Создание резервной копии"), 1019,
+                    QStringLiteral("Создать резервную копию базы"), parent)
+{
+}
+
+void FormBackup::NExecuteClick()
+{
+    if (IsRunning() || !BExecute->isEnabled()) return;
+    WaitCursor wait;
+    const ServiceFields f = Fields();
+    const ServiceParams params = ServiceParamsOf(f);
+    ClearLog();
+    SetRunning(true);
+    try {
+        RunService(QStringLiteral("==================== Начало сохранения ===================="),
+                   [&](const ServiceManager::LineHandler &onLine) {
+                       ServiceManager service(params);
+                       service.Backup(f.databaseFile, f.backupFile, onLine);
+                   });
+    } catch (const std::exception &e) {
+        // the lines received so far stay in the log
+        SetRunning(false);
+        wait.Restore();
+        ShowErrorMessage(this, QStringLiteral("Сохранение завершилось аварийно. ") + ErrorText(e));
+        return;
+    }
+    SetRunning(false);
+    AddLine(QStringLiteral("=================== Сохранение окончено ======================="));
+}
