@@ -105,7 +105,7 @@ ServiceWindow::ServiceWindow(DMVirmena &dm, const QString &objectName, const QSt
     MemoLog->setObjectName(QStringLiteral("MemoLog"));
     MemoLog->setReadOnly(true);
     MemoLog->setLineWrapMode(QPlainTextEdit::NoWrap);
-    MemoLog->setMinimumSize(560, 260);
+    MemoLog->setMinimumSize(640, 260);  // the report's heading lines fit
     lay->addWidget(MemoLog, 1);
 
     auto *buttons = new QHBoxLayout;
