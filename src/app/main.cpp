@@ -4,6 +4,7 @@
 #include "app/MainVirmena.h"
 #include "app/HelpViewer.h"
 #include "app/StartUp.h"
+#include "bulk/BulkCommands.h"
 #include "directories/DirectoryCommands.h"
 #include "directories/FormCorporate.h"
 #include "maintenance/MaintenanceCommands.h"
@@ -45,6 +46,7 @@ int main(int argc, char **argv)
     RegisterDirectoryCommands();
     RegisterPersonnelCommands();
     RegisterBrowseStaff();
+    RegisterBulkCommands();
     RegisterMaintenanceCommands();
 
     auto mainWindow = std::make_unique<MainVirmena>();
