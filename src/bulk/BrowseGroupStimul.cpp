@@ -71,6 +71,7 @@ BrowseGroupStimul::BrowseGroupStimul(DMVirmena &dm, QWidget *parent) : QWidget(p
                      QStringLiteral("DEP_TEXT"));
     E_Dep->setMinimumWidth(320);
     NMakeList = Button(this, "NMakeList", "Сформировать список сотрудников");
+    NMakeList->setMinimumWidth(NMakeList->fontMetrics().horizontalAdvance(QStringLiteral("Сформировать список штатных единиц")) + 24);
 
     CBAction = new QComboBox(this);
     CBAction->setObjectName(QStringLiteral("CBAction"));

@@ -60,6 +60,8 @@ BrowseIndexationRate::BrowseIndexationRate(DMVirmena &dm, QWidget *parent) : QWi
     E_Dep->setMinimumWidth(320);
     auto *depLabel = new QLabel(QStringLiteral("Подразделение :"), this);
     NMakeList = Button(this, "NMakeList", "Сформировать список сотрудников");
+    // wide enough for the longer caption of the staff page
+    NMakeList->setMinimumWidth(NMakeList->fontMetrics().horizontalAdvance(QStringLiteral("Сформировать список штатных единиц")) + 24);
 
     E_Percent = NumberBox(this, "E_Percent", QStringLiteral("10"));
     auto *percentLabel = new QLabel(QStringLiteral("% увеличения оклада :"), this);

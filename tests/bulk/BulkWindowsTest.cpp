@@ -149,6 +149,32 @@ TEST_F(BulkWindowsTest, IndexationComputesTicksAndSaves)
     EXPECT_TRUE(w->GBMethod->isVisible());
 }
 
+TEST_F(BulkWindowsTest, IndexationNewSalaryTypedByHandIsSaved)
+{
+    auto *w = Open<BrowseIndexationRate>();
+    ASSERT_TRUE(w->E_Dep->SelectKey(Value(org.wardA)));
+    QTest::mouseClick(w->NMakeList, Qt::LeftButton);
+    Settle();
+    MemTable &list = w->Data().EmpList;
+    ClickTitle(w->DBGEmpList->horizontalHeader(), 2);  // Иванова first
+    const int rateNew = w->DBGEmpList->Model()->GridColumnOf(QStringLiteral("RATE_NEW"));
+    ASSERT_GE(rateNew, 0);
+    EXPECT_FALSE(w->DBGEmpList->Model()->IsEditable(w->DBGEmpList->Model()->GridColumnOf(QStringLiteral("RATE"))));
+    DoubleClickCell(w->DBGEmpList, 0, rateNew);
+    TypeText(QStringLiteral("15000,5"));
+    PressKey(Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(list.ValueAt(0, list.ColumnIndex("RATE_NEW")).toMoney(), M("15000.50"));
+    ClickCell(w->DBGEmpList, 0, 0);  // a click on the tick column ticks the row
+    Settle();
+    ASSERT_TRUE(Ticked(list, 0));
+    ModalDriver driver;
+    driver.ThenMessage();
+    QTest::mouseClick(w->NSave, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(DbValue(db.Db(), "SELECT EMPS_RATE FROM EMPSTAF WHERE EMPS_ID = :K", {{"K", org.a1}}).toMoney(), M("15000.50"));
+}
+
 TEST_F(BulkWindowsTest, IndexationRefusedByTheDatabaseChangesNothingAndSaysWhy)
 {
     auto *w = Open<BrowseIndexationRate>();
@@ -306,6 +332,29 @@ TEST_F(BulkWindowsTest, ConversionWindowRunsOnceAndReportsARefusal)
         EXPECT_TRUE(w->isVisible());  // the window stays open
     }
     EXPECT_EQ(DbValue(db.Db(), "SELECT COUNT(*) FROM EMPSSTIMULATE").toInt(), 4);
+}
+
+TEST_F(BulkWindowsTest, DepartmentDropDownChoosesFromTheTree)
+{
+    auto *w = Open<BrowseIndexationRate>();
+    DeptTreeCombo *combo = w->E_Dep;
+    EXPECT_EQ(combo->CurrentKey().toInt64(), org.orgDep);
+    QTest::mouseClick(combo->findChild<QToolButton *>(QStringLiteral("DeptTreeComboButton")), Qt::LeftButton);
+    Settle();
+    ASSERT_TRUE(combo->PopupVisible());
+    DeptTree *tree = combo->Tree();
+    QTreeWidgetItem *item = tree->ItemOfKey(Value(org.wardA1));
+    ASSERT_NE(item, nullptr);
+    for (QTreeWidgetItem *p = item->parent(); p; p = p->parent()) p->setExpanded(true);
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    Settle();
+    EXPECT_FALSE(combo->PopupVisible());
+    EXPECT_EQ(combo->CurrentKey().toInt64(), org.wardA1);
+    EXPECT_EQ(combo->CurrentText(), QStringLiteral("02 Терапия, палаты"));
+    QTest::mouseClick(w->NMakeList, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(w->Data().EmpList.RecordCount(), 2);  // the sub-ward alone
 }
 
 TEST_F(BulkWindowsTest, MenuCommandsOpenTheWindows)

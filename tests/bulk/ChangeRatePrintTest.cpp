@@ -44,6 +44,8 @@ TEST(ChangeRatePrint, ShowsTheListsAsTheWindowHoldsThem)
     ix.Open();
     ix.MakeEmployeeList(org.wardA);
     ASSERT_FALSE(ix.Compute(IndexationRate::Page::Employees, 10.0, IndexationRate::Method::Percent, Money(), false));
+    ASSERT_TRUE(ix.EmpList.Locate({{"EMPS_ID", Value(org.a1)}}));
+    Ticks::SetCurrent(ix.EmpList, true);
     // a hidden row is not printed
     const int key = ix.EmpList.ColumnIndex("EMPS_ID");
     const int64_t hidden = org.a2;
@@ -55,6 +57,10 @@ TEST(ChangeRatePrint, ShowsTheListsAsTheWindowHoldsThem)
     EXPECT_TRUE(text.contains(QStringLiteral("13 580.24")));
     EXPECT_TRUE(text.contains(QStringLiteral("12 345.67")));
     EXPECT_FALSE(text.contains(QStringLiteral("Петрова")));
+    // the tick mark: only the ticked row carries it (the column title is the other "V")
+    int marks = 0;
+    for (int p = 0; p < emp.PageCount(); ++p) marks += int(emp.PageTexts(p).count(QStringLiteral("V")));
+    EXPECT_EQ(marks, 2);
 
     ix.MakeStaffList(org.wardA);
     ASSERT_FALSE(ix.Compute(IndexationRate::Page::Staff, 10.0, IndexationRate::Method::Percent, Money(), false));

@@ -184,16 +184,18 @@ std::optional<CheckFailure> GroupStimul::Run(Page page, Action action, int64_t k
     if (!list.IsOpen() || list.IsEmpty()) return std::nullopt;
 
     const bool employees = page == Page::Employees;
+    // The deletes find their rows by the assignment (or position) alone: "+ 0" keeps the server
+    // from also walking the index of the kind, which holds every row of it in the database.
     QString sql;
     if (employees)
         sql = action == Action::Add
                   ? "INSERT INTO EMPSSTIMULATE(EMP_ID, EMPS_ID, STIM_ID, STIM_PERCENT, STIM_SUM) "
                     "VALUES(:EMP_ID,:EMPS_ID,:STIM_ID,:STIM_PERCENT,:STIM_SUM)"
-                  : "DELETE FROM EMPSSTIMULATE WHERE EMP_ID = :EMP_ID AND EMPS_ID = :EMPS_ID AND STIM_ID = :STIM_ID";
+                  : "DELETE FROM EMPSSTIMULATE WHERE EMPS_ID = :EMPS_ID AND EMP_ID + 0 = :EMP_ID AND STIM_ID + 0 = :STIM_ID";
     else
         sql = action == Action::Add ? "INSERT INTO STAFFSTIMULATE(STF_ID, STIM_ID, STIM_PERCENT, STIM_SUM) "
                                       "VALUES(:STF_ID,:STIM_ID,:STIM_PERCENT,:STIM_SUM)"
-                                    : "DELETE FROM STAFFSTIMULATE WHERE STF_ID = :STF_ID AND STIM_ID = :STIM_ID";
+                                    : "DELETE FROM STAFFSTIMULATE WHERE STF_ID = :STF_ID AND STIM_ID + 0 = :STIM_ID";
 
     const int empsCol = list.ColumnIndex("EMPS_ID"), empCol = list.ColumnIndex("EMP_ID"),
               stfCol = list.ColumnIndex("STF_ID");
