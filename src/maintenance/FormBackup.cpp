@@ -2,6 +2,7 @@
 #include "ui/ErrorHandler.h"
 #include "ui/MessageBoxes.h"
 #include "ui/WaitCursor.h"
+#include <QFileInfo>
 #include <QPushButton>
 
 FormBackup::FormBackup(DMVirmena &dm, QWidget *parent)
@@ -16,6 +17,11 @@ void FormBackup::NExecuteClick()
     WaitCursor wait;
     const ServiceFields f = Fields();
     const ServiceParams params = ServiceParamsOf(f);
+    // a backup never writes over a file (a database, an older copy) the user did not mean to lose
+    if (params.server.isEmpty() && QFileInfo::exists(f.backupFile)) {
+        wait.Restore();
+        if (!AskYesNo(this, QStringLiteral("Файл копии существует. Заменить его?"))) return;
+    }
     ClearLog();
     SetRunning(true);
     try {

@@ -204,6 +204,32 @@ TEST_F(ServiceTest, BackupAndRestoreRoundTripThroughTheWindows)
     EXPECT_GT(total, 500);
 }
 
+TEST_F(ServiceTest, AnExistingBackupFileIsReplacedOnlyWhenTheUserSaysSo)
+{
+    const QString backup = dir.File("old.fbk");
+    {
+        QFile f(backup);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("older copy");
+    }
+    auto w = Open<FormBackup>();
+    w->E_BackupName->setText(backup);
+    for (QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        ModalDriver driver;
+        driver.ThenMessage(answer);
+        w->BExecute->click();
+        Settle();
+        EXPECT_EQ(driver.messages, QStringList{"Файл копии существует. Заменить его?"});
+        if (answer == QMessageBox::No) {
+            EXPECT_EQ(QFileInfo(backup).size(), 10);
+            EXPECT_TRUE(w->LogLines().isEmpty());
+        } else {
+            EXPECT_GT(QFileInfo(backup).size(), 1000);
+            EXPECT_EQ(w->LogLines().last(), BackupEnd);
+        }
+    }
+}
+
 TEST_F(ServiceTest, ANameLeftInTheHiddenServerBoxIsStillUsed)
 {
     auto w = Open<FormBackup>();
