@@ -30,8 +30,9 @@ int Usage(const QString &problem = {})
     Err() << "Использование:\n"
              "  virmena-db report --list\n"
              "  virmena-db report ИМЯ БАЗА [--org КЛЮЧ] [--date ДД.ММ.ГГГГ | ГГГГ-ММ-ДД] [--form 0..4] [--emps-id КЛЮЧ]\n"
-             "                    [--variant normal|short|full]\n"
+             "                    [--variant normal|short|full] [--year ГГГГ] [--percent П] [--dep КЛЮЧ]\n"
              "                    (--pdf ФАЙЛ | --xlsx ФАЙЛ)\n"
+             "  --year, --percent (10, если не указан) и --dep (подразделение с подчиненными) - для отчета fund.\n"
              "Пользователь и пароль берутся из VIRMENA_USER и VIRMENA_PASSWORD (или ISC_USER и ISC_PASSWORD).\n";
     Err().flush();
     return 2;
@@ -68,7 +69,7 @@ int RunReportCommand(const QStringList &args)
         return 0;
     }
     QStringList positional;
-    QString orgText, dateText, pdf, xlsx, formText, empsText, variantText;
+    QString orgText, dateText, pdf, xlsx, formText, empsText, variantText, yearText, percentText, depText;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         auto value = [&](QString &target) {
@@ -84,6 +85,9 @@ int RunReportCommand(const QStringList &args)
         else if (a == "--form") ok = value(formText);
         else if (a == "--emps-id") ok = value(empsText);
         else if (a == "--variant") ok = value(variantText);
+        else if (a == "--year") ok = value(yearText);
+        else if (a == "--percent") ok = value(percentText);
+        else if (a == "--dep") ok = value(depText);
         else if (a.startsWith("--")) return Usage(QStringLiteral("Неизвестный параметр %1").arg(a));
         else positional << a;
         if (!ok) return Usage(QStringLiteral("После %1 нужно значение").arg(a));
@@ -114,6 +118,23 @@ int RunReportCommand(const QStringList &args)
         if (!ok || params.empsId <= 0) return Fail(QStringLiteral("Неверный ключ назначения \"%1\"").arg(empsText));
     }
     params.variant = variantText;
+    if (def->name == QLatin1String("fund")) {
+        if (yearText.isEmpty()) return Usage(QStringLiteral("Для расчета фонда оплаты труда укажите год: --year ГГГГ"));
+        bool ok = false;
+        params.fundYear = yearText.toInt(&ok);
+        if (!ok || params.fundYear < 2000 || params.fundYear > 2100)
+            return Fail(QStringLiteral("Неверный год \"%1\": нужен год от 2000 до 2100").arg(yearText));
+    }
+    if (!percentText.isEmpty()) {
+        bool ok = false;
+        params.fundIncreasePercent = QString(percentText).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (!ok) return Fail(QStringLiteral("Неверный процент увеличения фонда \"%1\"").arg(percentText));
+    }
+    if (!depText.isEmpty()) {
+        bool ok = false;
+        params.department = depText.toLongLong(&ok);
+        if (!ok || params.department <= 0) return Fail(QStringLiteral("Неверный ключ подразделения \"%1\"").arg(depText));
+    }
     bool orgGiven = !orgText.isEmpty();
     if (orgGiven) {
         bool ok = false;

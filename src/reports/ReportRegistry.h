@@ -26,6 +26,12 @@ struct ReportParams {
     QString positionSort;
     bool positionSortDescending = false;
     int64_t departmentKey = 0;
+    // The payroll fund: its year, the increase of the fund in per cent, and the department whose
+    // branch is costed (0: the whole organisation) with its tree text for the heading.
+    int fundYear = 0;
+    double fundIncreasePercent = 10;
+    int64_t department = 0;
+    QString departmentText;
 };
 
 using ReportBuilder = std::function<void(Transaction &read, const ReportParams &params, ReportDataSet &out)>;

@@ -149,6 +149,32 @@ TEST_F(BulkWindowsTest, IndexationComputesTicksAndSaves)
     EXPECT_TRUE(w->GBMethod->isVisible());
 }
 
+TEST_F(BulkWindowsTest, IndexationNewSalaryTypedByHandIsSaved)
+{
+    auto *w = Open<BrowseIndexationRate>();
+    ASSERT_TRUE(w->E_Dep->SelectKey(Value(org.wardA)));
+    QTest::mouseClick(w->NMakeList, Qt::LeftButton);
+    Settle();
+    MemTable &list = w->Data().EmpList;
+    ClickTitle(w->DBGEmpList->horizontalHeader(), 2);  // Иванова first
+    const int rateNew = w->DBGEmpList->Model()->GridColumnOf(QStringLiteral("RATE_NEW"));
+    ASSERT_GE(rateNew, 0);
+    EXPECT_FALSE(w->DBGEmpList->Model()->IsEditable(w->DBGEmpList->Model()->GridColumnOf(QStringLiteral("RATE"))));
+    DoubleClickCell(w->DBGEmpList, 0, rateNew);
+    TypeText(QStringLiteral("15000,5"));
+    PressKey(Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(list.ValueAt(0, list.ColumnIndex("RATE_NEW")).toMoney(), M("15000.50"));
+    ClickCell(w->DBGEmpList, 0, 0);  // a click on the tick column ticks the row
+    Settle();
+    ASSERT_TRUE(Ticked(list, 0));
+    ModalDriver driver;
+    driver.ThenMessage();
+    QTest::mouseClick(w->NSave, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(DbValue(db.Db(), "SELECT EMPS_RATE FROM EMPSTAF WHERE EMPS_ID = :K", {{"K", org.a1}}).toMoney(), M("15000.50"));
+}
+
 TEST_F(BulkWindowsTest, IndexationRefusedByTheDatabaseChangesNothingAndSaysWhy)
 {
     auto *w = Open<BrowseIndexationRate>();
