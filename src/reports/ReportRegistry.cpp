@@ -3,6 +3,7 @@
 #include "reports/directory/DirectoryReports.h"
 #include "reports/engine/ReportLayout.h"
 #include "reports/engine/TemplateLoader.h"
+#include "reports/seniority/SeniorityReports.h"
 #include "reports/tarif/TarifReports.h"
 #include <algorithm>
 
@@ -13,6 +14,7 @@ ReportRegistry &ReportRegistry::Instance()
         // each family of reports adds its entries here
         RegisterDirectoryReports(r);
         RegisterTarifReports(r);
+        RegisterSeniorityReports(r);
         return r;
     }();
     return registry;

@@ -20,6 +20,10 @@ struct ReportParams {
     QDate date = QDate::currentDate();  // the report date ("today" for the directory lists)
     int formNumber = 0;            // tarification lists: the form 1..4, 0 the summary list
     int64_t empsId = 0;            // the employee card: the post assignment (EMPS_ID)
+    QDate dateEnd;                 // the end of a period (the next seniority group list; date is its start)
+    int64_t department = 0;        // the card index's tree node (DEP_ID); 0: the organisation
+    QString departmentText;        // its text in the tree; read from the department when empty
+    QString sortField;             // the card index's sort column (EMP_TAB, EMP_FNAME, ...)
 };
 
 using ReportBuilder = std::function<void(Transaction &read, const ReportParams &params, ReportDataSet &out)>;
