@@ -19,6 +19,10 @@
 #include "fixtures/SchemaDb.h"
 #include <QDate>
 #include <cstdint>
+#include <ostream>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 struct SeniorityFixture {
     SchemaTempDb db{SchemaTempDb::Content::Schema};

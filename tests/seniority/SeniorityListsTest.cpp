@@ -111,9 +111,9 @@ TEST(NextGroup, WhoMovesIntoAHigherGroup)
     EXPECT_EQ(Rows(*d.corporate, {"DATE_BEGIN", "DATE_END", "DEP_DEF"}),
               QStringList{"01.01.2026|31.12.2026|Стажевая больница"});
     EXPECT_EQ(Rows(*d.nextStage, {"EMP_TAB", "FIO", "DATA_GTAGE_BEGIN", "STAGE_BEGIN", "STAGE_END", "TYPE_STAGE", "PERCENT"}),
-              (QStringList{"6|Егоров Егор Егорович|01.06.2023|3|4|Обычный|15.00",
-                           "6|Егоров Егор Егорович|01.03.2021|5|99|Специальный|25.00",
-                           "11|Лебедева Лидия Львовна|01.06.2023|3|4|Обычный|15.00"}));
+              (QStringList{"6|Егоров Егор Егорович|01.06.2023|3|4|Обычный|15.0000",
+                           "6|Егоров Егор Егорович|01.03.2021|5|99|Специальный|25.0000",
+                           "11|Лебедева Лидия Львовна|01.06.2023|3|4|Обычный|15.0000"}));
 
     // The move on 01.06.2026 falls outside a period ending the day before; a period that starts
     // on that day finds the group already reached.

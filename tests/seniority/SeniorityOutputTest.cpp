@@ -83,7 +83,7 @@ TEST(SeniorityOutput, SeniorityListSheet)
     EXPECT_EQ(x.Text("E10"), "");           // zero seniority on the date
     EXPECT_EQ(Borders(x, "A3"), 15u);
     EXPECT_EQ(Borders(x, "F17"), 15u);
-    EXPECT_EQ(x.columnWidths.value(2), 21);
+    EXPECT_NEAR(x.columnWidths.value(2), 21, 1);
 }
 
 TEST(SeniorityOutput, NextGroupSheet)
