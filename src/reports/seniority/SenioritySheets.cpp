@@ -4,6 +4,7 @@
 #include "reports/xlsx/SheetWriter.h"
 #include "tariff/TariffRows.h"
 #include "tariff/TariffSettings.h"
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -34,6 +35,49 @@ void Widths(SheetWriter &s, std::initializer_list<double> widths)
 {
     int c = A;
     for (double w : widths) s.SetColumnWidth(c++, w);
+}
+
+// Lines a wrapped text takes in a column of `width` characters of the default font, words
+// kept whole.
+int WrappedLines(const QString &text, double width, double fontSize)
+{
+    // characters of the sheet's font per unit of column width (the unit is a digit of the
+    // 11 pt default font; Cyrillic letters are a little wider than digits)
+    const int perLine = std::max(1, int(width * 1.3 * 10.0 / fontSize));
+    int lines = 0;
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        int used = 0;
+        ++lines;
+        for (const QString &word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const int need = used == 0 ? int(word.size()) : used + 1 + int(word.size());
+            if (used > 0 && need > perLine) {
+                ++lines;
+                used = int(word.size());
+            } else {
+                used = need;
+            }
+            while (used > perLine) {  // a word longer than the column breaks inside
+                ++lines;
+                used -= perLine;
+            }
+        }
+    }
+    return std::max(1, lines);
+}
+
+// Rows of wrapped text get the height their tallest cell needs: a spreadsheet program does not
+// grow the rows of a file it opens, and the texts would run into the next rows.
+void FitRows(SheetWriter &s, int first, int last, std::initializer_list<double> widths, double fontSize)
+{
+    for (int r = first; r <= last; ++r) {
+        int lines = 1;
+        int c = A;
+        for (double w : widths) {
+            const SheetCell *cell = s.Cell(r, c++);
+            if (cell && cell->kind == SheetCell::Kind::Text) lines = std::max(lines, WrappedLines(cell->text, w, fontSize));
+        }
+        if (lines > 1) s.SetRowHeight(r, lines * (fontSize * 1.25 + 0.5) + 2);
+    }
 }
 
 void Header(SheetWriter &s, int row, std::initializer_list<const char *> captions)
@@ -77,6 +121,8 @@ void WriteSeniorityListSheet(const ReportDataSet &data, SheetWriter &s)
         Rg(s, E, line, F, line).HorizontalAlignment(AlignCenter);
     }
     Rg(s, A, 3, F, line).Borders(LineContinuous).WrapText();
+    FitRows(s, 3, line, {7, 21, 21, 21, 10, 10}, 8);
+    s.SetFitToPageWidth();
 }
 
 void WriteNextGroupSheet(const ReportDataSet &data, SheetWriter &s)
@@ -109,6 +155,8 @@ void WriteNextGroupSheet(const ReportDataSet &data, SheetWriter &s)
         s.Cells(line, F).NumberFormat(money);
     }
     Rg(s, A, 2, F, line).Borders(LineContinuous);
+    FitRows(s, 2, 2, {10, 30, 10, 9, 12, 9}, 10);
+    s.SetFitToPageWidth();
 }
 
 void WriteEmpByPostSheet(const ReportDataSet &data, SheetWriter &s)
@@ -140,6 +188,8 @@ void WriteEmpByPostSheet(const ReportDataSet &data, SheetWriter &s)
     }
     Rg(s, A, 3, F, line).Borders(LineContinuous).WrapText();
     if (line >= 4) s.Rows(4, line).VerticalAlignment(AlignTop);
+    FitRows(s, 3, line, {6, 19, 19, 19, 19, 10}, 8);
+    s.SetFitToPageWidth();
 }
 
 void WriteEmpFilterSheet(const ReportDataSet &data, SheetWriter &s)
@@ -180,4 +230,6 @@ void WriteEmpFilterSheet(const ReportDataSet &data, SheetWriter &s)
     }
     Rg(s, A, 2, I, line).Borders(LineContinuous).WrapText();
     if (line >= 3) s.Rows(3, line).VerticalAlignment(AlignTop);
+    FitRows(s, 2, line, {6, 28, 27, 15, 9, 19, 17, 9, 4}, 8);
+    s.SetFitToPageWidth();
 }

@@ -104,6 +104,8 @@ public:
     // Cells printed (1-based, inclusive); without it the spreadsheet program prints every cell
     // that has a value or a format.
     void SetPrintArea(int firstRow, int firstColumn, int lastRow, int lastColumn);
+    // Printed scaled down to the width of one page (as many pages down as needed).
+    void SetFitToPageWidth(bool on = true) { m_fitWidth = on; }
 
     // ---- content
     void SetCell(int row, int column, const QString &text);
@@ -151,6 +153,7 @@ private:
     double m_baseFontSize = 10;
     double m_margins[4] = {50, 10, 25, 25};  // left, right, top, bottom in points
     int m_orientation = SheetCode::Portrait;
+    bool m_fitWidth = false;
     int m_printArea[4] = {0, 0, 0, 0};  // first row, first column, last row, last column; 0: none
     mutable std::vector<std::vector<char>> m_evaluating;
 };
