@@ -5,6 +5,7 @@
 //   seniority_bench [DB]
 #include "BenchTiming.h"
 #include "db/Database.h"
+#include "platform/EmbeddedEngine.h"
 #include "reports/ReportRegistry.h"
 #include "reports/seniority/SeniorityReports.h"
 #include "reports/tarif/TarifListBuilder.h"
@@ -65,6 +66,7 @@ void Measure(Database &db, int org, const char *name, const QDate &date, int run
 
 int main(int argc, char **argv)
 {
+    PrepareEmbeddedEngine();  // the engine in the mode the program and the tool run it
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     QTemporaryDir dir;
