@@ -1,7 +1,9 @@
 #include "personnel/BrowseEmpList.h"
 #include "app/DMVirmena.h"
+#include "personnel/FormFondPay.h"
 #include "personnel/FormPeriod.h"
 #include "personnel/ModifiEmpList.h"
+#include "reports/fund/FondReports.h"
 #include "reports/seniority/SeniorityBuilders.h"
 #include "reports/seniority/print/SeniorityPrint.h"
 #include "reports/tarif/print/TarifPrint.h"
@@ -68,6 +70,26 @@ std::map<QString, CardIndexPrint> &Prints()
                 RunTarifList(c.window, c.dm.DBVirmena, params, options);
             };
         }
+        p[QStringLiteral("NFondWage")] = [](CardIndexPrintContext &c) {
+            FormFondPay form(c.dm, c.window);
+            if (form.exec() != QDialog::Accepted) return;
+            ReportParams params = ParamsOf(c);
+            params.fundYear = c.dm.FundYear;
+            params.fundIncreasePercent = c.dm.FundIncreasePercent;
+            // below the top node: that department with its whole branch
+            if (c.departmentParent != 0) {
+                params.department = c.department;
+                params.departmentText = c.departmentText;
+            }
+            TarifPrintOptions options;
+            options.excel = c.excel;
+            RunReportPrint(c.window, c.dm.DBVirmena, "fund", FondFileBaseName(params.fundYear), params, options);
+        };
+        p[QStringLiteral("NFondWageProf")] = [](CardIndexPrintContext &c) {
+            TarifPrintOptions options;
+            options.excel = c.excel;
+            RunReportPrint(c.window, c.dm.DBVirmena, "fund-prof", FondProffFileBaseName(), ParamsOf(c), options);
+        };
         // seniority and the employee lists
         auto options = [](const CardIndexPrintContext &c) {
             SeniorityPrintOptions o;

@@ -30,8 +30,9 @@ int Usage(const QString &problem = {})
     Err() << "Использование:\n"
              "  virmena-db report --list\n"
              "  virmena-db report ИМЯ БАЗА [--org КЛЮЧ] [--date ДД.ММ.ГГГГ | ГГГГ-ММ-ДД] [--form 0..4] [--emps-id КЛЮЧ]\n"
-             "                    [--from ДАТА --to ДАТА] [--dep КЛЮЧ] (--pdf ФАЙЛ | --xlsx ФАЙЛ)\n"
-             "--from и --to - период списка next-group, --dep - подразделение списка emp-by-post.\n"
+             "                    [--from ДАТА --to ДАТА] [--year ГГГГ] [--percent П] [--dep КЛЮЧ] (--pdf ФАЙЛ | --xlsx ФАЙЛ)\n"
+             "  --from и --to - период списка next-group; --dep - подразделение (с подчиненными) списка emp-by-post;\n"
+             "  --year, --percent (10, если не указан) и --dep (подразделение с подчиненными) - для отчета fund.\n"
              "Пользователь и пароль берутся из VIRMENA_USER и VIRMENA_PASSWORD (или ISC_USER и ISC_PASSWORD).\n";
     Err().flush();
     return 2;
@@ -68,7 +69,7 @@ int RunReportCommand(const QStringList &args)
         return 0;
     }
     QStringList positional;
-    QString orgText, dateText, pdf, xlsx, formText, empsText, fromText, toText, depText;
+    QString orgText, dateText, pdf, xlsx, formText, empsText, fromText, toText, yearText, percentText, depText;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         auto value = [&](QString &target) {
@@ -85,6 +86,8 @@ int RunReportCommand(const QStringList &args)
         else if (a == "--emps-id") ok = value(empsText);
         else if (a == "--from") ok = value(fromText);
         else if (a == "--to") ok = value(toText);
+        else if (a == "--year") ok = value(yearText);
+        else if (a == "--percent") ok = value(percentText);
         else if (a == "--dep") ok = value(depText);
         else if (a.startsWith("--")) return Usage(QStringLiteral("Неизвестный параметр %1").arg(a));
         else positional << a;
@@ -112,11 +115,6 @@ int RunReportCommand(const QStringList &args)
     if (!toText.isEmpty()) params.dateEnd = parseDate(toText);
     if (def->name == QLatin1String("next-group") && (fromText.isEmpty() || toText.isEmpty()))
         return Usage(QStringLiteral("Для списка next-group укажите период: --from ДАТА --to ДАТА"));
-    if (!depText.isEmpty()) {
-        bool ok = false;
-        params.department = depText.toLongLong(&ok);
-        if (!ok || params.department <= 0) return Fail(QStringLiteral("Неверный ключ подразделения \"%1\"").arg(depText));
-    }
     if (!formText.isEmpty()) {
         bool ok = false;
         params.formNumber = formText.toInt(&ok);
@@ -127,6 +125,23 @@ int RunReportCommand(const QStringList &args)
         bool ok = false;
         params.empsId = empsText.toLongLong(&ok);
         if (!ok || params.empsId <= 0) return Fail(QStringLiteral("Неверный ключ назначения \"%1\"").arg(empsText));
+    }
+    if (def->name == QLatin1String("fund")) {
+        if (yearText.isEmpty()) return Usage(QStringLiteral("Для расчета фонда оплаты труда укажите год: --year ГГГГ"));
+        bool ok = false;
+        params.fundYear = yearText.toInt(&ok);
+        if (!ok || params.fundYear < 2000 || params.fundYear > 2100)
+            return Fail(QStringLiteral("Неверный год \"%1\": нужен год от 2000 до 2100").arg(yearText));
+    }
+    if (!percentText.isEmpty()) {
+        bool ok = false;
+        params.fundIncreasePercent = QString(percentText).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (!ok) return Fail(QStringLiteral("Неверный процент увеличения фонда \"%1\"").arg(percentText));
+    }
+    if (!depText.isEmpty()) {
+        bool ok = false;
+        params.department = depText.toLongLong(&ok);
+        if (!ok || params.department <= 0) return Fail(QStringLiteral("Неверный ключ подразделения \"%1\"").arg(depText));
     }
     bool orgGiven = !orgText.isEmpty();
     if (orgGiven) {

@@ -21,9 +21,13 @@ struct ReportParams {
     int formNumber = 0;            // tarification lists: the form 1..4, 0 the summary list
     int64_t empsId = 0;            // the employee card: the post assignment (EMPS_ID)
     QDate dateEnd;                 // the end of a period (the next seniority group list; date is its start)
-    int64_t department = 0;        // the card index's tree node (DEP_ID); 0: the organisation
+    int64_t department = 0;        // the card index's tree node (DEP_ID); 0: the organisation (also the fund's)
     QString departmentText;        // its text in the tree; read from the department when empty
     QString sortField;             // the card index's sort column (EMP_TAB, EMP_FNAME, ...)
+    // The payroll fund: its year, the increase of the fund in per cent, and the department whose
+    // branch is costed (0: the whole organisation) with its tree text for the heading.
+    int fundYear = 0;
+    double fundIncreasePercent = 10;
 };
 
 using ReportBuilder = std::function<void(Transaction &read, const ReportParams &params, ReportDataSet &out)>;
