@@ -4,6 +4,7 @@
 #include "reports/engine/ReportLayout.h"
 #include "reports/engine/TemplateLoader.h"
 #include "reports/staff/StaffReports.h"
+#include "reports/seniority/SeniorityReports.h"
 #include "reports/fund/FondReports.h"
 #include "reports/tarif/TarifReports.h"
 #include <algorithm>
@@ -16,6 +17,7 @@ ReportRegistry &ReportRegistry::Instance()
         RegisterDirectoryReports(r);
         RegisterTarifReports(r);
         RegisterStaffReports(r);
+        RegisterSeniorityReports(r);
         RegisterFondReports(r);
         return r;
     }();

@@ -26,12 +26,14 @@ struct ReportParams {
     QString positionSort;
     bool positionSortDescending = false;
     int64_t departmentKey = 0;
+    QDate dateEnd;                 // the end of a period (the next seniority group list; date is its start)
+    QString sortField;             // the card index's sort column (EMP_TAB, EMP_FNAME, ...)
     // The payroll fund: its year, the increase of the fund in per cent, and the department whose
     // branch is costed (0: the whole organisation) with its tree text for the heading.
     int fundYear = 0;
     double fundIncreasePercent = 10;
-    int64_t department = 0;
-    QString departmentText;
+    int64_t department = 0;        // the card index's tree node (DEP_ID); 0: the organisation (also the fund's)
+    QString departmentText;        // its text in the tree; read from the department when empty
 };
 
 using ReportBuilder = std::function<void(Transaction &read, const ReportParams &params, ReportDataSet &out)>;

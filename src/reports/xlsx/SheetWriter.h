@@ -106,6 +106,8 @@ public:
     void SetPrintArea(int firstRow, int firstColumn, int lastRow, int lastColumn);
     // Printed scaled down to this many pages across (as many down as it takes); 0: at full size.
     void SetFitToPagesWide(int pages) { m_fitWide = pages; }
+    // Printed scaled down to the width of one page (as many pages down as needed).
+    void SetFitToPageWidth(bool on = true) { m_fitWidth = on; }
 
     // ---- content
     void SetCell(int row, int column, const QString &text);
@@ -155,6 +157,7 @@ private:
     int m_orientation = SheetCode::Portrait;
     int m_printArea[4] = {0, 0, 0, 0};
     int m_fitWide = 0;  // first row, first column, last row, last column; 0: none
+    bool m_fitWidth = false;
     mutable std::vector<std::vector<char>> m_evaluating;
 };
 
