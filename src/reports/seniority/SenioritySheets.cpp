@@ -122,7 +122,7 @@ void WriteSeniorityListSheet(const ReportDataSet &data, SheetWriter &s)
     }
     Rg(s, A, 3, F, line).Borders(LineContinuous).WrapText();
     FitRows(s, 3, line, {7, 21, 21, 21, 10, 10}, 8);
-    s.SetFitToPageWidth();
+    s.SetFitToPagesWide(1);
 }
 
 void WriteNextGroupSheet(const ReportDataSet &data, SheetWriter &s)
@@ -156,7 +156,7 @@ void WriteNextGroupSheet(const ReportDataSet &data, SheetWriter &s)
     }
     Rg(s, A, 2, F, line).Borders(LineContinuous);
     FitRows(s, 2, 2, {10, 30, 10, 9, 12, 9}, 10);
-    s.SetFitToPageWidth();
+    s.SetFitToPagesWide(1);
 }
 
 void WriteEmpByPostSheet(const ReportDataSet &data, SheetWriter &s)
@@ -189,7 +189,7 @@ void WriteEmpByPostSheet(const ReportDataSet &data, SheetWriter &s)
     Rg(s, A, 3, F, line).Borders(LineContinuous).WrapText();
     if (line >= 4) s.Rows(4, line).VerticalAlignment(AlignTop);
     FitRows(s, 3, line, {6, 19, 19, 19, 19, 10}, 8);
-    s.SetFitToPageWidth();
+    s.SetFitToPagesWide(1);
 }
 
 void WriteEmpFilterSheet(const ReportDataSet &data, SheetWriter &s)
@@ -231,5 +231,5 @@ void WriteEmpFilterSheet(const ReportDataSet &data, SheetWriter &s)
     Rg(s, A, 2, I, line).Borders(LineContinuous).WrapText();
     if (line >= 3) s.Rows(3, line).VerticalAlignment(AlignTop);
     FitRows(s, 2, line, {6, 28, 27, 15, 9, 19, 17, 9, 4}, 8);
-    s.SetFitToPageWidth();
+    s.SetFitToPagesWide(1);
 }

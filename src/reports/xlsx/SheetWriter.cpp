@@ -436,7 +436,6 @@ bool SheetWriter::Save(const QString &path, QString *error) const
     worksheet_set_paper(ws, 9);  // A4
     if (m_orientation == SheetCode::Landscape) worksheet_set_landscape(ws);
     else worksheet_set_portrait(ws);
-    if (m_fitWidth) worksheet_fit_to_pages(ws, 1, 0);
     worksheet_set_margins(ws, m_margins[0] / 72.0, m_margins[1] / 72.0, m_margins[2] / 72.0, m_margins[3] / 72.0);
     if (m_printArea[0] > 0)
         worksheet_print_area(ws, lxw_row_t(m_printArea[0] - 1), lxw_col_t(m_printArea[1] - 1), lxw_row_t(m_printArea[2] - 1),

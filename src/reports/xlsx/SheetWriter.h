@@ -106,8 +106,6 @@ public:
     void SetPrintArea(int firstRow, int firstColumn, int lastRow, int lastColumn);
     // Printed scaled down to this many pages across (as many down as it takes); 0: at full size.
     void SetFitToPagesWide(int pages) { m_fitWide = pages; }
-    // Printed scaled down to the width of one page (as many pages down as needed).
-    void SetFitToPageWidth(bool on = true) { m_fitWidth = on; }
 
     // ---- content
     void SetCell(int row, int column, const QString &text);
@@ -155,9 +153,8 @@ private:
     double m_baseFontSize = 10;
     double m_margins[4] = {50, 10, 25, 25};  // left, right, top, bottom in points
     int m_orientation = SheetCode::Portrait;
-    int m_printArea[4] = {0, 0, 0, 0};
-    int m_fitWide = 0;  // first row, first column, last row, last column; 0: none
-    bool m_fitWidth = false;
+    int m_printArea[4] = {0, 0, 0, 0};  // first row, first column, last row, last column; 0: none
+    int m_fitWide = 0;                  // pages across when printed; 0: at full size
     mutable std::vector<std::vector<char>> m_evaluating;
 };
 
