@@ -421,6 +421,12 @@ void Statement::Prepare()
         if ((c.sqlType == SQL_TEXT || c.sqlType == SQL_VARYING) && m_outMeta->getCharSet(st.Get(), i) == 4) c.length /= 4;
         if (c.name.isEmpty()) c.name = c.field;
         m_columns.push_back(c);
+        OutSlot slot;
+        slot.offset = m_outMeta->getOffset(st.Get(), i);
+        slot.nullOffset = m_outMeta->getNullOffset(st.Get(), i);
+        slot.length = m_outMeta->getLength(st.Get(), i);
+        slot.charset = (c.sqlType == SQL_TEXT || c.sqlType == SQL_VARYING) ? m_outMeta->getCharSet(st.Get(), i) : 0;
+        m_slots.push_back(slot);
     }
     st.Check();
 }
@@ -636,7 +642,8 @@ void Statement::Open()
 bool Statement::Fetch()
 {
     if (!m_rs) throw DbError("Курсор запроса не открыт");
-    fbapi::Status st;
+    if (!m_fetchStatus) m_fetchStatus = std::make_unique<fbapi::Status>();
+    fbapi::Status &st = *m_fetchStatus;
     int r = m_rs->fetchNext(st.Get(), m_outBuf.data());
     st.Check();
     m_rowFetched = r == IStatus::RESULT_OK;
@@ -670,14 +677,14 @@ Value Statement::Get(int column) const
 {
     if (column < 0 || column >= int(m_columns.size())) throw DbError(QString("Нет поля номер %1").arg(column + 1));
     if (!m_rowFetched) return {};
-    fbapi::Status st;
     const unsigned char *buf = m_outBuf.data();
-    const short nullInd = *reinterpret_cast<const short *>(buf + m_outMeta->getNullOffset(st.Get(), column));
+    const OutSlot &slot = m_slots[size_t(column)];
+    short nullInd;
+    std::memcpy(&nullInd, buf + slot.nullOffset, sizeof nullInd);
     if (nullInd) return {};
-    const unsigned char *p = buf + m_outMeta->getOffset(st.Get(), column);
+    const unsigned char *p = buf + slot.offset;
     const ColumnInfo &c = m_columns[column];
     auto intValue = [&](int64_t x) -> Value { return c.scale > 0 ? Value(Numeric{x, c.scale}) : Value(x); };
-    unsigned charset = (c.sqlType == SQL_TEXT || c.sqlType == SQL_VARYING) ? m_outMeta->getCharSet(st.Get(), column) : 0;
     switch (c.sqlType) {
     case SQL_SHORT: { int16_t x; std::memcpy(&x, p, 2); return intValue(x); }
     case SQL_LONG: { int32_t x; std::memcpy(&x, p, 4); return intValue(x); }
@@ -685,18 +692,18 @@ Value Statement::Get(int column) const
     case SQL_FLOAT: { float x; std::memcpy(&x, p, 4); return Value(double(x)); }
     case SQL_DOUBLE: case SQL_D_FLOAT: { double x; std::memcpy(&x, p, 8); return Value(x); }
     case SQL_TEXT: {
-        unsigned len = m_outMeta->getLength(st.Get(), column);
-        QByteArray b(reinterpret_cast<const char *>(p), len);
-        if (charset == 1) return Value(b);  // OCTETS
-        QString s = QString::fromUtf8(b);
-        while (s.endsWith(' ')) s.chop(1);
-        return Value(s);
+        const char *text = reinterpret_cast<const char *>(p);
+        if (slot.charset == 1) return Value(QByteArray(text, slot.length));  // OCTETS
+        // the padding blanks are single bytes in UTF-8: cut them before converting
+        qsizetype len = slot.length;
+        while (len > 0 && text[len - 1] == ' ') --len;
+        return Value(QString::fromUtf8(text, len));
     }
     case SQL_VARYING: {
         uint16_t len; std::memcpy(&len, p, 2);
-        QByteArray b(reinterpret_cast<const char *>(p + 2), len);
-        if (charset == 1) return Value(b);
-        return Value(QString::fromUtf8(b));
+        const char *text = reinterpret_cast<const char *>(p + 2);
+        if (slot.charset == 1) return Value(QByteArray(text, len));
+        return Value(QString::fromUtf8(text, len));
     }
     case SQL_TYPE_DATE: {
         ISC_DATE x; std::memcpy(&x, p, sizeof x);
@@ -717,6 +724,7 @@ Value Statement::Get(int column) const
     }
     case SQL_BOOLEAN: return Value::FromBool(*p != 0);
     case SQL_BLOB: {
+        fbapi::Status st;
         ISC_QUAD id; std::memcpy(&id, p, sizeof id);
         IBlob *blob = m_tr.Db().Handle()->openBlob(st.Get(), m_tr.Handle(), &id, 0, nullptr);
         if (st.Failed()) { const_cast<fbapi::Status &>(st).Check(); }
