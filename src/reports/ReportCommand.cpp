@@ -195,6 +195,7 @@ int RunReportCommand(const QStringList &args)
         } else {
             SheetWriter sheet;
             def->sheet(data, params, sheet);
+            data = ReportDataSet();  // the sheet holds what it needs: free the lists before the file is made
             QString err;
             if (!sheet.Save(xlsx, &err)) return Fail(err);
             Out() << QStringLiteral("%1 -> %2\n").arg(def->name, QDir::toNativeSeparators(xlsx));

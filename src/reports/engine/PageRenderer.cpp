@@ -1,4 +1,5 @@
 #include "reports/engine/PageRenderer.h"
+#include "reports/engine/PdfWriter.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
@@ -37,33 +38,15 @@ void PageRenderer::DrawText(QPainter &p, const PreparedObject &o, const ObjectSt
 {
     if (o.text.isEmpty()) return;
     const auto &fm = m_fonts.Get(s);
-    const QStringList lines = BreakTextLines(fm, o.text, o.rect.width(), s.wordWrap);
-    const QRectF r = Dots(o.rect);
-    const double padX = MmToDots(TextPaddingX), padY = MmToDots(TextPaddingY);
-    const double lineHeight = fm.metrics.lineSpacing();
-    const double textHeight = lineHeight * lines.size();
-    double y = r.top() + padY;
-    if (s.vAlign == VAlign::Center) y = r.top() + (r.height() - textHeight) / 2;
-    else if (s.vAlign == VAlign::Bottom) y = r.bottom() - padY - textHeight;
-
-    bool clip = textHeight + 2 * padY > r.height() + 1 || !s.wordWrap;
-    if (clip) {
+    const TextPlacement t = PlaceText(fm, o.text, o.rect, s);
+    if (t.clip) {
         p.save();
-        p.setClipRect(r, Qt::IntersectClip);
+        p.setClipRect(t.rect, Qt::IntersectClip);
     }
     p.setFont(fm.font);
     p.setPen(s.textColor);
-    const double inner = r.width() - 2 * padX;
-    for (const QString &line : lines) {
-        double x = r.left() + padX;
-        if (s.hAlign != HAlign::Left) {
-            double w = fm.metrics.horizontalAdvance(line);
-            x += s.hAlign == HAlign::Right ? inner - w : (inner - w) / 2;
-        }
-        p.drawText(QPointF(x, y + fm.metrics.ascent()), line);
-        y += lineHeight;
-    }
-    if (clip) p.restore();
+    for (qsizetype i = 0; i < t.lines.size(); ++i) p.drawText(t.starts[size_t(i)], t.lines[i]);
+    if (t.clip) p.restore();
 }
 
 void PageRenderer::Render(QPainter &p, int page, int highlight)
@@ -94,6 +77,14 @@ void PageRenderer::Render(QPainter &p, int page, int highlight)
 }
 
 bool ExportReportToPdf(const PreparedReport &report, const QString &path, QString *error)
+{
+    bool unsupported = false;
+    if (WritePdfFile(report, path, &unsupported, error)) return true;
+    if (!unsupported) return false;
+    return PaintReportToPdf(report, path, error);
+}
+
+bool PaintReportToPdf(const PreparedReport &report, const QString &path, QString *error)
 {
     {
         // QPdfWriter says nothing when it cannot write: try the file first

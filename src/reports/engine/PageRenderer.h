@@ -21,5 +21,8 @@ private:
 };
 
 // Writes every page into a PDF file (A4 or the report's paper, each page in its orientation).
-// False with `error` set when the file cannot be written.
+// False with `error` set when the file cannot be written. Our own PDF writer does it; a report
+// whose fonts it cannot embed goes through PaintReportToPdf.
 bool ExportReportToPdf(const PreparedReport &report, const QString &path, QString *error = nullptr);
+// The same through the general painter and QPdfWriter: any font, five times slower.
+bool PaintReportToPdf(const PreparedReport &report, const QString &path, QString *error = nullptr);

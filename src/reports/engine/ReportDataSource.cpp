@@ -2,10 +2,14 @@
 
 int ReportDataSource::FieldIndex(const QString &field) const
 {
+    auto known = m_fieldIndexes.constFind(field);
+    if (known != m_fieldIndexes.cend()) return known.value();
+    int found = -1;
     const QStringList names = FieldNames();
-    for (int i = 0; i < names.size(); ++i)
-        if (names[i].compare(field, Qt::CaseInsensitive) == 0) return i;
-    return -1;
+    for (int i = 0; i < names.size() && found < 0; ++i)
+        if (names[i].compare(field, Qt::CaseInsensitive) == 0) found = i;
+    m_fieldIndexes.insert(field, found);
+    return found;
 }
 
 Value ReportDataSource::FieldValue(const QString &field) const
