@@ -65,29 +65,26 @@ public:
     static Money RoundMoney(double x) { return ::RoundMoney(x); }
     static QString MoneyDisplayFormat() { return ::MoneyDisplayFormat(); }
 
-    QDate AdjustedSeniorityStart(int64_t empId, int kind, const QDate &start, const QDate &reportDate)
+    QDate AdjustedSeniorityStart(int64_t empId, int kind, const QDate &start, const QDate &reportDate) const
     { return Tariff.AdjustedSeniorityStart(empId, kind, start, reportDate); }
-    double SeniorityPercent(int64_t empId, int64_t profId, const QDate &start, const QDate &reportDate, int kind)
+    double SeniorityPercent(int64_t empId, int64_t profId, const QDate &start, const QDate &reportDate, int kind) const
     { return Tariff.SeniorityPercent(empId, profId, start, reportDate, kind); }
-    QString SeniorityText(const QDate &start, int64_t empId, int kind, const QDate &reportDate)
+    // The percentage with the group (SeniorityGroupBegin / SeniorityGroupEnd) it matched.
+    TariffCalculator::SeniorityMatch MatchSeniority(int64_t empId, int64_t profId, const QDate &start,
+                                                    const QDate &reportDate, int kind) const
+    { return Tariff.MatchSeniority(empId, profId, start, reportDate, kind); }
+    QString SeniorityText(const QDate &start, int64_t empId, int kind, const QDate &reportDate) const
     { return Tariff.SeniorityText(start, empId, kind, reportDate); }
     static YearsMonthsDaysResult YearsMonthsDays(const QDate &d1, const QDate &d2) { return ::YearsMonthsDays(d1, d2); }
     static int64_t BreakDays(const QDate &a, const QDate &b) { return ::BreakDays(a, b); }
-    int16_t SeniorityGroupBegin() const { return Tariff.SeniorityGroupBegin(); }
-    int16_t SeniorityGroupEnd() const { return Tariff.SeniorityGroupEnd(); }
 
-    void CompensationTotal(int64_t empsId, double share) { Tariff.CompensationTotal(empsId, share); }
-    void StimulationTotal(int64_t empsId, double share) { Tariff.StimulationTotal(empsId, share); }
-    void PositionCompensationTotal(int64_t stfId, double share) { Tariff.PositionCompensationTotal(stfId, share); }
-    void PositionStimulationTotal(int64_t stfId, double share) { Tariff.PositionStimulationTotal(stfId, share); }
-    void ClearPayTotals() { Tariff.ClearPayTotals(); }
-    void ComputeAssignmentPay(const AssignmentRow &row, const QDate &ordinaryStart, const QDate &reportDate,
-                              const QDate &specialStart, bool withAllowances)
-    { Tariff.ComputeAssignmentPay(row, ordinaryStart, reportDate, specialStart, withAllowances); }
-    void ComputePositionPay(const PositionRow &row, bool withAllowances, double share)
-    { Tariff.ComputePositionPay(row, withAllowances, share); }
-    const PayBreakdown &Pay() const { return Tariff.Pay(); }
-    QString DepartmentBranch(const QString &keys, int mode) { return Tariff.DepartmentBranch(keys, mode); }
+    // Pay as a pure function of the row: the breakdown is returned, nothing is kept.
+    PayBreakdown ComputeAssignmentPay(const AssignmentRow &row, const QDate &ordinaryStart, const QDate &reportDate,
+                                      const QDate &specialStart, bool withAllowances) const
+    { return Tariff.ComputeAssignmentPay(row, ordinaryStart, reportDate, specialStart, withAllowances); }
+    PayBreakdown ComputePositionPay(const PositionRow &row, bool withAllowances, double share) const
+    { return Tariff.ComputePositionPay(row, withAllowances, share); }
+    QString DepartmentBranch(const QString &keys, int mode) const { return Tariff.DepartmentBranch(keys, mode); }
 
     // ---- the session's organisation
     // Takes the current row of DSetDep into OrganisationKey and OrganisationName.

@@ -618,11 +618,16 @@ int Statement::ColumnIndex(const QString &name) const
     return -1;
 }
 
+int Statement::Column(const QString &name) const
+{
+    const int i = ColumnIndex(name);
+    if (i < 0) throw DbError("Нет поля " + name + " в запросе: " + m_sql);
+    return i;
+}
+
 Value Statement::Get(const QString &name) const
 {
-    int i = ColumnIndex(name);
-    if (i < 0) throw DbError("Нет поля " + name + " в запросе: " + m_sql);
-    return Get(i);
+    return Get(Column(name));
 }
 
 Value Statement::Get(int column) const

@@ -53,9 +53,8 @@ protected:
         TariffCalculator calc(&source);
         calc.SetSettings(ReadTariffSettings(*read, org));
         const RowView row = ed.DSetEmpStaf.Table().Current();
-        calc.ComputeAssignmentPay(AssignmentRowFrom(row), ed.DSetEmpList.Field("EMP_DSTAGE").toDate(), kReport,
-                                  ed.DSetEmpList.Field("EMP_DSPECSTAG").toDate(), true);
-        const PayBreakdown &pay = calc.Pay();
+        const PayBreakdown pay = calc.ComputeAssignmentPay(AssignmentRowFrom(row), ed.DSetEmpList.Field("EMP_DSTAGE").toDate(),
+                                                           kReport, ed.DSetEmpList.Field("EMP_DSPECSTAG").toDate(), true);
         const auto &t = ed.Totals();
         EXPECT_EQ(t.ratePay, pay.RatePay);
         EXPECT_EQ(t.ruralIncrease, pay.RuralIncrease);
@@ -462,7 +461,7 @@ TEST_F(EditorTest, FirstFreeNumberOfAnEmptyOrganisationIsOne)
     EXPECT_EQ(ed->PersonnelNumberHint(), "Первый свободный табельный номер - 1");
 }
 
-TEST_F(EditorTest, TheSessionCalculatorHoldsTheEditorsLastComputation)
+TEST_F(EditorTest, TheEditorComputesThroughTheSessionCalculatorWithoutChangingIt)
 {
     const Small s = MakeSmall();
     const int64_t emp = AddEmployee(s.org, 11, "Попов", D(1, 1, 2010));
@@ -472,8 +471,11 @@ TEST_F(EditorTest, TheSessionCalculatorHoldsTheEditorsLastComputation)
     session.LoadTariffSettings(*read, s.org);
     EmployeeEditorData ed(*read, *write, s.org, TariffSettings{}, kReport, &session);
     ed.OpenEmployee(emp);
-    EXPECT_EQ(session.Pay().RatePay, ed.Totals().ratePay);
-    EXPECT_EQ(ed.Totals().ratePay, 6172.84);  // RoundMoney(12345.67 × 0.5)
-    EXPECT_EQ(session.Pay().OrdinarySenioritySum, ed.Totals().ordinarySum);
+    // the session's settings count (TariffSettings{} given to the editor would give no top-up limit)
+    const PayBreakdown pay = session.ComputeAssignmentPay(AssignmentRowFrom(ed.DSetEmpStaf.Table().Current()),
+                                                          D(1, 1, 2010), kReport, QDate(), false);
+    EXPECT_EQ(pay.RatePay, ed.Totals().ratePay);
+    EXPECT_EQ(ed.Totals().ratePay, M("6172.84"));  // RoundMoney(12345.67 × 0.5)
+    EXPECT_EQ(pay.OrdinarySenioritySum, ed.Totals().ordinarySum);
     EXPECT_EQ(ed.Totals().minimumWageTopUp, M("0"));  // 0.5 × 12 130 = 6065 < 6172.84 + 30 %
 }
