@@ -618,16 +618,11 @@ int Statement::ColumnIndex(const QString &name) const
     return -1;
 }
 
-int Statement::Column(const QString &name) const
-{
-    const int i = ColumnIndex(name);
-    if (i < 0) throw DbError("Нет поля " + name + " в запросе: " + m_sql);
-    return i;
-}
-
 Value Statement::Get(const QString &name) const
 {
-    return Get(Column(name));
+    int i = ColumnIndex(name);
+    if (i < 0) throw DbError("Нет поля " + name + " в запросе: " + m_sql);
+    return Get(i);
 }
 
 Value Statement::Get(int column) const

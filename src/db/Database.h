@@ -119,10 +119,6 @@ public:
     int ColumnCount() const { return int(m_columns.size()); }
     const std::vector<ColumnInfo> &Columns() const { return m_columns; }
     int ColumnIndex(const QString &name) const;  // -1 when absent
-    // The position of a column by name, throwing DbError when absent. Resolve the names once
-    // before a loop over the rows, then read by position:
-    //   const int rate = st.Column("EMPS_RATE");  while (st.Fetch()) use(st.Get(rate));
-    int Column(const QString &name) const;
     Value Get(int column) const;
     Value Get(const QString &name) const;        // throws DbError when there is no such column
 

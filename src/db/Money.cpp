@@ -77,37 +77,3 @@ std::optional<Money> Money::Parse(const QString &text)
     int64_t raw = whole * Scale + frac;
     return FromRaw(neg ? -raw : raw);
 }
-
-Money Money::RoundedToKopeck(double x)
-{
-    const double y = x + 0.000001;
-    const long double product = static_cast<long double>(y) * 100.0L;
-    long double whole = std::trunc(product);
-    const long double fraction = product - whole;
-    if (fraction >= 0.5L) whole += 1.0L;
-    return FromRaw(static_cast<int64_t>(whole) * 100);
-}
-
-Money Money::RoundedToTenThousandth(long double x)
-{
-    const long double scaled = x * Scale;
-    long double lower = std::floor(scaled);
-    const long double diff = scaled - lower;
-    if (diff > 0.5L || (diff == 0.5L && std::fmod(lower, 2.0L) != 0.0L)) lower += 1.0L;
-    return FromRaw(static_cast<int64_t>(lower));
-}
-
-Money Money::Rounded(double x, MoneyRounding rounding)
-{
-    return rounding == MoneyRounding::Kopeck ? RoundedToKopeck(x) : RoundedToTenThousandth(x);
-}
-
-Money Money::TimesShare(double share, MoneyRounding rounding) const
-{
-    return Rounded(ToDouble() * share, rounding);
-}
-
-Money Money::Percent(double percent, MoneyRounding rounding) const
-{
-    return Rounded(ToDouble() * percent / 100, rounding);
-}

@@ -1,22 +1,11 @@
 #pragma once
 // Fixed-point amount: a signed 64-bit count of ten-thousandths (four decimal places).
-// Stored amounts never pass through double. A product by a share or a percentage is taken
-// with TimesShare / Percent, which name their rounding rule:
-//   Money pay = rate.TimesShare(0.5, MoneyRounding::Kopeck);         // RoundMoney rule
-//   Money part = pay.Percent(12.5, MoneyRounding::TenThousandth);    // nearest 0.0001
+// Stored amounts never pass through double; only intermediate products of the tariff
+// computation do, and those come back through RoundMoney.
 #include <QString>
 #include <cstdint>
 #include <compare>
 #include <optional>
-
-// How a product of an amount and a floating factor comes back to an amount.
-enum class MoneyRounding {
-    // Half up to 0.01 after a nudge of 0.000001, so that 1.005 (stored as 1.00499999...) rounds
-    // as written; a negative amount is cut toward zero. The rule of every pay figure.
-    Kopeck,
-    // Nearest ten-thousandth, ties to even: the plain conversion of a floating value.
-    TenThousandth,
-};
 
 class Money {
 public:
@@ -40,15 +29,6 @@ public:
     QString ToString(int decimals = 2) const;
     // Rounded half away from zero to two places (plain money rounding of a stored value).
     Money RoundedTo2() const { return FromScaled(ToScaled(2), 2); }
-
-    // The amount times a share (0.25 of a rate), rounded by the given rule.
-    Money TimesShare(double share, MoneyRounding rounding) const;
-    // `percent` per cent of the amount (amount * percent / 100), rounded by the given rule.
-    Money Percent(double percent, MoneyRounding rounding) const;
-    // The rounding rules applied to a floating amount (what RoundMoney / ToFixedPoint name).
-    static Money Rounded(double x, MoneyRounding rounding);
-    static Money RoundedToKopeck(double x);
-    static Money RoundedToTenThousandth(long double x);
 
     constexpr Money operator+(Money o) const { return FromRaw(m_raw + o.m_raw); }
     constexpr Money operator-(Money o) const { return FromRaw(m_raw - o.m_raw); }

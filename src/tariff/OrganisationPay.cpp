@@ -1,4 +1,5 @@
 #include "tariff/OrganisationPay.h"
+#include "db/StatementColumns.h"
 #include "tariff/RoundMoney.h"
 #include "tariff/Staffing.h"
 #include "tariff/TariffCalculator.h"
@@ -53,9 +54,9 @@ OrganisationPayRun ComputeOrganisationPay(Transaction &tr, int organisationKey, 
         st.Set(QStringLiteral("DEP_ID_INTERNAL"), organisationKey);
         st.Open();
         ++run.statementCount;
-        const int cStf = st.Column("STF_ID"), cDep = st.Column("DEP_ID"), cProf = st.Column("PROF_ID"),
-                  cUnits = st.Column("STF_VACANCY"), cRate = st.Column("STF_RATE_AVERAGE"),
-                  cCountry = st.Column("STF_COUNTRY"), cStag = st.Column("STF_PERCENT_STAG");
+        const int cStf = RequireColumn(st, "STF_ID"), cDep = RequireColumn(st, "DEP_ID"), cProf = RequireColumn(st, "PROF_ID"),
+                  cUnits = RequireColumn(st, "STF_VACANCY"), cRate = RequireColumn(st, "STF_RATE_AVERAGE"),
+                  cCountry = RequireColumn(st, "STF_COUNTRY"), cStag = RequireColumn(st, "STF_PERCENT_STAG");
         while (st.Fetch()) {
             const PositionRow row{st.Get(cStf).toInt64(), st.Get(cRate).toMoney(), FlagSet(st.Get(cCountry)),
                                   st.Get(cStag).toDouble()};
@@ -74,11 +75,11 @@ OrganisationPayRun ComputeOrganisationPay(Transaction &tr, int organisationKey, 
         ++run.statementCount;
         // Column positions resolved once: a lookup by name per value would cost more than the
         // pay computation itself.
-        const int cEmps = st.Column("EMPS_ID"), cEmp = st.Column("EMP_ID"), cTab = st.Column("EMP_TAB"),
-                  cStage = st.Column("EMP_DSTAGE"), cSpec = st.Column("EMP_DSPECSTAG"), cDep = st.Column("DEP_ID"),
-                  cProf = st.Column("PROF_ID"), cRate = st.Column("EMPS_RATE"), cShare = st.Column("EMPS_QUANTRATE"),
-                  cCountry = st.Column("EMPS_GRADE_COUNTRY"), cHasStage = st.Column("EMPS_STAGE"),
-                  cHasSpec = st.Column("EMPS_SPECSTAG");
+        const int cEmps = RequireColumn(st, "EMPS_ID"), cEmp = RequireColumn(st, "EMP_ID"), cTab = RequireColumn(st, "EMP_TAB"),
+                  cStage = RequireColumn(st, "EMP_DSTAGE"), cSpec = RequireColumn(st, "EMP_DSPECSTAG"), cDep = RequireColumn(st, "DEP_ID"),
+                  cProf = RequireColumn(st, "PROF_ID"), cRate = RequireColumn(st, "EMPS_RATE"), cShare = RequireColumn(st, "EMPS_QUANTRATE"),
+                  cCountry = RequireColumn(st, "EMPS_GRADE_COUNTRY"), cHasStage = RequireColumn(st, "EMPS_STAGE"),
+                  cHasSpec = RequireColumn(st, "EMPS_SPECSTAG");
         while (st.Fetch()) {
             AssignmentRow a;
             a.empsId = st.Get(cEmps).toInt64();

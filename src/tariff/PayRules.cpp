@@ -1,4 +1,5 @@
 #include "tariff/PayRules.h"
+#include "db/MoneyRounding.h"
 #include "tariff/RoundMoney.h"
 
 bool SpecialSeniorityPaid(Money ordinarySum, Money specialSum)
@@ -26,7 +27,7 @@ double ProratedSum(Money sum, bool prorate, double share)
 
 Money AllowancePercentInPay(double percent, Money ratePay)
 {
-    return ratePay.Percent(percent, MoneyRounding::Kopeck);
+    return PercentOf(ratePay, percent, MoneyRounding::Kopeck);
 }
 
 double AllowanceAmountOnList(Money sum, bool prorate, double percent, Money ratePay, double share)

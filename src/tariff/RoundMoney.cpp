@@ -1,5 +1,6 @@
 #include "tariff/RoundMoney.h"
+#include "db/MoneyRounding.h"
 
-Money RoundMoney(double x) { return Money::RoundedToKopeck(x); }
+Money RoundMoney(double x) { return RoundedMoney(x, MoneyRounding::Kopeck); }
 
-Money ToFixedPoint(long double x) { return Money::RoundedToTenThousandth(x); }
+Money ToFixedPoint(long double x) { return RoundedMoney(x, MoneyRounding::TenThousandth); }

@@ -1,4 +1,5 @@
 #include "tariff/TariffCalculator.h"
+#include "db/MoneyRounding.h"
 #include "tariff/PayRules.h"
 #include "tariff/RoundMoney.h"
 #include <QStringList>
@@ -99,8 +100,8 @@ PayBreakdown TariffCalculator::ComputeAssignmentPay(const AssignmentRow &row, co
                                                     bool withAllowances) const
 {
     PayBreakdown pay;
-    if (row.ruralWork) pay.RuralIncrease = row.rate.Percent(m_settings.RuralIncreasePercent, MoneyRounding::Kopeck);
-    pay.RatePay = (row.rate + pay.RuralIncrease).TimesShare(row.share, MoneyRounding::Kopeck);
+    if (row.ruralWork) pay.RuralIncrease = PercentOf(row.rate, m_settings.RuralIncreasePercent, MoneyRounding::Kopeck);
+    pay.RatePay = TimesShare((row.rate + pay.RuralIncrease), row.share, MoneyRounding::Kopeck);
 
     double compensation = 0, stimulation = 0;
     if (withAllowances) {
@@ -116,14 +117,14 @@ PayBreakdown TariffCalculator::ComputeAssignmentPay(const AssignmentRow &row, co
         pay.OrdinarySeniorityPercent = ToFixedPoint(m.percent);
         pay.OrdinaryGroup = m.group;
     }
-    pay.OrdinarySenioritySum = pay.RatePay.Percent(pay.OrdinarySeniorityPercent.ToDouble(), MoneyRounding::Kopeck);
+    pay.OrdinarySenioritySum = PercentOf(pay.RatePay, pay.OrdinarySeniorityPercent.ToDouble(), MoneyRounding::Kopeck);
 
     if (specialStart.isValid() && specialStart < report && row.specialSeniority) {
         const SeniorityMatch m = MatchSeniority(row.empId, row.profId, specialStart, reportDate, 2);
         pay.SpecialSeniorityPercent = ToFixedPoint(m.percent);
         pay.SpecialGroup = m.group;
     }
-    pay.SpecialSenioritySum = pay.RatePay.Percent(pay.SpecialSeniorityPercent.ToDouble(), MoneyRounding::Kopeck);
+    pay.SpecialSenioritySum = PercentOf(pay.RatePay, pay.SpecialSeniorityPercent.ToDouble(), MoneyRounding::Kopeck);
 
     const Money seniority = PaidSeniority(pay.OrdinarySenioritySum, pay.SpecialSenioritySum);
     pay.TotalPay = RoundMoney(pay.RatePay.ToDouble() + compensation + stimulation + seniority.ToDouble());
@@ -135,8 +136,8 @@ PayBreakdown TariffCalculator::ComputePositionPay(const PositionRow &row, bool w
 {
     PayBreakdown pay;
     if (row.ruralWork)
-        pay.RuralIncrease = row.averageRate.Percent(m_settings.RuralIncreasePercent, MoneyRounding::Kopeck);
-    pay.RatePay = (row.averageRate + pay.RuralIncrease).TimesShare(share, MoneyRounding::Kopeck);
+        pay.RuralIncrease = PercentOf(row.averageRate, m_settings.RuralIncreasePercent, MoneyRounding::Kopeck);
+    pay.RatePay = TimesShare((row.averageRate + pay.RuralIncrease), share, MoneyRounding::Kopeck);
 
     double compensation = 0, stimulation = 0;
     if (withAllowances) {
@@ -148,7 +149,7 @@ PayBreakdown TariffCalculator::ComputePositionPay(const PositionRow &row, bool w
 
     // A position has no seniority of its own: it carries the percentage fixed on it.
     pay.OrdinarySeniorityPercent = ToFixedPoint(row.seniorityPercent);
-    pay.OrdinarySenioritySum = pay.RatePay.Percent(row.seniorityPercent, MoneyRounding::Kopeck);
+    pay.OrdinarySenioritySum = PercentOf(pay.RatePay, row.seniorityPercent, MoneyRounding::Kopeck);
     // A vacancy keeps the fractions of a kopeck of prorated sums: no final rounding to kopecks.
     pay.TotalPay = ToFixedPoint(static_cast<long double>(pay.RatePay.ToDouble()) + compensation + stimulation
                                 + pay.OrdinarySenioritySum.ToDouble());

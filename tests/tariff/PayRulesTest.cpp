@@ -1,5 +1,6 @@
 // The pay and staffing rules shared by the calculator, the editor and the report builders.
 #include "tariff/PayRules.h"
+#include "db/MoneyRounding.h"
 #include "tariff/RoundMoney.h"
 #include "tariff/Staffing.h"
 #include <gtest/gtest.h>
@@ -22,9 +23,9 @@ TEST(MoneyProducts, ShareAndPercentNameTheirRounding)
     };
     for (const Case &c : cases) {
         const Money a = M(c.amount);
-        const Money k = c.percent ? a.Percent(c.factor, MoneyRounding::Kopeck) : a.TimesShare(c.factor, MoneyRounding::Kopeck);
-        const Money t = c.percent ? a.Percent(c.factor, MoneyRounding::TenThousandth)
-                                  : a.TimesShare(c.factor, MoneyRounding::TenThousandth);
+        const Money k = c.percent ? PercentOf(a, c.factor, MoneyRounding::Kopeck) : TimesShare(a, c.factor, MoneyRounding::Kopeck);
+        const Money t = c.percent ? PercentOf(a, c.factor, MoneyRounding::TenThousandth)
+                                  : TimesShare(a, c.factor, MoneyRounding::TenThousandth);
         EXPECT_EQ(k, M(c.kopeck)) << c.amount << " " << c.factor;
         EXPECT_EQ(t, M(c.tenThousandth)) << c.amount << " " << c.factor;
         // the named rules are the ones RoundMoney and ToFixedPoint apply

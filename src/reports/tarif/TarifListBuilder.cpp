@@ -1,4 +1,5 @@
 #include "reports/tarif/TarifListBuilder.h"
+#include "db/StatementColumns.h"
 #include "reports/tarif/TarifText.h"
 #include "db/Database.h"
 #include "tariff/BatchTariffSource.h"
@@ -377,18 +378,18 @@ private:
     // Column positions of TarifAssignmentsSql, resolved once per statement.
     struct AssignmentColumns {
         explicit AssignmentColumns(const Statement &st)
-            : empsId(st.Column("EMPS_ID")), empId(st.Column("EMP_ID")), empTab(st.Column("EMP_TAB")),
-              fname(st.Column("EMP_FNAME")), nname(st.Column("EMP_NNAME")), sname(st.Column("EMP_SNAME")),
-              sex(st.Column("EMP_SEX")), dstage(st.Column("EMP_DSTAGE")), dspecstag(st.Column("EMP_DSPECSTAG")),
-              depId(st.Column("DEP_ID")), depDef(st.Column("DEP_DEF")), tcat(st.Column("EMPS_TCAT")),
-              quacId(st.Column("QUAC_ID")), profId(st.Column("PROF_ID")), profCod(st.Column("PROF_COD")),
-              profDefFull(st.Column("PROF_DEF_FULL")), profDefM(st.Column("PROF_DEF_M")),
-              profDefW(st.Column("PROF_DEF_W")), pkgId(st.Column("PKG_ID")), pkgKod(st.Column("PKG_KOD")),
-              pkgDef(st.Column("PKG_DEF_SHORT")), qualId(st.Column("QUAL_ID")), qualDef(st.Column("QUAL_DEF")),
-              etks(st.Column("EMPS_ETKS")), rate(st.Column("EMPS_RATE")), share(st.Column("EMPS_QUANTRATE")),
-              percded(st.Column("EMPS_PERCDED")), stage(st.Column("EMPS_STAGE")), specStage(st.Column("EMPS_SPECSTAG")),
-              country(st.Column("EMPS_GRADE_COUNTRY")), basic(st.Column("EMPS_BASIC")), text(st.Column("EMPS_TEXT")),
-              dquac(st.Column("EMPS_DQUAC"))
+            : empsId(RequireColumn(st, "EMPS_ID")), empId(RequireColumn(st, "EMP_ID")), empTab(RequireColumn(st, "EMP_TAB")),
+              fname(RequireColumn(st, "EMP_FNAME")), nname(RequireColumn(st, "EMP_NNAME")), sname(RequireColumn(st, "EMP_SNAME")),
+              sex(RequireColumn(st, "EMP_SEX")), dstage(RequireColumn(st, "EMP_DSTAGE")), dspecstag(RequireColumn(st, "EMP_DSPECSTAG")),
+              depId(RequireColumn(st, "DEP_ID")), depDef(RequireColumn(st, "DEP_DEF")), tcat(RequireColumn(st, "EMPS_TCAT")),
+              quacId(RequireColumn(st, "QUAC_ID")), profId(RequireColumn(st, "PROF_ID")), profCod(RequireColumn(st, "PROF_COD")),
+              profDefFull(RequireColumn(st, "PROF_DEF_FULL")), profDefM(RequireColumn(st, "PROF_DEF_M")),
+              profDefW(RequireColumn(st, "PROF_DEF_W")), pkgId(RequireColumn(st, "PKG_ID")), pkgKod(RequireColumn(st, "PKG_KOD")),
+              pkgDef(RequireColumn(st, "PKG_DEF_SHORT")), qualId(RequireColumn(st, "QUAL_ID")), qualDef(RequireColumn(st, "QUAL_DEF")),
+              etks(RequireColumn(st, "EMPS_ETKS")), rate(RequireColumn(st, "EMPS_RATE")), share(RequireColumn(st, "EMPS_QUANTRATE")),
+              percded(RequireColumn(st, "EMPS_PERCDED")), stage(RequireColumn(st, "EMPS_STAGE")), specStage(RequireColumn(st, "EMPS_SPECSTAG")),
+              country(RequireColumn(st, "EMPS_GRADE_COUNTRY")), basic(RequireColumn(st, "EMPS_BASIC")), text(RequireColumn(st, "EMPS_TEXT")),
+              dquac(RequireColumn(st, "EMPS_DQUAC"))
         {
         }
         int empsId, empId, empTab, fname, nname, sname, sex, dstage, dspecstag, depId, depDef, tcat, quacId, profId,
@@ -408,11 +409,11 @@ private:
             "ORDER BY F.STF_ID"));
         st.Set(QStringLiteral("RATL_ID1"), m_ratl1).Set(QStringLiteral("RATL_ID2"), m_ratl2);
         Open(st);
-        const int cStf = st.Column("STF_ID"), cDep = st.Column("DEP_ID"), cProf = st.Column("PROF_ID"),
-                  cCod = st.Column("PROF_COD"), cDef = st.Column("PROF_DEF_FULL"), cPkg = st.Column("PKG_ID"),
-                  cPkgKod = st.Column("PKG_KOD"), cPkgDef = st.Column("PKG_DEF_SHORT"), cUnits = st.Column("STF_VACANCY"),
-                  cRate = st.Column("STF_RATE_AVERAGE"), cStag = st.Column("STF_PERCENT_STAG"),
-                  cCountry = st.Column("STF_COUNTRY");
+        const int cStf = RequireColumn(st, "STF_ID"), cDep = RequireColumn(st, "DEP_ID"), cProf = RequireColumn(st, "PROF_ID"),
+                  cCod = RequireColumn(st, "PROF_COD"), cDef = RequireColumn(st, "PROF_DEF_FULL"), cPkg = RequireColumn(st, "PKG_ID"),
+                  cPkgKod = RequireColumn(st, "PKG_KOD"), cPkgDef = RequireColumn(st, "PKG_DEF_SHORT"), cUnits = RequireColumn(st, "STF_VACANCY"),
+                  cRate = RequireColumn(st, "STF_RATE_AVERAGE"), cStag = RequireColumn(st, "STF_PERCENT_STAG"),
+                  cCountry = RequireColumn(st, "STF_COUNTRY");
         while (st.Fetch()) {
             const int64_t depId = st.Get(cDep).toInt64(), profId = st.Get(cProf).toInt64();
             const std::optional<double> vacant = VacantShare(st.Get(cUnits).toDouble(), m_held.Of(depId, profId));
