@@ -1,6 +1,7 @@
 #include "app/WinSelectDep.h"
+#include "ui/InterfaceFonts.h"
 #include "app/BuildInfo.h"
-#include "app/DMVirmena.h"
+#include "session/DMVirmena.h"
 #include "app/OrganisationLogin.h"
 #include "platform/DecimalPoint.h"
 #include "ui/MessageBoxes.h"
@@ -46,9 +47,8 @@ protected:
 };
 }
 
-WinSelectDep::WinSelectDep(DMVirmena &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
+WinSelectDep::WinSelectDep(DMVirmena &dm, QWidget *parent) : DialogFrame(parent), m_dm(dm)
 {
-    DMVirmena::EnsureDecimalPoint();
     setObjectName(QStringLiteral("WinSelectDep"));
     setWindowTitle(QStringLiteral("Кварцит"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -190,6 +190,5 @@ void WinSelectDep::paintEvent(QPaintEvent *)
 
 void WinSelectDep::showEvent(QShowEvent *event)
 {
-    DMVirmena::ApplyInterfaceFontsIfSession(this);
-    QDialog::showEvent(event);
+    DialogFrame::showEvent(event);  // the fonts
 }

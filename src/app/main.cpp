@@ -1,5 +1,5 @@
 // Вирмена: start-up of the program.
-#include "app/DMVirmena.h"
+#include "session/DMVirmena.h"
 #include "app/MainVirmena.h"
 #include "app/HelpViewer.h"
 #include "app/StartUp.h"

@@ -1,6 +1,7 @@
 #include "personnel/EmployeeEditorData.h"
 #include "personnel/FieldInput.h"
 #include "tariff/PersonnelNumber.h"
+#include "db/UserError.h"
 #include "tariff/PayRules.h"
 #include "tariff/RoundMoney.h"
 #include "tariff/Staffing.h"
@@ -208,7 +209,7 @@ void EmployeeEditorData::SetUpDataSets()
                                          [this](const RowView &row) { return AllowanceTotal(row); });
     DSetEmpsStimulate.SetOnNewRow([this](DataSet &d) {
         if (!DSetEmpStaf.IsOpen() || DSetEmpStaf.IsEmpty())
-            throw DbError(QStringLiteral("Сначала добавьте должность работника"));
+            throw UserError(QStringLiteral("Сначала добавьте должность работника"));
         d.SetField(QStringLiteral("EMP_ID"), Value(EmployeeKey()));
     });
     DSetEmpsStimulate.AddCheck([](const DataSet &d) -> std::optional<CheckFailure> {
@@ -249,7 +250,7 @@ void EmployeeEditorData::OpenEmployee(int64_t empId)
         DSetEmpList.SetParam(QStringLiteral("EMP_ID"), empId);
         DSetEmpList.Open();
         if (DSetEmpList.IsEmpty())
-            throw DbError(QStringLiteral("Работник не найден: возможно, его удалил другой пользователь"));
+            throw UserError(QStringLiteral("Работник не найден: возможно, его удалил другой пользователь"));
     }
     OpenDetails(empId);
 }

@@ -35,7 +35,8 @@ struct ReportDefinition {
 
 class ReportRegistry {
 public:
-    // The registry with every report of the program.
+    // The registry with every report of the program (defined in ReportRegistry.cpp, library
+    // virmena_reports, above the families: a new family registers its entries there).
     static ReportRegistry &Instance();
 
     void Register(ReportDefinition def);  // a second entry of one name replaces the first

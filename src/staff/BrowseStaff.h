@@ -4,6 +4,7 @@
 // and edit (OpenMode 4), or modally from the employee editor to choose a post (OpenMode 3).
 // The rules live in StaffSchedule; this window shows its refusals and moves the focus.
 #include "staff/StaffSchedule.h"
+#include "ui/WindowFrame.h"
 #include <QWidget>
 #include <memory>
 
@@ -16,7 +17,7 @@ class QMenu;
 class QSplitter;
 class QToolButton;
 
-class BrowseStaff : public QWidget {
+class BrowseStaff : public WindowFrame {
     Q_OBJECT
 
 public:

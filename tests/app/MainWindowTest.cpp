@@ -1,5 +1,5 @@
-#include "app/CommandTable.h"
-#include "app/DMVirmena.h"
+#include "ui/CommandTable.h"
+#include "session/DMVirmena.h"
 #include "app/MainVirmena.h"
 #include "app/NewConnect.h"
 #include "app/OrganisationLogin.h"

@@ -1,7 +1,7 @@
 // The card index and the employee editor on the demonstration organisation, as the user first
 // sees them: the grid filled, every column title shown whole, the editor's pay figures filled in.
 // With VIRMENA_SCREENSHOT_DIR set the windows are also saved there as PNG files.
-#include "app/DMVirmena.h"
+#include "session/DMVirmena.h"
 #include "fixtures/SchemaDb.h"
 #include "personnel/BrowseEmpList.h"
 #include "personnel/ModifiEmpList.h"

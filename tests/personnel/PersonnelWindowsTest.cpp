@@ -3,7 +3,7 @@
 // the stored rows and the shown pay with the reports' computation, cancelling, refused input,
 // the search messages, deleting with both warnings, the stored sort, the "Картотека" command.
 #include "PersonnelTestDb.h"
-#include "app/DMVirmena.h"
+#include "session/DMVirmena.h"
 #include "app/MainVirmena.h"
 #include "personnel/BrowseEmpList.h"
 #include "personnel/ModifiEmpList.h"

@@ -1,4 +1,4 @@
-#include "app/OrganisationList.h"
+#include "session/OrganisationList.h"
 #include "db/Database.h"
 
 void OrganisationList::Open(Transaction &tr)

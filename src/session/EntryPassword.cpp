@@ -1,4 +1,4 @@
-#include "app/EntryPassword.h"
+#include "session/EntryPassword.h"
 #include "platform/Cp1251.h"
 #include <sodium.h>
 #include <array>

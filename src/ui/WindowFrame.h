@@ -1,13 +1,18 @@
 #pragma once
-// What every directory window shares: one instance at a time (the main menu's registry), the
-// decimal point forced when created, the interface fonts applied when shown, the placement
-// and column widths kept in the settings file, the open mode recorded when created (3 choose,
-// anything else browse), commands by name for the tool bars and context menus, the shared
-// edit commands, the prints, and every action run under the general error box.
+// The frame every window of the program derives from: the decimal point forced when created,
+// the session's interface fonts applied when shown, the placement and column widths kept in
+// the settings file, the open mode recorded when created (3 choose, anything else browse),
+// commands by name for the tool bars and context menus, the shared edit commands, and every
+// action run under the general error box. A new window:
+//   class MyWindow : public WindowFrame {
+//       MyWindow(DMVirmena &dm) : WindowFrame(dm, "MyWindow", "Заголовок") { ...AddCommand(...)... }
+//   };
+// Prints go through PrintOrganisationReport (reports/preview/OrganisationReport.h).
 //
 // Derived windows own their data sets; their destructors call ReleaseWidgets() first, so the
 // grids go before the data sets they show.
-#include "directories/CommandIcons.h"
+#include "ui/CommandIcons.h"
+#include <QDialog>
 #include <QKeySequence>
 #include <QWidget>
 #include <functional>
@@ -26,12 +31,12 @@ void AddGridEditCommands(QMenu *menu, DataGrid *grid);
 // Shows a key beside a menu item whose work the grid's own key handling does (Ins, Del).
 void ShowMenuKey(QAction *action, const QKeySequence &key);
 
-class DirectoryWindow : public QWidget {
+class WindowFrame : public QWidget {
     Q_OBJECT
 
 public:
-    DirectoryWindow(DMVirmena &dm, const QString &objectName, const QString &caption, QWidget *parent = nullptr);
-    ~DirectoryWindow() override;
+    WindowFrame(DMVirmena &dm, const QString &objectName, const QString &caption, QWidget *parent = nullptr);
+    ~WindowFrame() override;
 
     DMVirmena &Dm() const { return m_dm; }
     int OpenModeAtStart() const { return m_openMode; }
@@ -64,8 +69,6 @@ protected:
     void SetSelection(int flag) { m_selection = flag; }
     PlacementStorage *Placement() const { return m_placement; }
     void SetHelp(int topic);
-    // Builds a print by its report name and shows the preview.
-    void PrintReport(const QString &reportName);
     // Deletes the child widgets now (grids before the data sets they show).
     void ReleaseWidgets();
 
@@ -86,4 +89,17 @@ private:
     bool m_closing = false;
     PlacementStorage *m_placement = nullptr;
     std::map<QString, QAction *> m_commands;
+};
+
+// The frame of a dialog (connection, organisation choice, password, about): the decimal point
+// forced when made and the session's interface fonts applied when shown (none before a session
+// exists). A dialog keeps its placement itself (PlacementStorage with the parts it keeps).
+class DialogFrame : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit DialogFrame(QWidget *parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };

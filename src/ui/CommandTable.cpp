@@ -1,4 +1,4 @@
-#include "app/CommandTable.h"
+#include "ui/CommandTable.h"
 
 CommandTable &CommandTable::Instance()
 {

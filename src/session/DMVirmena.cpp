@@ -1,6 +1,7 @@
-#include "app/DMVirmena.h"
-#include "app/ConnectionSettings.h"
-#include "app/EntryPassword.h"
+#include "session/DMVirmena.h"
+#include "session/ConnectionSettings.h"
+#include "session/EntryPassword.h"
+#include "db/WriteScope.h"
 #include "platform/DecimalPoint.h"
 #include <QFont>
 #include <cassert>
@@ -96,16 +97,6 @@ void DMVirmena::LoadInterfaceFonts(const QFont &mainFont)
     Fonts = ReadInterfaceFonts(Settings(), mainFont);
 }
 
-void DMVirmena::ApplyInterfaceFonts(QWidget *window) const
-{
-    ::ApplyInterfaceFonts(window, Fonts);
-}
-
-void DMVirmena::ApplyInterfaceFontsIfSession(QWidget *window)
-{
-    if (g_instance) g_instance->ApplyInterfaceFonts(window);
-}
-
 void DMVirmena::LoadTariffSettings()
 {
     if (!m_tariffSource || m_tariffSourceOrganisation != OrganisationKey) {
@@ -128,15 +119,10 @@ void DMVirmena::TakeCurrentOrganisation()
 void DMVirmena::SaveEntryPassword(const QString &password)
 {
     const QString stored = HashEntryPassword(password);
-    try {
-        WriteTransVirmena.Start();
-        ExecSql(WriteTransVirmena,
-                QStringLiteral("UPDATE DEPARTMENT SET DEP_PASSWORD = :DEP_PASSWORD "
-                               "WHERE DEP_PARENT = 0 AND DEP_ID_INTERNAL = :DEP_ID_INTERNAL"),
-                {{QStringLiteral("DEP_PASSWORD"), stored}, {QStringLiteral("DEP_ID_INTERNAL"), OrganisationKey}});
-        WriteTransVirmena.Commit();
-    } catch (...) {
-        try { WriteTransVirmena.Rollback(); } catch (...) {}
-        throw;
-    }
+    WriteScope write(WriteTransVirmena);
+    ExecSql(WriteTransVirmena,
+            QStringLiteral("UPDATE DEPARTMENT SET DEP_PASSWORD = :DEP_PASSWORD "
+                           "WHERE DEP_PARENT = 0 AND DEP_ID_INTERNAL = :DEP_ID_INTERNAL"),
+            {{QStringLiteral("DEP_PASSWORD"), stored}, {QStringLiteral("DEP_ID_INTERNAL"), OrganisationKey}});
+    write.Commit();
 }

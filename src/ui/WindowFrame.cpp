@@ -1,12 +1,10 @@
-#include "directories/DirectoryWindow.h"
-#include "app/DMVirmena.h"
-#include "reports/ReportRegistry.h"
-#include "reports/preview/ReportPreview.h"
+#include "ui/WindowFrame.h"
+#include "ui/InterfaceFonts.h"
+#include "session/DMVirmena.h"
 #include "ui/DataGrid.h"
 #include "ui/ErrorHandler.h"
 #include "ui/HelpContext.h"
 #include "ui/Placement.h"
-#include "ui/WaitCursor.h"
 #include <QAction>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -15,7 +13,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-DirectoryWindow::DirectoryWindow(DMVirmena &dm, const QString &objectName, const QString &caption, QWidget *parent)
+WindowFrame::WindowFrame(DMVirmena &dm, const QString &objectName, const QString &caption, QWidget *parent)
     : QWidget(parent, Qt::Window), m_dm(dm)
 {
     setObjectName(objectName);
@@ -25,20 +23,20 @@ DirectoryWindow::DirectoryWindow(DMVirmena &dm, const QString &objectName, const
     m_placement = new PlacementStorage(this, dm.SettingsFileName);
 }
 
-DirectoryWindow::~DirectoryWindow() = default;
+WindowFrame::~WindowFrame() = default;
 
-QAction *DirectoryWindow::Command(const QString &name) const
+QAction *WindowFrame::Command(const QString &name) const
 {
     auto it = m_commands.find(name);
     return it == m_commands.end() ? nullptr : it->second;
 }
 
-void DirectoryWindow::ExecModal()
+void WindowFrame::ExecModal()
 {
     setWindowModality(Qt::ApplicationModal);
-    QPointer<DirectoryWindow> self(this);
+    QPointer<WindowFrame> self(this);
     QEventLoop loop;
-    connect(this, &DirectoryWindow::closed, &loop, &QEventLoop::quit);
+    connect(this, &WindowFrame::closed, &loop, &QEventLoop::quit);
     connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     show();
     raise();
@@ -46,7 +44,7 @@ void DirectoryWindow::ExecModal()
     if (self && isVisible()) loop.exec();
 }
 
-QToolBar *DirectoryWindow::NewToolBar()
+QToolBar *WindowFrame::NewToolBar()
 {
     auto *bar = new QToolBar(this);
     bar->setIconSize(QSize(16, 16));
@@ -55,7 +53,7 @@ QToolBar *DirectoryWindow::NewToolBar()
     return bar;
 }
 
-QAction *DirectoryWindow::AddCommand(const QString &name, const QString &caption, CommandIcon icon,
+QAction *WindowFrame::AddCommand(const QString &name, const QString &caption, CommandIcon icon,
                                      std::function<void()> handler, const QKeySequence &windowKey, const QString &tip)
 {
     auto *a = new QAction(MakeCommandIcon(icon), caption, this);
@@ -78,7 +76,7 @@ void ShowMenuKey(QAction *action, const QKeySequence &key)
     action->setShortcutContext(Qt::WidgetShortcut);
 }
 
-QToolButton *DirectoryWindow::AddMenuButton(QToolBar *bar, const QString &name, const QString &caption, CommandIcon icon,
+QToolButton *WindowFrame::AddMenuButton(QToolBar *bar, const QString &name, const QString &caption, CommandIcon icon,
                                             const QList<QAction *> &actions)
 {
     auto *menu = new QMenu(this);
@@ -112,49 +110,33 @@ void AddGridEditCommands(QMenu *menu, DataGrid *grid)
     add(QStringLiteral("Выделить все"), QKeySequence::SelectAll, &DataGrid::SelectAllText);
 }
 
-bool DirectoryWindow::Run(const std::function<void()> &action)
+bool WindowFrame::Run(const std::function<void()> &action)
 {
     return RunAction(this, action);
 }
 
-void DirectoryWindow::SetHelp(int topic)
+void WindowFrame::SetHelp(int topic)
 {
     SetHelpContext(this, topic);
 }
 
-void DirectoryWindow::PrintReport(const QString &reportName)
-{
-    const ReportDefinition *def = ReportRegistry::Instance().Find(reportName);
-    if (!def) return;
-    ReportParams params;
-    params.organisationKey = m_dm.OrganisationKey;
-    params.organisationName = m_dm.OrganisationName;
-    params.date = QDate::currentDate();
-    ReportDataSet data;
-    {
-        WaitCursor wait;
-        data = BuildReportData(*def, m_dm.DBVirmena, params);
-    }
-    ShowReportPreview(this, def->templateName, data);
-}
-
-void DirectoryWindow::ReleaseWidgets()
+void WindowFrame::ReleaseWidgets()
 {
     const auto widgets = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     for (QWidget *w : widgets) delete w;
 }
 
-void DirectoryWindow::showEvent(QShowEvent *event)
+void WindowFrame::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_dm.ApplyInterfaceFonts(this);
+    ApplyInterfaceFonts(this, m_dm.Fonts);
     if (!m_shown) {
         m_shown = true;
         Run([this] { OnFirstShow(); });
     }
 }
 
-void DirectoryWindow::closeEvent(QCloseEvent *event)
+void WindowFrame::closeEvent(QCloseEvent *event)
 {
     if (m_closing) {
         event->accept();
@@ -171,4 +153,15 @@ void DirectoryWindow::closeEvent(QCloseEvent *event)
     event->accept();
     QWidget::closeEvent(event);
     emit closed();
+}
+
+DialogFrame::DialogFrame(QWidget *parent) : QDialog(parent)
+{
+    DMVirmena::EnsureDecimalPoint();
+}
+
+void DialogFrame::showEvent(QShowEvent *event)
+{
+    ApplySessionFonts(this);
+    QDialog::showEvent(event);
 }

@@ -1,4 +1,4 @@
-#include "app/ConnectionSettings.h"
+#include "session/ConnectionSettings.h"
 #include "platform/SettingsFile.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "directories/CommandIcons.h"
+#include "ui/CommandIcons.h"
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>

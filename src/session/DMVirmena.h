@@ -2,21 +2,20 @@
 // The session: the one database connection of the process, its read and write transactions,
 // the organisation list, the session state every window reads, the user's interface fonts and
 // the organisation's tariff settings. It lives for the whole run; windows reach it through
-// DMVirmena::Instance(). No widget code here beyond applying fonts to a given window.
-#include "app/OrganisationList.h"
+// DMVirmena::Instance(). No widget code: windows take what they need from it (ui sits above).
+#include "session/OrganisationList.h"
 #include "db/Database.h"
 #include "db/Money.h"
 #include "platform/SettingsFile.h"
 #include "tariff/LiveTariffSource.h"
 #include "tariff/RoundMoney.h"
 #include "tariff/TariffCalculator.h"
-#include "ui/InterfaceFonts.h"
+#include "session/InterfaceFontSettings.h"
 #include <QDate>
 #include <QString>
 #include <memory>
 
 class QFont;
-class QWidget;
 
 class DMVirmena {
 public:
@@ -51,10 +50,8 @@ public:
     static void EnsureDecimalPoint();
 
     // ---- interface fonts
+    // Reads Fonts from the settings file; ui/InterfaceFonts sets them on a window.
     void LoadInterfaceFonts(const QFont &mainFont);
-    void ApplyInterfaceFonts(QWidget *window) const;
-    // For windows shown before or without a session (the login, the about window).
-    static void ApplyInterfaceFontsIfSession(QWidget *window);
 
     // ---- the tariff computation of the session's organisation (live data: a break or an
     // allowance saved a moment ago counts at once)
