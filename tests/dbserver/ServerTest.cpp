@@ -44,6 +44,7 @@ protected:
         server = new QProcess;
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("FIREBIRD_LOCK", lockDir);
+        env.remove("FIREBIRD");  // the machine's configuration, not the private root of our embedded processes
         server->setProcessEnvironment(env);
         server->start("setpriv", {"--reuid=firebird", "--regid=firebird", "--init-groups", "/usr/sbin/firebird", "-p",
                                   QString::number(port)});
