@@ -4,6 +4,7 @@
 #include "app/MainVirmena.h"
 #include "app/HelpViewer.h"
 #include "app/StartUp.h"
+#include "bulk/BulkCommands.h"
 #include "directories/DirectoryCommands.h"
 #include "directories/FormCorporate.h"
 #include "personnel/PersonnelCommands.h"
@@ -44,6 +45,7 @@ int main(int argc, char **argv)
     RegisterDirectoryCommands();
     RegisterPersonnelCommands();
     RegisterBrowseStaff();
+    RegisterBulkCommands();
 
     auto mainWindow = std::make_unique<MainVirmena>();
     auto dm = std::make_unique<DMVirmena>(SettingsFilePath(ProgramFilePath()));
