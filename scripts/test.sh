@@ -4,6 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/build.sh
+# The engine's lock files of this run alone: a test process of another run that died holding one
+# of the engine's shared locks cannot stall this one.
+export FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d /tmp/virmena-fblock.XXXXXX)}"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 --timeout 600)
 # the Debian package made from this build, checked without installing it
 ./scripts/check-package.sh build

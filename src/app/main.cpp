@@ -7,6 +7,7 @@
 #include "bulk/BulkCommands.h"
 #include "directories/DirectoryCommands.h"
 #include "directories/FormCorporate.h"
+#include "maintenance/MaintenanceCommands.h"
 #include "personnel/PersonnelCommands.h"
 #include "staff/BrowseStaff.h"
 #include "platform/EmbeddedEngine.h"
@@ -46,6 +47,7 @@ int main(int argc, char **argv)
     RegisterPersonnelCommands();
     RegisterBrowseStaff();
     RegisterBulkCommands();
+    RegisterMaintenanceCommands();
 
     auto mainWindow = std::make_unique<MainVirmena>();
     auto dm = std::make_unique<DMVirmena>(SettingsFilePath(ProgramFilePath()));

@@ -30,7 +30,10 @@ int Usage(const QString &problem = {})
     Err() << "Использование:\n"
              "  virmena-db report --list\n"
              "  virmena-db report ИМЯ БАЗА [--org КЛЮЧ] [--date ДД.ММ.ГГГГ | ГГГГ-ММ-ДД] [--form 0..4] [--emps-id КЛЮЧ]\n"
+             "                    [--variant normal|short|full] [--from ДАТА --to ДАТА] [--year ГГГГ] [--percent П] [--dep КЛЮЧ]\n"
              "                    (--pdf ФАЙЛ | --xlsx ФАЙЛ)\n"
+             "  --from и --to - период списка next-group; --dep - подразделение (с подчиненными) списка emp-by-post;\n"
+             "  --year, --percent (10, если не указан) и --dep (подразделение с подчиненными) - для отчета fund.\n"
              "Пользователь и пароль берутся из VIRMENA_USER и VIRMENA_PASSWORD (или ISC_USER и ISC_PASSWORD).\n";
     Err().flush();
     return 2;
@@ -67,7 +70,7 @@ int RunReportCommand(const QStringList &args)
         return 0;
     }
     QStringList positional;
-    QString orgText, dateText, pdf, xlsx, formText, empsText;
+    QString orgText, dateText, pdf, xlsx, formText, empsText, variantText, fromText, toText, yearText, percentText, depText;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         auto value = [&](QString &target) {
@@ -82,6 +85,12 @@ int RunReportCommand(const QStringList &args)
         else if (a == "--xlsx") ok = value(xlsx);
         else if (a == "--form") ok = value(formText);
         else if (a == "--emps-id") ok = value(empsText);
+        else if (a == "--variant") ok = value(variantText);
+        else if (a == "--from") ok = value(fromText);
+        else if (a == "--to") ok = value(toText);
+        else if (a == "--year") ok = value(yearText);
+        else if (a == "--percent") ok = value(percentText);
+        else if (a == "--dep") ok = value(depText);
         else if (a.startsWith("--")) return Usage(QStringLiteral("Неизвестный параметр %1").arg(a));
         else positional << a;
         if (!ok) return Usage(QStringLiteral("После %1 нужно значение").arg(a));
@@ -94,12 +103,20 @@ int RunReportCommand(const QStringList &args)
     if (!xlsx.isEmpty() && !def->sheet) return Fail(QStringLiteral("Отчет \"%1\" не выводится в Excel").arg(def->name));
 
     ReportParams params;
-    if (!dateText.isEmpty()) {
-        params.date = QDate::fromString(dateText, "dd.MM.yyyy");
-        if (!params.date.isValid()) params.date = QDate::fromString(dateText, "yyyy-MM-dd");
-        if (!params.date.isValid())
-            return Fail(QStringLiteral("Неверная дата \"%1\": нужна ДД.ММ.ГГГГ или ГГГГ-ММ-ДД").arg(dateText));
+    auto parseDate = [](const QString &text) {
+        QDate d = QDate::fromString(text, "dd.MM.yyyy");
+        return d.isValid() ? d : QDate::fromString(text, "yyyy-MM-dd");
+    };
+    for (const QString *text : {&dateText, &fromText, &toText}) {
+        if (!text->isEmpty() && !parseDate(*text).isValid())
+            return Fail(QStringLiteral("Неверная дата \"%1\": нужна ДД.ММ.ГГГГ или ГГГГ-ММ-ДД").arg(*text));
     }
+    if (!dateText.isEmpty()) params.date = parseDate(dateText);
+    // a period: its first day travels as the report date
+    if (!fromText.isEmpty()) params.date = parseDate(fromText);
+    if (!toText.isEmpty()) params.dateEnd = parseDate(toText);
+    if (def->name == QLatin1String("next-group") && (fromText.isEmpty() || toText.isEmpty()))
+        return Usage(QStringLiteral("Для списка next-group укажите период: --from ДАТА --to ДАТА"));
     if (!formText.isEmpty()) {
         bool ok = false;
         params.formNumber = formText.toInt(&ok);
@@ -110,6 +127,24 @@ int RunReportCommand(const QStringList &args)
         bool ok = false;
         params.empsId = empsText.toLongLong(&ok);
         if (!ok || params.empsId <= 0) return Fail(QStringLiteral("Неверный ключ назначения \"%1\"").arg(empsText));
+    }
+    params.variant = variantText;
+    if (def->name == QLatin1String("fund")) {
+        if (yearText.isEmpty()) return Usage(QStringLiteral("Для расчета фонда оплаты труда укажите год: --year ГГГГ"));
+        bool ok = false;
+        params.fundYear = yearText.toInt(&ok);
+        if (!ok || params.fundYear < 2000 || params.fundYear > 2100)
+            return Fail(QStringLiteral("Неверный год \"%1\": нужен год от 2000 до 2100").arg(yearText));
+    }
+    if (!percentText.isEmpty()) {
+        bool ok = false;
+        params.fundIncreasePercent = QString(percentText).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (!ok) return Fail(QStringLiteral("Неверный процент увеличения фонда \"%1\"").arg(percentText));
+    }
+    if (!depText.isEmpty()) {
+        bool ok = false;
+        params.department = depText.toLongLong(&ok);
+        if (!ok || params.department <= 0) return Fail(QStringLiteral("Неверный ключ подразделения \"%1\"").arg(depText));
     }
     bool orgGiven = !orgText.isEmpty();
     if (orgGiven) {
@@ -147,8 +182,9 @@ int RunReportCommand(const QStringList &args)
         db.Detach();
 
         if (!pdf.isEmpty()) {
-            if (!QFileInfo::exists(ReportTemplatePath(def->templateName)))
-                return Fail(QStringLiteral("Нет шаблона %1").arg(QDir::toNativeSeparators(ReportTemplatePath(def->templateName))));
+            const QString templatePath = ReportTemplatePath(ReportTemplateName(*def, params));
+            if (!QFileInfo::exists(templatePath))
+                return Fail(QStringLiteral("Нет шаблона %1").arg(QDir::toNativeSeparators(templatePath)));
             QStringList problems;
             PreparedReport rep = PrepareReport(*def, data, params, &problems);
             for (const QString &p : problems) Err() << QStringLiteral("Шаблон: ") << p << "\n";

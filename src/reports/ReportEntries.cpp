@@ -26,6 +26,11 @@ std::vector<const ReportDefinition *> ReportRegistry::All() const
     return out;
 }
 
+QString ReportTemplateName(const ReportDefinition &def, const ReportParams &params)
+{
+    return def.templateFor ? def.templateFor(params) : def.templateName;
+}
+
 ReportDataSet BuildReportData(const ReportDefinition &def, Database &db, const ReportParams &params)
 {
     ReportDataSet data;
@@ -38,7 +43,7 @@ ReportDataSet BuildReportData(const ReportDefinition &def, Database &db, const R
 PreparedReport PrepareReport(const ReportDefinition &def, const ReportDataSet &data, const ReportParams &params,
                              QStringList *problems)
 {
-    TemplateLoadResult loaded = LoadReportTemplate(ReportTemplatePath(def.templateName));
+    TemplateLoadResult loaded = LoadReportTemplate(ReportTemplatePath(ReportTemplateName(def, params)));
     LayoutOptions opt;
     opt.today = params.date;
     PreparedReport rep = LayoutReport(loaded.tpl, data, opt);

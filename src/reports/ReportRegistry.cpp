@@ -2,6 +2,9 @@
 // families (its own library, virmena_reports), so that no family depends on another.
 #include "reports/ReportRegistry.h"
 #include "reports/directory/DirectoryReports.h"
+#include "reports/staff/StaffReports.h"
+#include "reports/seniority/SeniorityReports.h"
+#include "reports/fund/FondReports.h"
 #include "reports/tarif/TarifReports.h"
 
 ReportRegistry &ReportRegistry::Instance()
@@ -11,6 +14,9 @@ ReportRegistry &ReportRegistry::Instance()
         // each family of reports adds its entries here
         RegisterDirectoryReports(r);
         RegisterTarifReports(r);
+        RegisterStaffReports(r);
+        RegisterSeniorityReports(r);
+        RegisterFondReports(r);
         return r;
     }();
     return registry;

@@ -38,9 +38,16 @@ protected:
     }
     void TearDown() override
     {
+        // a window refuses to close while its editor is open, so close until nothing is left
+        // showing: no window of this test may outlive the session it refers to
         ModalDriver driver;
-        for (QWidget *w : QApplication::topLevelWidgets()) w->close();
-        Settle();
+        for (int round = 0; round < 4; ++round) {
+            bool any = false;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible()) { w->close(); any = true; }
+            Settle();
+            if (!any) break;
+        }
     }
 
     Value Read(const char *sql)
