@@ -111,6 +111,18 @@ TEST(ReportRows, EveryReportOfBothDemoOrganisationsAsKept)
                     p.empsId = keys[k];
                     runs.emplace_back(QStringLiteral("-assignment%1").arg(k + 1), p);
                 }
+            } else if (def->name == QLatin1String("staff")) {
+                for (const char *variant : {"normal", "short", "full"}) {
+                    p.variant = QString::fromLatin1(variant);
+                    runs.emplace_back(QLatin1Char('-') + p.variant, p);
+                }
+            } else if (def->name == QLatin1String("fund")) {
+                // the fund of the reference year (assignments current on its 1 January)
+                p.fundYear = ReferenceDate.year();
+                runs.emplace_back(QString(), p);
+            } else if (def->name == QLatin1String("next-group")) {
+                p.dateEnd = ReferenceDate.addYears(1);
+                runs.emplace_back(QString(), p);
             } else {
                 runs.emplace_back(QString(), p);
             }
