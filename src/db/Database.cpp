@@ -366,6 +366,16 @@ DbError OverflowError()
 }
 }
 
+namespace {
+// One status for the fetches and column reads of a thread: a new status costs an allocation,
+// more than reading a value. Never freed, so nothing of the client library runs at exit.
+fbapi::Status &ThreadStatus()
+{
+    thread_local fbapi::Status *status = new fbapi::Status;
+    return *status;
+}
+}
+
 Statement::Statement(Transaction &tr, const QString &sql, Parse parse) : m_tr(tr), m_sql(sql)
 {
     if (parse == Parse::Named) {
@@ -421,12 +431,6 @@ void Statement::Prepare()
         if ((c.sqlType == SQL_TEXT || c.sqlType == SQL_VARYING) && m_outMeta->getCharSet(st.Get(), i) == 4) c.length /= 4;
         if (c.name.isEmpty()) c.name = c.field;
         m_columns.push_back(c);
-        OutSlot slot;
-        slot.offset = m_outMeta->getOffset(st.Get(), i);
-        slot.nullOffset = m_outMeta->getNullOffset(st.Get(), i);
-        slot.length = m_outMeta->getLength(st.Get(), i);
-        slot.charset = (c.sqlType == SQL_TEXT || c.sqlType == SQL_VARYING) ? m_outMeta->getCharSet(st.Get(), i) : 0;
-        m_slots.push_back(slot);
     }
     st.Check();
 }
@@ -642,8 +646,7 @@ void Statement::Open()
 bool Statement::Fetch()
 {
     if (!m_rs) throw DbError("Курсор запроса не открыт");
-    if (!m_fetchStatus) m_fetchStatus = std::make_unique<fbapi::Status>();
-    fbapi::Status &st = *m_fetchStatus;
+    fbapi::Status &st = ThreadStatus();
     int r = m_rs->fetchNext(st.Get(), m_outBuf.data());
     st.Check();
     m_rowFetched = r == IStatus::RESULT_OK;
@@ -678,12 +681,14 @@ Value Statement::Get(int column) const
     if (column < 0 || column >= int(m_columns.size())) throw DbError(QString("Нет поля номер %1").arg(column + 1));
     if (!m_rowFetched) return {};
     const unsigned char *buf = m_outBuf.data();
-    const OutSlot &slot = m_slots[size_t(column)];
+    fbapi::Status &st = ThreadStatus();
     short nullInd;
-    std::memcpy(&nullInd, buf + slot.nullOffset, sizeof nullInd);
+    std::memcpy(&nullInd, buf + m_outMeta->getNullOffset(st.Get(), column), sizeof nullInd);
     if (nullInd) return {};
-    const unsigned char *p = buf + slot.offset;
+    const unsigned char *p = buf + m_outMeta->getOffset(st.Get(), column);
     const ColumnInfo &c = m_columns[column];
+    const bool text = c.sqlType == SQL_TEXT || c.sqlType == SQL_VARYING;
+    const unsigned charset = text ? m_outMeta->getCharSet(st.Get(), column) : 0;
     auto intValue = [&](int64_t x) -> Value { return c.scale > 0 ? Value(Numeric{x, c.scale}) : Value(x); };
     switch (c.sqlType) {
     case SQL_SHORT: { int16_t x; std::memcpy(&x, p, 2); return intValue(x); }
@@ -692,18 +697,19 @@ Value Statement::Get(int column) const
     case SQL_FLOAT: { float x; std::memcpy(&x, p, 4); return Value(double(x)); }
     case SQL_DOUBLE: case SQL_D_FLOAT: { double x; std::memcpy(&x, p, 8); return Value(x); }
     case SQL_TEXT: {
-        const char *text = reinterpret_cast<const char *>(p);
-        if (slot.charset == 1) return Value(QByteArray(text, slot.length));  // OCTETS
+        const char *chars = reinterpret_cast<const char *>(p);
+        const unsigned length = m_outMeta->getLength(st.Get(), column);
+        if (charset == 1) return Value(QByteArray(chars, length));  // OCTETS
         // the padding blanks are single bytes in UTF-8: cut them before converting
-        qsizetype len = slot.length;
-        while (len > 0 && text[len - 1] == ' ') --len;
-        return Value(QString::fromUtf8(text, len));
+        qsizetype len = length;
+        while (len > 0 && chars[len - 1] == ' ') --len;
+        return Value(QString::fromUtf8(chars, len));
     }
     case SQL_VARYING: {
         uint16_t len; std::memcpy(&len, p, 2);
-        const char *text = reinterpret_cast<const char *>(p + 2);
-        if (slot.charset == 1) return Value(QByteArray(text, len));
-        return Value(QString::fromUtf8(text, len));
+        const char *chars = reinterpret_cast<const char *>(p + 2);
+        if (charset == 1) return Value(QByteArray(chars, len));
+        return Value(QString::fromUtf8(chars, len));
     }
     case SQL_TYPE_DATE: {
         ISC_DATE x; std::memcpy(&x, p, sizeof x);
@@ -724,7 +730,7 @@ Value Statement::Get(int column) const
     }
     case SQL_BOOLEAN: return Value::FromBool(*p != 0);
     case SQL_BLOB: {
-        fbapi::Status st;
+        fbapi::Status st;  // a status of its own: blob errors are read and cleared here
         ISC_QUAD id; std::memcpy(&id, p, sizeof id);
         IBlob *blob = m_tr.Db().Handle()->openBlob(st.Get(), m_tr.Handle(), &id, 0, nullptr);
         if (st.Failed()) { const_cast<fbapi::Status &>(st).Check(); }

@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-namespace fbapi { class Status; }
 namespace Firebird { class IAttachment; class ITransaction; class IStatement; class IResultSet; class IMessageMetadata; class IMaster; class IStatus; }
 
 // Ends the process: flushes the standard streams and exits without running the client library's
@@ -142,13 +141,6 @@ private:
     std::map<QString, std::vector<int>> m_paramIndex;
     QStringList m_paramNames;
     std::vector<ColumnInfo> m_columns;
-    // Where each column sits in the output buffer, read once when prepared: asking the
-    // metadata on every value read cost more than the fetch itself.
-    struct OutSlot {
-        unsigned offset = 0, nullOffset = 0, length = 0, charset = 0;
-    };
-    std::vector<OutSlot> m_slots;
-    std::unique_ptr<fbapi::Status> m_fetchStatus;  // one status for every fetch of the statement
     bool m_rowFetched = false;
 };
 

@@ -186,6 +186,11 @@ TEST(PdfExport, OwnWriterPutsTheTextWhereThePainterDoes)
     const QString info = RunTool("pdfinfo", {"-f", "1", "-l", "3", ours});
     EXPECT_TRUE(info.contains(QRegularExpression("Page\\s+2 size:\\s+842 x 595 pts"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression("Page\\s+3 size:\\s+595 x 842 pts"))) << info.toStdString();
+
+    // a report without pages gives one empty page, as through the painter
+    const QString empty = dir.filePath("empty.pdf");
+    ASSERT_TRUE(WritePdfFile(PreparedReport(), empty, &unsupported, &err));
+    EXPECT_TRUE(RunTool("pdfinfo", {empty}).contains(QRegularExpression("Pages:\\s+1\\n")));
 }
 
 TEST(PdfExport, TextItsFontLacksGoesThroughThePainter)

@@ -655,7 +655,9 @@ bool WritePdfFile(const PreparedReport &report, const QString &path, bool *unsup
     std::vector<int> pageIds;
     pageIds.reserve(report.pages.size());
     std::string c;
-    for (const PreparedPage &page : report.pages) {
+    // a report without pages still gives a file with one empty page, as the painter does
+    const std::vector<PreparedPage> blank(report.pages.empty() ? 1 : 0);
+    for (const PreparedPage &page : report.pages.empty() ? blank : report.pages) {
         const QRect box = LayoutOf(page).fullRectPoints();
         c.clear();
         if (!content.Draw(page, box.height(), c)) {

@@ -2,14 +2,13 @@
 
 int ReportDataSource::FieldIndex(const QString &field) const
 {
-    auto known = m_fieldIndexes.constFind(field);
-    if (known != m_fieldIndexes.cend()) return known.value();
-    int found = -1;
     const QStringList names = FieldNames();
-    for (int i = 0; i < names.size() && found < 0; ++i)
-        if (names[i].compare(field, Qt::CaseInsensitive) == 0) found = i;
-    m_fieldIndexes.insert(field, found);
-    return found;
+    // names are upper case and asked for so: the exact comparison finds them at once
+    const qsizetype exact = names.indexOf(field);
+    if (exact >= 0) return int(exact);
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].compare(field, Qt::CaseInsensitive) == 0) return i;
+    return -1;
 }
 
 Value ReportDataSource::FieldValue(const QString &field) const

@@ -2,7 +2,6 @@
 // What a template reads: a named table of rows with named fields. The engine only walks rows
 // by index and reads fields of the current row, so any in-memory table can stand behind it.
 #include "db/Value.h"
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -22,12 +21,8 @@ public:
     virtual Value FieldValue(int field) const = 0;
 
     // -1 when the source has no such field (case-insensitive, as field names are upper case).
-    // The names of a source do not change: each name asked for is looked up once.
     int FieldIndex(const QString &field) const;
     Value FieldValue(const QString &field) const;
-
-private:
-    mutable QHash<QString, int> m_fieldIndexes;
 };
 
 // A plain table of rows kept in memory: the source the builders fill and the tests use.
