@@ -326,6 +326,19 @@ TEST(TarifListTemplate, EveryRowKindIsPrinted)
     const QStringList cardTexts = card.PageTexts(0);
     EXPECT_TRUE(cardTexts.contains(QStringLiteral("Тарификационная карточка")));
     EXPECT_TRUE(cardTexts.contains(QStringLiteral("31 000.00")));
+    // the card ends, as the list does, with the commission's signatures in COM_KOD order
+    const int title = int(cardTexts.indexOf(QStringLiteral("Тарификационная комиссия:")));
+    ASSERT_GE(title, 0);
+    EXPECT_GT(title, cardTexts.indexOf(QStringLiteral("Месячный фонд заработной платы:")));
+    const QStringList signatures = cardTexts.mid(title);
+    const QStringList order = {QStringLiteral("Председатель комиссии"), QStringLiteral("Петров П.П."),
+                               QStringLiteral("Член комиссии"), QStringLiteral("Иванов И.И.")};
+    qsizetype at = 0;
+    for (const QString &t : order) {
+        const qsizetype i = signatures.indexOf(t, at);
+        EXPECT_GE(i, at) << t.toStdString();
+        at = i;
+    }
 }
 
 // The real program: the organisation's total of the summary list equals the sum of TotalPay over
