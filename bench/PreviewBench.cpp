@@ -4,6 +4,7 @@
 // Measured as the program does it now (the layout in the background) and as it did before (the
 // whole report laid out before the window opened). The window is offscreen. Not a test.
 //   preview_bench [DATABASE]   (without one, a database with the demonstration data is made)
+//   preview_bench DATABASE --show [--org KEY]   opens the preview of that list and waits, to look at it
 #include "db/Database.h"
 #include "reports/ReportRegistry.h"
 #include "reports/engine/ReportLayout.h"
@@ -141,6 +142,18 @@ int main(int argc, char **argv)
             org = st.Get(0).toInt();
             assignments = st.Get(1).toInt();
         }
+    }
+    const QStringList args = app.arguments();
+    if (args.contains("--show")) {
+        const int at = int(args.indexOf("--org"));
+        if (at > 0 && at + 1 < args.size()) org = args[at + 1].toInt();
+        const ReportDefinition *def = ReportRegistry::Instance().Find("tarif");
+        ReportParams params;
+        params.organisationKey = org;
+        params.date = QDate(DemoFacts::ReferenceYear, DemoFacts::ReferenceMonth, DemoFacts::ReferenceDay);
+        const ReportDataSet data = BuildReportData(*def, db, params);
+        ShowReportPreview(nullptr, def->templateName, data);
+        return 0;
     }
     std::printf("summary tarification list, organisation %d with %d assignments\n", org, assignments);
     Measure(db, org, true);  // warms the caches: fonts, templates, the database's pages

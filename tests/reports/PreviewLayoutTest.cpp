@@ -86,9 +86,11 @@ TEST(ReportPreview, PagesComeInTheBackgroundAndMakeTheWholeReport)
     PageSetup portrait = tpl->page;
     portrait.orientation = PageOrientation::Portrait;
     preview.ApplyPageSetup(portrait);
+    // the data are the preview's until its layout is done: laid out here only afterwards
+    const PreparedReport &shown = preview.Report();
     LayoutOptions opt;
     opt.page = portrait;
-    EXPECT_TRUE(preview.Report() == LayoutReport(*tpl, data, opt));
+    EXPECT_TRUE(shown == LayoutReport(*tpl, data, opt));
     EXPECT_TRUE(preview.LayoutFinished());
 }
 
