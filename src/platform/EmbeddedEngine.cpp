@@ -1,4 +1,5 @@
 #include "platform/EmbeddedEngine.h"
+#include "platform/EngineMutexes.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -11,8 +12,11 @@
 #ifndef VIRMENA_FIREBIRD_CHARSET_MODULE
 #define VIRMENA_FIREBIRD_CHARSET_MODULE ""
 #endif
-#ifndef VIRMENA_FIREBIRD_LOCK_DEFAULT
-#define VIRMENA_FIREBIRD_LOCK_DEFAULT "/tmp/firebird"
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 QString EngineConfigText()
@@ -73,16 +77,6 @@ bool MakeEngineRoot(const QString &folder, const QString &charsetModule, QString
     return true;
 }
 
-QString ChooseLockFolder(const QString &userSetting, const QString &engineDefault, const QString &fallback)
-{
-    if (!userSetting.isEmpty()) return {};
-    const QFileInfo def(engineDefault);
-    // The engine makes its folder when it is missing; one made group-only by the server
-    // package takes no files of ours, and the engine would then fail on every attach.
-    if (!def.exists() || (def.isDir() && def.isWritable() && def.isExecutable())) return {};
-    return fallback;
-}
-
 #ifdef Q_OS_WIN
 
 EmbeddedEngineSetup PrepareEmbeddedEngine()
@@ -99,18 +93,46 @@ QStringList ProgramsUsingFile(const QString &)
 
 #else
 
+QString PrivateLockFolder()
+{
+    // In /tmp, not the home folder: the engine maps its lock files into memory and needs them
+    // on a local disk; named by the user alone, so every process of the user finds the same one
+    // whatever its environment.
+    return QStringLiteral("/tmp/virmena-firebird-%1").arg(getuid());
+}
+
+bool MakePrivateFolder(const QString &path, QString *error)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return Fail(error, QStringLiteral("cannot make %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+    // Another user could have made it first in the shared /tmp: the engine's files there steer
+    // this process's locks, so only a real folder of ours that nobody else may write is taken.
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return Fail(error, QStringLiteral("%1 is not a folder").arg(path));
+    if (st.st_uid != getuid())
+        return Fail(error, QStringLiteral("%1 belongs to another user").arg(path));
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return Fail(error, QStringLiteral("%1 may be written by other users").arg(path));
+    return true;
+}
+
 EmbeddedEngineSetup PrepareEmbeddedEngine()
 {
     EmbeddedEngineSetup setup;
-    // Off unless asked for: in the shared mode every process on the machine meets in the
-    // engine's shared memory, and one that dies while holding its user-mapping mutex (seen
-    // under parallel test runs) leaves every later attach of the others waiting for ever.
-    if (qEnvironmentVariable("VIRMENA_SHARED_DATABASE") != QLatin1String("1")) {
-        setup.problem = QStringLiteral("the shared mode is off (VIRMENA_SHARED_DATABASE=1 turns it on)");
+    if (qEnvironmentVariable("VIRMENA_SHARED_DATABASE") == QLatin1String("0")) {
+        setup.problem = QStringLiteral("the shared mode is turned off (VIRMENA_SHARED_DATABASE=0)");
         return setup;
     }
     if (!qEnvironmentVariableIsEmpty("FIREBIRD")) {
         setup.problem = QStringLiteral("FIREBIRD is set by the user: its configuration is used as it is");
+        return setup;
+    }
+    // In the shared mode our processes meet in the engine's shared memory; without the recovery
+    // one killed at the wrong moment would stall the others for good (EngineMutexes.c).
+    if (!EngineMutexesRecoverable()) {
+        setup.problem = QStringLiteral("the program does not export its engine mutex functions (EngineMutexes.c)");
         return setup;
     }
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
@@ -118,18 +140,22 @@ EmbeddedEngineSetup PrepareEmbeddedEngine()
         setup.problem = QStringLiteral("no cache folder for the engine's root");
         return setup;
     }
-    const QString base = cache + QStringLiteral("/virmena");
-    const QString root = base + QStringLiteral("/firebird3");
+    const QString root = cache + QStringLiteral("/virmena/firebird3");
     QString error;
     if (!MakeEngineRoot(root, QString::fromUtf8(VIRMENA_FIREBIRD_CHARSET_MODULE), &error)) {
         // without the root the engine still works, for one process at a time
         setup.problem = error;
         return setup;
     }
-    const QString lock = ChooseLockFolder(qEnvironmentVariable("FIREBIRD_LOCK"),
-                                          QString::fromUtf8(VIRMENA_FIREBIRD_LOCK_DEFAULT), base + QStringLiteral("/lock"));
-    if (!lock.isEmpty()) {
-        QDir().mkpath(lock);
+    // Every process sharing a file must use one lock folder. Ours, not the engine's /tmp/firebird
+    // shared with every Firebird program of the machine: a program there made without the
+    // recovery could still leave a mutex locked for good.
+    if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
+        const QString lock = PrivateLockFolder();
+        if (!MakePrivateFolder(lock, &error)) {
+            setup.problem = error;
+            return setup;
+        }
         qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
         setup.lockDir = lock;
     }
