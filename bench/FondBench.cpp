@@ -29,7 +29,7 @@ void Measure(Database &db, int org, const char *name, int runs)
     int64_t rows = 0;
     auto plainOn = [&](const QDate &d) {
         return Best(runs, [&] {
-            Statement st(tr, QString::fromUtf8(CurrentAssignmentsSql()));
+            Statement st(tr, CurrentAssignmentsSql());
             st.Set("DEP_ID_INTERNAL", org).Set("EMPS_DATA", d);
             st.Open();
             rows = 0;

@@ -10,6 +10,7 @@ PKGS=(
   fonts-dejavu-core fonts-liberation2
   xvfb xauth poppler-utils
   dpkg-dev file lintian
+  python3
 )
 missing=()
 for p in "${PKGS[@]}"; do

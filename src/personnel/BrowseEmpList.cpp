@@ -1,5 +1,6 @@
 #include "personnel/BrowseEmpList.h"
-#include "app/DMVirmena.h"
+#include "ui/InterfaceFonts.h"
+#include "session/DMVirmena.h"
 #include "personnel/FormFondPay.h"
 #include "personnel/FormPeriod.h"
 #include "personnel/ModifiEmpList.h"
@@ -170,7 +171,7 @@ void RegisterCardIndexPrint(const QString &item, CardIndexPrint print)
 }
 
 BrowseEmpList::BrowseEmpList(DMVirmena &dm)
-    : DirectoryWindow(dm, QStringLiteral("BrowseEmpList"), QStringLiteral("Картотека работников"))
+    : WindowFrame(dm, QStringLiteral("BrowseEmpList"), QStringLiteral("Картотека работников"))
 {
     SetHelp(1012);
     setMinimumSize(700, 400);
@@ -417,7 +418,7 @@ void BrowseEmpList::OpenEditor(int openMode, int64_t empId)
     if (m_editor) return;
     auto *editor = new ModifiEmpList(Dm(), openMode, empId, E_Date->date());
     m_editor = editor;
-    Dm().ApplyInterfaceFonts(editor);
+    ApplyInterfaceFonts(editor, Dm().Fonts);
     connect(editor, &QObject::destroyed, this, [this] { EditorClosed(); });
     ShowModelessEditor(this, editor);
 }

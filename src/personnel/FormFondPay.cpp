@@ -1,5 +1,6 @@
 #include "personnel/FormFondPay.h"
-#include "app/DMVirmena.h"
+#include "session/DMVirmena.h"
+#include "ui/InterfaceFonts.h"
 #include "reports/fund/FondBuilder.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Placement.h"
@@ -148,6 +149,6 @@ void FormFondPay::NOkClick()
 
 void FormFondPay::showEvent(QShowEvent *event)
 {
-    DMVirmena::ApplyInterfaceFontsIfSession(this);
+    ApplySessionFonts(this);
     QDialog::showEvent(event);
 }

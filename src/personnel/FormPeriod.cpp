@@ -1,5 +1,6 @@
 #include "personnel/FormPeriod.h"
-#include "app/DMVirmena.h"
+#include "session/DMVirmena.h"
+#include "ui/InterfaceFonts.h"
 #include "reports/seniority/SeniorityBuilders.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Placement.h"
@@ -86,7 +87,7 @@ void FormPeriod::ClearField(QDateEdit *field)
 
 void FormPeriod::showEvent(QShowEvent *event)
 {
-    m_dm.ApplyInterfaceFonts(this);
+    ApplyInterfaceFonts(this, m_dm.Fonts);
     QDialog::showEvent(event);
 }
 

@@ -54,7 +54,8 @@ QString ReportTemplateName(const ReportDefinition &def, const ReportParams &para
 
 class ReportRegistry {
 public:
-    // The registry with every report of the program.
+    // The registry with every report of the program (defined in ReportRegistry.cpp, library
+    // virmena_reports, above the families: a new family registers its entries there).
     static ReportRegistry &Instance();
 
     void Register(ReportDefinition def);  // a second entry of one name replaces the first

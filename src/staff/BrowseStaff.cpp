@@ -1,6 +1,7 @@
 #include "staff/BrowseStaff.h"
-#include "app/CommandTable.h"
-#include "app/DMVirmena.h"
+#include "ui/InterfaceFonts.h"
+#include "ui/CommandTable.h"
+#include "session/DMVirmena.h"
 #include "directories/FormCorporate.h"
 #include "reports/staff/print/StaffPrint.h"
 #include "ui/DataGrid.h"
@@ -60,12 +61,10 @@ void ShowModalAndWait(QWidget *w)
 }
 }
 
-BrowseStaff::BrowseStaff(DMVirmena &dm, QWidget *parent) : QWidget(parent, Qt::Window), m_dm(dm)
+BrowseStaff::BrowseStaff(DMVirmena &dm, QWidget *parent)
+    : WindowFrame(dm, QLatin1String(WindowName), QStringLiteral("Штатное расписание"), parent), m_dm(dm)
 {
-    DMVirmena::EnsureDecimalPoint();
-    m_openMode = dm.OpenMode;
-    setObjectName(QLatin1String(WindowName));
-    setWindowTitle(QStringLiteral("Штатное расписание"));
+    m_openMode = OpenModeAtStart();
     SetHelpContext(this, 1030);
     setMinimumSize(700, 300);
     resize(1150, 640);
@@ -110,7 +109,8 @@ BrowseStaff::BrowseStaff(DMVirmena &dm, QWidget *parent) : QWidget(parent, Qt::W
 
     BuildMenus();
 
-    auto *placement = new PlacementStorage(this, dm.SettingsFileName);
+    PlacementStorage *placement = Placement();
+    placement->RestoreGeometry();  // over the designed size set just now
     placement->AddSplitter(SplitterTree);
     DBGDSetStaff->KeepColumnWidths(placement);
 
@@ -572,8 +572,7 @@ void BrowseStaff::NExitClick()
 
 void BrowseStaff::showEvent(QShowEvent *event)
 {
-    m_dm.ApplyInterfaceFonts(this);
-    QWidget::showEvent(event);
+    WindowFrame::showEvent(event);  // the fonts
     if (m_shownOnce) return;
     m_shownOnce = true;
     SortPositionsBy(0);

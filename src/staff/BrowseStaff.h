@@ -5,6 +5,7 @@
 // The rules live in StaffSchedule; this window shows its refusals and moves the focus.
 #include "reports/staff/StaffListBuilder.h"
 #include "staff/StaffSchedule.h"
+#include "ui/WindowFrame.h"
 #include <QWidget>
 #include <memory>
 
@@ -18,7 +19,7 @@ class QSplitter;
 class QToolButton;
 struct ReportParams;
 
-class BrowseStaff : public QWidget {
+class BrowseStaff : public WindowFrame {
     Q_OBJECT
 
 public:

@@ -1,5 +1,5 @@
 // The parameters window of the payroll fund and the two items of the card index's print menu.
-#include "app/DMVirmena.h"
+#include "session/DMVirmena.h"
 #include "fund/FondFixture.h"
 #include "personnel/BrowseEmpList.h"
 #include "personnel/FormFondPay.h"

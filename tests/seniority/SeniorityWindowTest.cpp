@@ -1,6 +1,6 @@
 // The four prints from the card index as the user runs them, offscreen: the menu items enabled,
 // the period window with its checks, a filter typed in the grid narrowing "Список по фильтру" only.
-#include "app/DMVirmena.h"
+#include "session/DMVirmena.h"
 #include "personnel/BrowseEmpList.h"
 #include "personnel/FormPeriod.h"
 #include "reports/preview/ReportPreview.h"

@@ -1,7 +1,7 @@
 // The staff schedule window on the demonstration hospital: browse mode from the menu, choose
 // mode for the employee editor, refusals and confirmations as the user sees them, pending edits
 // on the way out, the settings window of the header.
-#include "app/DMVirmena.h"
+#include "session/DMVirmena.h"
 #include "app/MainVirmena.h"
 #include "fixtures/SchemaDb.h"
 #include "staff/BrowseStaff.h"

@@ -1,7 +1,10 @@
 #include "reports/fund/FondBuilder.h"
 #include "db/Database.h"
+#include "db/StatementColumns.h"
 #include "reports/tarif/TarifListBuilder.h"
 #include "tariff/BatchTariffSource.h"
+#include "tariff/PayRules.h"
+#include "tariff/Staffing.h"
 #include "tariff/TariffCalculator.h"
 #include "tariff/TariffData.h"
 #include "tariff/TariffSettings.h"
@@ -59,10 +62,10 @@ struct FondRow {
     {
         const double total = pay.TotalPay.ToDouble();
         quantrate = Stored2(quantrate.ToDouble() + share);
-        fondMonth = Stored2(fondMonth.ToDouble() + pay.RatePay);
+        fondMonth = Stored2(fondMonth.ToDouble() + pay.RatePay.ToDouble());
         country = Stored2(country.ToDouble() + pay.RuralIncrease.ToDouble());
-        badComp = Stored2(badComp.ToDouble() + pay.CompensationSum);
-        badStim = Stored2(badStim.ToDouble() + pay.StimulationSum);
+        badComp = Stored2(badComp.ToDouble() + pay.CompensationSum.ToDouble());
+        badStim = Stored2(badStim.ToDouble() + pay.StimulationSum.ToDouble());
         stage = Stored2(stage.ToDouble() + seniority.ToDouble());
         itogoFond = Stored2(itogoFond.ToDouble() + total);
         itogoFondPercent = Stored2(itogoFondPercent.ToDouble() + (total + total * percent / 100));
@@ -176,39 +179,44 @@ private:
             "S.EMPS_BASIC "
             "FROM EMPSTAF S JOIN EMPLIST E ON E.EMP_ID = S.EMP_ID "
             "JOIN PROFESSION P ON P.PROF_ID = S.PROF_ID JOIN PKG K ON K.PKG_ID = P.PKG_ID "
-            "WHERE E.DEP_ID_INTERNAL = :DEP_ID_INTERNAL "
-            "AND (S.EMPS_DDISM IS NULL OR S.EMPS_DDISM >= :EMPS_DATA) "
-            "AND (S.EMPS_DADM IS NULL OR S.EMPS_DADM <= :EMPS_DATA) "
-            "ORDER BY K.PKG_KOD, S.EMPS_ID"));
+            "WHERE E.DEP_ID_INTERNAL = :DEP_ID_INTERNAL AND ") + CurrentOnDateSql(QStringLiteral("S")) +
+            QStringLiteral(" ORDER BY K.PKG_KOD, S.EMPS_ID"));
         st.Set(QStringLiteral("DEP_ID_INTERNAL"), m_p.organisationKey).Set(QStringLiteral("EMPS_DATA"), m_date);
         st.Open();
         ++m_statements;
         const QString mainLabel = QString::fromUtf8(FondText::MainPosts);
         const QString partLabel = QString::fromUtf8(FondText::PartTime);
+        const int cEmps = RequireColumn(st, "EMPS_ID"), cEmp = RequireColumn(st, "EMP_ID"),
+                  cProf = RequireColumn(st, "PROF_ID"), cDep = RequireColumn(st, "DEP_ID"),
+                  cPkg = RequireColumn(st, "PKG_ID"), cPkgKod = RequireColumn(st, "PKG_KOD"),
+                  cPkgDef = RequireColumn(st, "PKG_DEF_SHORT"), cDstage = RequireColumn(st, "EMP_DSTAGE"),
+                  cDspec = RequireColumn(st, "EMP_DSPECSTAG"), cRate = RequireColumn(st, "EMPS_RATE"),
+                  cShare = RequireColumn(st, "EMPS_QUANTRATE"), cCountry = RequireColumn(st, "EMPS_GRADE_COUNTRY"),
+                  cStage = RequireColumn(st, "EMPS_STAGE"), cSpec = RequireColumn(st, "EMPS_SPECSTAG"),
+                  cBasic = RequireColumn(st, "EMPS_BASIC");
         while (st.Fetch()) {
             AssignmentRow a;
-            a.empsId = st.Get(0).toInt64();
-            a.empId = st.Get(1).toInt64();
-            a.profId = st.Get(2).toInt64();
-            const int64_t depId = st.Get(3).toInt64();
-            a.rate = st.Get(9).toMoney();
-            a.share = st.Get(10).toDouble();
-            a.ruralWork = FlagSet(st.Get(11));
-            a.ordinarySeniority = FlagSet(st.Get(12));
-            a.specialSeniority = FlagSet(st.Get(13));
+            a.empsId = st.Get(cEmps).toInt64();
+            a.empId = st.Get(cEmp).toInt64();
+            a.profId = st.Get(cProf).toInt64();
+            const int64_t depId = st.Get(cDep).toInt64();
+            a.rate = st.Get(cRate).toMoney();
+            a.share = st.Get(cShare).toDouble();
+            a.ruralWork = FlagSet(st.Get(cCountry));
+            a.ordinarySeniority = FlagSet(st.Get(cStage));
+            a.specialSeniority = FlagSet(st.Get(cSpec));
             // every assignment of the position's department and profession holds its rates,
             // whichever part of the tree is costed
-            m_occupied[{depId, a.profId}] += a.share;
+            m_held.Add(depId, a.profId, a.share);
             if (!InBranch(depId)) continue;
 
-            m_calc.ComputeAssignmentPay(a, st.Get(7).toDate(), m_date, st.Get(8).toDate(), true);
-            const PayBreakdown &pay = m_calc.Pay();
-            const Money seniority = pay.OrdinarySenioritySum >= pay.SpecialSenioritySum ? pay.OrdinarySenioritySum
-                                                                                          : pay.SpecialSenioritySum;
-            const int64_t pkgId = st.Get(4).toInt64();
-            const Value pkgKod = KeyOrNull(st.Get(5));
-            const bool partTime = FlagSet(st.Get(14));
-            FondRow &group = Find(pkgId, pkgKod, FondGroup, st.Get(6).toString());
+            const PayBreakdown pay =
+                m_calc.ComputeAssignmentPay(a, st.Get(cDstage).toDate(), m_date, st.Get(cDspec).toDate(), true);
+            const Money seniority = PaidSeniority(pay.OrdinarySenioritySum, pay.SpecialSenioritySum);
+            const int64_t pkgId = st.Get(cPkg).toInt64();
+            const Value pkgKod = KeyOrNull(st.Get(cPkgKod));
+            const bool partTime = FlagSet(st.Get(cBasic));
+            FondRow &group = Find(pkgId, pkgKod, FondGroup, st.Get(cPkgDef).toString());
             group.Add(a.share, pay, seniority, m_p.increasePercent);
             if (pay.MinimumWageTopUp > Money()) group.AddTopUp(pay.MinimumWageTopUp);
             FondRow &sub = Find(pkgId, pkgKod, partTime ? FondPartTime : FondMain, partTime ? partLabel : mainLabel);
@@ -228,24 +236,26 @@ private:
         st.Open();
         ++m_statements;
         const QString label = QString::fromUtf8(FondText::Vacancies);
+        const int cStf = RequireColumn(st, "STF_ID"), cDep = RequireColumn(st, "DEP_ID"),
+                  cProf = RequireColumn(st, "PROF_ID"), cPkg = RequireColumn(st, "PKG_ID"),
+                  cPkgKod = RequireColumn(st, "PKG_KOD"), cPkgDef = RequireColumn(st, "PKG_DEF_SHORT"),
+                  cUnits = RequireColumn(st, "STF_VACANCY"), cAverage = RequireColumn(st, "STF_RATE_AVERAGE"),
+                  cPercent = RequireColumn(st, "STF_PERCENT_STAG"), cCountry = RequireColumn(st, "STF_COUNTRY");
         while (st.Fetch()) {
-            const int64_t depId = st.Get(1).toInt64(), profId = st.Get(2).toInt64();
+            const int64_t depId = st.Get(cDep).toInt64(), profId = st.Get(cProf).toInt64();
             if (!InBranch(depId)) continue;
-            const double units = st.Get(6).toDouble();
-            auto occ = m_occupied.find({depId, profId});
-            const double held = occ == m_occupied.end() ? 0 : occ->second;
-            if (!(held < units)) continue;
-            const double vacant = units - held;
+            const std::optional<double> vacancy = VacantShare(st.Get(cUnits).toDouble(), m_held.Of(depId, profId));
+            if (!vacancy) continue;
+            const double vacant = *vacancy;
             PositionRow p;
-            p.stfId = st.Get(0).toInt64();
-            p.averageRate = st.Get(7).toMoney();
-            p.seniorityPercent = st.Get(8).toDouble();
-            p.ruralWork = FlagSet(st.Get(9));
-            m_calc.ComputePositionPay(p, true, vacant);
-            const PayBreakdown &pay = m_calc.Pay();
-            const int64_t pkgId = st.Get(3).toInt64();
-            const Value pkgKod = KeyOrNull(st.Get(4));
-            Find(pkgId, pkgKod, FondGroup, st.Get(5).toString())
+            p.stfId = st.Get(cStf).toInt64();
+            p.averageRate = st.Get(cAverage).toMoney();
+            p.seniorityPercent = st.Get(cPercent).toDouble();
+            p.ruralWork = FlagSet(st.Get(cCountry));
+            const PayBreakdown pay = m_calc.ComputePositionPay(p, true, vacant);
+            const int64_t pkgId = st.Get(cPkg).toInt64();
+            const Value pkgKod = KeyOrNull(st.Get(cPkgKod));
+            Find(pkgId, pkgKod, FondGroup, st.Get(cPkgDef).toString())
                 .Add(vacant, pay, pay.OrdinarySenioritySum, m_p.increasePercent);
             Find(pkgId, pkgKod, FondVacancies, label).Add(vacant, pay, pay.OrdinarySenioritySum, m_p.increasePercent);
         }
@@ -278,7 +288,7 @@ private:
     bool m_limited = false;
     std::unordered_set<int64_t> m_branch;
     TariffCalculator m_calc;
-    std::map<std::pair<int64_t, int64_t>, double> m_occupied;  // (DEP_ID, PROF_ID) -> rates held on the date
+    SharesHeld m_held;  // rates held on the date per position
     std::vector<FondRow> m_rows;
     std::map<std::pair<int64_t, int>, size_t> m_index;  // (PKG_ID, NPP) -> row
 };
@@ -320,43 +330,64 @@ public:
         std::vector<Sum> sums;
         std::map<std::vector<int64_t>, size_t> index;  // the six identifying values, NULL as INT64_MIN
 
-        Statement st(m_tr, QString::fromUtf8(TarifAssignmentsSql()));
-        st.Set(QStringLiteral("DEP_ID_INTERNAL"), m_p.organisationKey)
-            .Set(QStringLiteral("RATL_ID1"), 1)
-            .Set(QStringLiteral("RATL_ID2"), 4)
-            .Set(QStringLiteral("EMPS_DATA"), m_p.date);
+        // the assignments of lists 1 to 4 current on the date: only the columns the pay and the
+        // grouping need (the list's own select carries names and texts this report never prints)
+        Statement st(m_tr, QStringLiteral(
+            "SELECT S.EMPS_ID, S.EMP_ID, E.EMP_DSTAGE, E.EMP_DSPECSTAG, S.QUAC_ID, S.PROF_ID, P.PROF_COD, "
+            "P.PROF_DEF_FULL, K.PKG_ID, K.PKG_KOD, K.PKG_DEF_SHORT, K.RATL_ID, S.QUAL_ID, Q.QUAL_DEF, S.EMPS_ETKS, "
+            "S.EMPS_RATE, S.EMPS_QUANTRATE, S.EMPS_STAGE, S.EMPS_SPECSTAG, S.EMPS_GRADE_COUNTRY "
+            "FROM EMPSTAF S "
+            "JOIN EMPLIST E ON E.EMP_ID = S.EMP_ID "
+            "JOIN PROFESSION P ON P.PROF_ID = S.PROF_ID "
+            "JOIN PKG K ON K.PKG_ID = P.PKG_ID "
+            "JOIN DEPARTMENT D ON D.DEP_ID = S.DEP_ID "
+            "LEFT JOIN QUALIFICLEVEL Q ON Q.QUAL_ID = S.QUAL_ID "
+            "WHERE D.DEP_ID_INTERNAL = :DEP_ID_INTERNAL AND K.RATL_ID BETWEEN 1 AND 4 AND ") +
+            CurrentOnDateSql(QStringLiteral("S")) + QStringLiteral(" ORDER BY S.EMPS_ID"));
+        st.Set(QStringLiteral("DEP_ID_INTERNAL"), m_p.organisationKey).Set(QStringLiteral("EMPS_DATA"), m_p.date);
         st.Open();
         ++m_statements;
+        const int cEmps = RequireColumn(st, "EMPS_ID"), cEmp = RequireColumn(st, "EMP_ID"),
+                  cDstage = RequireColumn(st, "EMP_DSTAGE"), cDspec = RequireColumn(st, "EMP_DSPECSTAG"),
+                  cQuac = RequireColumn(st, "QUAC_ID"), cProf = RequireColumn(st, "PROF_ID"),
+                  cProfCod = RequireColumn(st, "PROF_COD"), cProfDef = RequireColumn(st, "PROF_DEF_FULL"),
+                  cPkg = RequireColumn(st, "PKG_ID"), cPkgKod = RequireColumn(st, "PKG_KOD"),
+                  cPkgDef = RequireColumn(st, "PKG_DEF_SHORT"), cRatl = RequireColumn(st, "RATL_ID"),
+                  cQual = RequireColumn(st, "QUAL_ID"), cQualDef = RequireColumn(st, "QUAL_DEF"),
+                  cEtks = RequireColumn(st, "EMPS_ETKS"), cRate = RequireColumn(st, "EMPS_RATE"),
+                  cShare = RequireColumn(st, "EMPS_QUANTRATE"), cStage = RequireColumn(st, "EMPS_STAGE"),
+                  cSpec = RequireColumn(st, "EMPS_SPECSTAG"), cCountry = RequireColumn(st, "EMPS_GRADE_COUNTRY");
         auto key = [](const Value &v) { return v.isNull() ? INT64_MIN : v.toInt64(); };
         while (st.Fetch()) {
-            // columns in the order of TarifAssignmentsSql
             AssignmentRow a;
-            a.empsId = st.Get(0).toInt64();
-            a.empId = st.Get(1).toInt64();
-            a.profId = st.Get(13).toInt64();
-            a.rate = st.Get(25).toMoney();
-            a.share = st.Get(26).toDouble();
-            a.ordinarySeniority = FlagSet(st.Get(28));
-            a.specialSeniority = FlagSet(st.Get(29));
-            a.ruralWork = FlagSet(st.Get(30));
-            calc.ComputeAssignmentPay(a, st.Get(7).toDate(), m_p.date, st.Get(8).toDate(), true);
+            a.empsId = st.Get(cEmps).toInt64();
+            a.empId = st.Get(cEmp).toInt64();
+            a.profId = st.Get(cProf).toInt64();
+            a.rate = st.Get(cRate).toMoney();
+            a.share = st.Get(cShare).toDouble();
+            a.ordinarySeniority = FlagSet(st.Get(cStage));
+            a.specialSeniority = FlagSet(st.Get(cSpec));
+            a.ruralWork = FlagSet(st.Get(cCountry));
+            const PayBreakdown pay =
+                calc.ComputeAssignmentPay(a, st.Get(cDstage).toDate(), m_p.date, st.Get(cDspec).toDate(), true);
 
-            const Value ratl = KeyOrNull(st.Get(21)), pkg = KeyOrNull(st.Get(18)), qual = KeyOrNull(st.Get(22)),
-                        prof = KeyOrNull(st.Get(13)), quac = KeyOrNull(st.Get(12)), etks = KeyOrNull(st.Get(24));
+            const Value ratl = KeyOrNull(st.Get(cRatl)), pkg = KeyOrNull(st.Get(cPkg)),
+                        qual = KeyOrNull(st.Get(cQual)), prof = KeyOrNull(st.Get(cProf)),
+                        quac = KeyOrNull(st.Get(cQuac)), etks = KeyOrNull(st.Get(cEtks));
             auto [it, fresh] = index.try_emplace({key(ratl), key(pkg), key(qual), key(prof), key(quac), key(etks)},
                                                  sums.size());
             if (fresh) {
                 std::vector<Value> v(17);
                 v[0] = ratl;
                 v[2] = pkg;
-                v[3] = st.Get(20).toString();
-                v[4] = KeyOrNull(st.Get(19));
+                v[3] = st.Get(cPkgDef).toString();
+                v[4] = KeyOrNull(st.Get(cPkgKod));
                 v[6] = prof;
-                v[7] = KeyOrNull(st.Get(14));
-                v[8] = st.Get(15).toString();
+                v[7] = KeyOrNull(st.Get(cProfCod));
+                v[8] = st.Get(cProfDef).toString();
                 v[9] = quac;
                 v[11] = qual;
-                v[12] = st.Get(23).toString();
+                v[12] = st.Get(cQualDef).toString();
                 v[13] = etks;
                 // names from the directories, where the key is found there
                 if (!quac.isNull())
@@ -366,7 +397,7 @@ public:
                 sums.push_back({std::move(v), Money(), 0});
             }
             Sum &s = sums[it->second];
-            s.fond += calc.Pay().TotalPay;
+            s.fond += pay.TotalPay;
             ++s.count;
         }
         for (Sum &s : sums) {
@@ -376,14 +407,14 @@ public:
         }
         out.rows->Sort({{"RATL_ID"}, {"PKG_KOD"}, {"QUAL_DEF"}, {"PROF_COD"}, {"QUAC_ID", true}, {"EMPS_ETKS"}});
         MemTable &t = *out.rows;
-        const int cRatl = t.ColumnIndex("RATL_ID"), cPkg = t.ColumnIndex("PKG_ID"), cQual = t.ColumnIndex("QUAL_DEF"),
-                  cProf = t.ColumnIndex("PROF_ID"), cShow = t.ColumnIndex("PROF_SHOW");
+        const int tRatl = t.ColumnIndex("RATL_ID"), tPkg = t.ColumnIndex("PKG_ID"), tQual = t.ColumnIndex("QUAL_DEF"),
+                  tProf = t.ColumnIndex("PROF_ID"), tShow = t.ColumnIndex("PROF_SHOW");
         for (int r = 0; r < t.RecordCount(); ++r) {
             bool show = r == 0;
             if (!show)
-                for (int c : {cRatl, cPkg, cQual, cProf})
+                for (int c : {tRatl, tPkg, tQual, tProf})
                     show = show || Value::Compare(t.ValueAt(r, c), t.ValueAt(r - 1, c)) != 0;
-            t.SetValueAt(r, cShow, show ? 1 : 0);
+            t.SetValueAt(r, tShow, show ? 1 : 0);
         }
         t.First();
 

@@ -77,7 +77,7 @@ SeniorityListData BuildSeniorityList(Transaction &tr, const SeniorityListParams 
     };
     std::vector<Source> rows;
     {
-        Statement st(tr, QString::fromUtf8(TarifAssignmentsSql()));
+        Statement st(tr, TarifAssignmentsSql());
         st.Set(QStringLiteral("DEP_ID_INTERNAL"), p.organisationKey)
             .Set(QStringLiteral("RATL_ID1"), 1)
             .Set(QStringLiteral("RATL_ID2"), 4)
@@ -165,10 +165,12 @@ NextGroupData BuildNextGroupList(Transaction &tr, const NextGroupParams &p)
             if (!post) continue;
             // breaks are clipped at each of the two dates, so one inside the period delays the move
             const double before = calc.SeniorityPercent(empId, post->profId, start, p.periodBegin, kind);
-            const double after = calc.SeniorityPercent(empId, post->profId, start, p.periodEnd, kind);
-            if (!(after > before)) continue;
+            const TariffCalculator::SeniorityMatch match =
+                calc.MatchSeniority(empId, post->profId, start, p.periodEnd, kind);
+            const double after = match.percent;
+            if (!(after > before) || !match.group) continue;
             out.nextStage->AppendValues({st.Get(1), JoinNames(st.Get(2), st.Get(3), st.Get(4)), start,
-                                         int(calc.SeniorityGroupBegin()), int(calc.SeniorityGroupEnd()),
+                                         int(match.group->SeniorityGroupBegin), int(match.group->SeniorityGroupEnd),
                                          QString::fromUtf8(kind == 1 ? SeniorityText::Ordinary : SeniorityText::Special),
                                          after});
         }
