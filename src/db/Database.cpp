@@ -172,6 +172,15 @@ DbError InUseError(const DbError &e, const QString &databaseName)
 void Database::Attach(const ConnectionParams &params)
 {
     Detach();
+    bool otherLockFolder = false;
+    LockFolderClaim claim(params.databaseName, &otherLockFolder);
+    if (otherLockFolder) {
+        // both would open the file shared, each with locks the other never sees
+        const QString lockDir = qEnvironmentVariable("FIREBIRD_LOCK", QStringLiteral("/tmp/firebird"));
+        throw InUseError(DbError(QStringLiteral("The file is open in a process whose Firebird lock folder (FIREBIRD_LOCK) is not %1.").arg(lockDir),
+                                 {}, {isc_already_opened}),
+                         params.databaseName);
+    }
     fbapi::Status st;
     fbapi::Xpb dpb(IXpbBuilder::DPB);
     FillDpb(dpb, params);
@@ -183,6 +192,7 @@ void Database::Attach(const ConnectionParams &params)
         throw;
     }
     m_params = params;
+    m_claim = std::move(claim);
 }
 
 void Database::Create(const ConnectionParams &params, int pageSize)
@@ -197,6 +207,7 @@ void Database::Create(const ConnectionParams &params, int pageSize)
     m_att = fbapi::Provider()->createDatabase(st.Get(), params.databaseName.toUtf8().constData(), dpb.Length(), dpb.Buffer());
     st.Check();
     m_params = params;
+    m_claim = LockFolderClaim(params.databaseName, nullptr);  // a new file: no one else has it
 }
 
 void Database::Detach()
@@ -204,6 +215,7 @@ void Database::Detach()
     if (!m_att) return;
     fbapi::Status st;
     m_att->detach(st.Get());
+    m_claim.Release();
     if (st.Failed()) {
         DbError e = st.ToError();
         // the handle is unusable after a failed detach caused by a lost connection; release it
@@ -221,6 +233,7 @@ void Database::Drop()
     m_att->dropDatabase(st.Get());
     st.Check();
     m_att = nullptr;
+    m_claim.Release();
 }
 
 // ---------------------------------------------------------------- Transaction

@@ -15,6 +15,7 @@
 #ifndef Q_OS_WIN
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -77,7 +78,25 @@ bool MakeEngineRoot(const QString &folder, const QString &charsetModule, QString
     return true;
 }
 
+LockFolderClaim &LockFolderClaim::operator=(LockFolderClaim &&other) noexcept
+{
+    if (this != &other) {
+        Release();
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
 #ifdef Q_OS_WIN
+
+LockFolderClaim::LockFolderClaim(const QString &, bool *conflict)
+{
+    // one engine root beside the program, and kernel objects named after it: nothing to tell
+    if (conflict) *conflict = false;
+}
+
+void LockFolderClaim::Release() {}
 
 EmbeddedEngineSetup PrepareEmbeddedEngine()
 {
@@ -162,6 +181,69 @@ EmbeddedEngineSetup PrepareEmbeddedEngine()
     qputenv("FIREBIRD", QFile::encodeName(root));
     setup.root = root;
     return setup;
+}
+
+namespace {
+// Each lock folder reads one byte far beyond any database's end; a process of another folder
+// that has the file shows as a lock on another byte of the range. Byte-range locks of the open
+// file itself (not of the process), so the engine's own locks and files are left alone.
+constexpr off_t ClaimBase = off_t(1) << 40;
+constexpr off_t ClaimRange = off_t(1) << 31;
+
+off_t ClaimByte()
+{
+    QString folder = qEnvironmentVariable("FIREBIRD_LOCK");
+    if (folder.isEmpty()) folder = QStringLiteral("/tmp/firebird");  // the engine's own default
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    const QByteArray key = (canonical.isEmpty() ? folder : canonical).toUtf8();
+    // FNV-1a: the same number in every process and every build
+    quint64 hash = 14695981039346656037ull;
+    for (const char c : key) hash = (hash ^ quint8(c)) * 1099511628211ull;
+    return ClaimBase + off_t(hash % quint64(ClaimRange));
+}
+
+bool OtherLockOn(int fd, off_t start, off_t length)
+{
+    if (length <= 0) return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = start;
+    probe.l_len = length;
+    return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+}
+
+LockFolderClaim::LockFolderClaim(const QString &databaseFile, bool *conflict)
+{
+    if (conflict) *conflict = false;
+    // a server's path ("host:/path") or a file not made yet: nothing to claim here
+    if (!QFileInfo(databaseFile).isFile()) return;
+    const int fd = ::open(QFile::encodeName(databaseFile).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;  // the engine says why it cannot open the file
+    const off_t mine = ClaimByte();
+    struct flock claim {};
+    claim.l_type = F_RDLCK;
+    claim.l_whence = SEEK_SET;
+    claim.l_start = mine;
+    claim.l_len = 1;
+    if (::fcntl(fd, F_OFD_SETLK, &claim) != 0) {
+        ::close(fd);
+        return;
+    }
+    // claimed first, looked after: of two starting at once each sees the other, none slips by
+    if (OtherLockOn(fd, ClaimBase, mine - ClaimBase) || OtherLockOn(fd, mine + 1, ClaimBase + ClaimRange - mine - 1)) {
+        ::close(fd);
+        if (conflict) *conflict = true;
+        return;
+    }
+    m_fd = fd;
+}
+
+void LockFolderClaim::Release()
+{
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
 }
 
 QStringList ProgramsUsingFile(const QString &path)

@@ -34,6 +34,27 @@ QString PrivateLockFolder();
 // first by another user, or one others may write, is refused with the reason.
 bool MakePrivateFolder(const QString &path, QString *error);
 
+// Two of our processes on one file must keep the engine's lock files in one folder: with two
+// folders each takes the file as its own and their writes are not coordinated at all, which the
+// engine does not notice (another user's processes, or a FIREBIRD_LOCK set for one of them).
+// A claim of the file for the lock folder in force, held while attached (Linux; elsewhere it
+// claims nothing). conflict tells whether a process of another lock folder holds the file.
+class LockFolderClaim {
+public:
+    LockFolderClaim() = default;
+    LockFolderClaim(const QString &databaseFile, bool *conflict);
+    LockFolderClaim(LockFolderClaim &&other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    LockFolderClaim &operator=(LockFolderClaim &&other) noexcept;
+    LockFolderClaim(const LockFolderClaim &) = delete;
+    LockFolderClaim &operator=(const LockFolderClaim &) = delete;
+    ~LockFolderClaim() { Release(); }
+    void Release();
+    bool Held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
 // Programs that hold the file open, as "name (процесс N)", as far as this user can see;
 // this process is left out.
 QStringList ProgramsUsingFile(const QString &path);

@@ -77,6 +77,39 @@ TEST(EmbeddedEngine, LockFolderIsAFolderOfTheUsersAlone)
     EXPECT_TRUE(PrivateLockFolder().endsWith(QString::number(getuid())));
 }
 
+TEST(EmbeddedEngine, AFileIsClaimedForOneLockFolderAtATime)
+{
+    TempDir dir;
+    const QString file = dir.File("base.fdb");
+    Write(file, "pages");
+    const QByteArray before = qgetenv("FIREBIRD_LOCK");
+    auto claimWith = [&](const QString &lockDir, bool *conflict) {
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir));
+        return LockFolderClaim(file, conflict);
+    };
+    bool conflict = true;
+    LockFolderClaim mine = claimWith(dir.File("locks"), &conflict);
+    EXPECT_TRUE(mine.Held());
+    EXPECT_FALSE(conflict);
+    LockFolderClaim sameFolder = claimWith(dir.File("locks"), &conflict);  // a second window, the tool
+    EXPECT_TRUE(sameFolder.Held());
+    EXPECT_FALSE(conflict);
+    LockFolderClaim otherFolder = claimWith(dir.File("other-locks"), &conflict);  // another user's process
+    EXPECT_FALSE(otherFolder.Held());
+    EXPECT_TRUE(conflict);
+
+    mine.Release();
+    sameFolder = LockFolderClaim();
+    otherFolder = claimWith(dir.File("other-locks"), &conflict);  // once the others let go
+    EXPECT_TRUE(otherFolder.Held());
+    EXPECT_FALSE(conflict);
+    LockFolderClaim notAFile = claimWith(dir.File("locks"), &conflict);
+    notAFile = LockFolderClaim("server:/srv/base.fdb", &conflict);  // a server's path: nothing to claim
+    EXPECT_FALSE(notAFile.Held());
+    EXPECT_FALSE(conflict);
+    if (before.isNull()) qunsetenv("FIREBIRD_LOCK"); else qputenv("FIREBIRD_LOCK", before);
+}
+
 TEST(EmbeddedEngine, TheEnginesSharedMutexesAreMadeRobust)
 {
     // the engine reaches our definitions through the program's exported symbols

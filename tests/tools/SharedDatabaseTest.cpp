@@ -128,6 +128,31 @@ TEST(SharedDatabase, AProgramHoldingTheFileAloneIsNamedInRussian)
     EXPECT_TRUE(DatabaseInUseMessage("Не удалось подключиться\n\nI/O error").isEmpty());
 }
 
+// Two processes opening one file shared must keep the engine's lock files in one folder; one of
+// another folder (another user's, or a FIREBIRD_LOCK of its own) is refused, not let in to write
+// with locks the program never sees.
+TEST(SharedDatabase, AProcessOfAnotherLockFolderIsRefused)
+{
+    SchemaTempDb db;
+    const QString script = db.Dir().File("update.sql");
+    WriteScript(script, "UPDATE CORPORATE SET CORP_MROT = 1;\n");
+    TempDir otherLocks;
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FIREBIRD_LOCK", otherLocks.Path());
+    tool.setProcessEnvironment(env);
+    tool.start(VIRMENA_DB_TOOL, {"script", db.FilePath(), script});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    const QString err = QString::fromUtf8(tool.readAllStandardError());
+    EXPECT_EQ(tool.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains("открыта другой программой") && err.contains("FIREBIRD_LOCK")) << err.toStdString();
+
+    db.Db().Detach();  // alone on the file, any folder will do
+    tool.start(VIRMENA_DB_TOOL, {"script", db.FilePath(), script});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+}
+
 // A process killed while attached (the tool closed from the task manager, a crash) must not
 // stall the program that keeps the file open, nor the next start of the tool.
 TEST(SharedDatabase, AToolKilledWhileAttachedDoesNotStallTheOthers)
