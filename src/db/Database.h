@@ -3,7 +3,6 @@
 // prepared statements with named parameters. Every failure throws DbError.
 #include "db/DbError.h"
 #include "db/Value.h"
-#include "platform/EmbeddedEngine.h"
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -50,7 +49,6 @@ public:
 private:
     Firebird::IAttachment *m_att = nullptr;
     ConnectionParams m_params;
-    LockFolderClaim m_claim;  // the file claimed for our lock folder while attached
 };
 
 class Transaction {
