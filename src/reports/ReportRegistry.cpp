@@ -43,7 +43,7 @@ std::vector<const ReportDefinition *> ReportRegistry::All() const
 ReportDataSet BuildReportData(const ReportDefinition &def, Database &db, const ReportParams &params)
 {
     ReportDataSet data;
-    Transaction tr(db, Transaction::Kind::Read);
+    Transaction tr(db, Transaction::Kind::Snapshot);
     def.build(tr, params, data);
     tr.Commit();
     return data;

@@ -46,7 +46,8 @@ private:
     std::vector<ReportDefinition> m_defs;
 };
 
-// Runs the report's builder in a read transaction of its own.
+// Runs the report's builder in a read-only snapshot transaction of its own: the whole report
+// is consistent as of one moment even while other workstations commit.
 ReportDataSet BuildReportData(const ReportDefinition &def, Database &db, const ReportParams &params);
 
 // Loads the report's template from Report/ and lays it out over the data ([Date] prints the
