@@ -2,7 +2,7 @@
 
 QString ProgramVersion()
 {
-    return QStringLiteral("4.17.2");
+    return QStringLiteral(VIRMENA_VERSION);  // the project version of the build (CMake)
 }
 
 QString ProgramVersionText()

@@ -1,49 +1,15 @@
 #pragma once
 // The help viewer: serves every help request of the program from the compiled help file
 // "virmena4.chm" beside the program. Requests are routed here (file, topic and keyword rules)
-// and handed to a back end that shows them; a back end that cannot show the file does
-// nothing and says nothing.
-#include <QPointer>
+// and handed to a back end of the platform layer that shows them; a back end that cannot show
+// the file does nothing and says nothing.
+#include "platform/HelpBackend.h"
 #include <QString>
 #include <QStringList>
 #include <memory>
 
 class QObject;
 class QWidget;
-
-// Commands of the help control, with the numbers it uses.
-enum HelpCommand {
-    HH_DISPLAY_TOPIC = 0,
-    HH_DISPLAY_TOC = 1,
-    HH_DISPLAY_INDEX = 2,
-    HH_HELP_CONTEXT = 15,
-    HH_CLOSE_ALL = 18,
-    HH_GET_LAST_ERROR = 20,
-};
-
-struct HelpRequest {
-    int command = 0;
-    QString file;        // full name of the help file ("" for HH_CLOSE_ALL)
-    QString argument;    // topic ("file::/topic.htm") or keyword
-    int context = 0;     // topic number for HH_HELP_CONTEXT
-    QPointer<QWidget> owner;
-};
-
-class HelpBackend {
-public:
-    virtual ~HelpBackend() = default;
-    // Shows the request; returns false when it could not (no message either way).
-    virtual bool Show(const HelpRequest &request) = 0;
-};
-
-// Opens the help file with a compiled-help viewer program found on the machine, if any.
-class DesktopHelpBackend : public HelpBackend {
-public:
-    ~DesktopHelpBackend() override;
-    bool Show(const HelpRequest &request) override;
-private:
-    std::vector<QPointer<QObject>> m_processes;
-};
 
 class HelpViewer {
 public:
@@ -59,7 +25,7 @@ public:
     void SetBackend(std::unique_ptr<HelpBackend> backend) { m_backend = std::move(backend); }
 
     // The file a request goes to: the one the caller names, else the application's; a name
-    // without a folder is taken from the program's folder.
+    // without a folder is taken from the program's folder (or the installed data folder).
     QString HelpFile(const QString &named = {}) const;
     // Only ".chm" files are served (the extension compared without regard to case).
     static bool CanShow(const QString &file);

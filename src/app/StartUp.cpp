@@ -1,7 +1,9 @@
 #include "app/StartUp.h"
 #include "app/DMVirmena.h"
+#include "app/Emblem.h"
 #include "app/HelpViewer.h"
 #include "app/NewConnect.h"
+#include "db/DatabaseInUse.h"
 #include "platform/DecimalPoint.h"
 #include "platform/TerminationRequest.h"
 #include "ui/ErrorHandler.h"
@@ -18,6 +20,8 @@ void PrepareApplication(VirmenaApplication &app)
 {
     SetProcessDecimalPoint();
     QCoreApplication::setApplicationName(ApplicationTitle());
+    QGuiApplication::setWindowIcon(ProgramIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("virmena"));  // the installed desktop entry
     HelpViewer::Instance().SetApplicationHelpFile(QStringLiteral("virmena4.chm"));
     HelpViewer::Instance().InstallHelpKey(&app);
 
@@ -36,8 +40,11 @@ bool StartDataModule(DMVirmena &dm, QWidget *dialogParent)
     QString error;
     const DMVirmena::StartResult result = dm.ConnectFromSettings(&error);
     if (result == DMVirmena::StartResult::Connected) return true;
+    // A database another program holds alone: the path is right, say which program to close.
+    const QString inUse = DatabaseInUseMessage(error);
     ShowMessage(dialogParent, result == DMVirmena::StartResult::NoDatabase
                                   ? QStringLiteral("База не найдена. Укажите путь доступа к базе!")
+                                  : !inUse.isEmpty() ? inUse
                                   : QStringLiteral("Не удалось подключиться к базе. Укажите верный путь доступа к базе!"));
     NewConnect dialog(dm, dialogParent);
     dialog.exec();

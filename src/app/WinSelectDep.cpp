@@ -1,4 +1,5 @@
 #include "app/WinSelectDep.h"
+#include "app/Emblem.h"
 #include "app/BuildInfo.h"
 #include "app/DMVirmena.h"
 #include "app/OrganisationLogin.h"
@@ -31,17 +32,7 @@ protected:
         bg.setColorAt(0, QColor(0x2E, 0x4A, 0x8C));
         bg.setColorAt(1, QColor(0x9C, 0xB8, 0xEC));
         p.fillRect(rect(), bg);
-        const QPointF c(width() / 2.0, height() / 2.0);
-        const double h = qMin(height() * 0.35, 70.0), w = h * 0.5;
-        const QPolygonF left{QPointF(c.x(), c.y() - h), QPointF(c.x() - w, c.y() - h * 0.45),
-                             QPointF(c.x() - w, c.y() + h * 0.55), QPointF(c.x(), c.y() + h)};
-        const QPolygonF right{QPointF(c.x(), c.y() - h), QPointF(c.x() + w, c.y() - h * 0.45),
-                              QPointF(c.x() + w, c.y() + h * 0.55), QPointF(c.x(), c.y() + h)};
-        p.setPen(QPen(QColor(255, 255, 255, 200), 1.2));
-        p.setBrush(QColor(0xE8, 0xF0, 0xFF, 220));
-        p.drawPolygon(left);
-        p.setBrush(QColor(0xB8, 0xCC, 0xF4, 220));
-        p.drawPolygon(right);
+        PaintCrystal(p, QPointF(width() / 2.0, height() / 2.0), qMin(height() * 0.35, 70.0));
     }
 };
 }

@@ -1,4 +1,5 @@
 // Вирмена: start-up of the program.
+#include "app/BuildInfo.h"
 #include "app/DMVirmena.h"
 #include "app/MainVirmena.h"
 #include "app/HelpViewer.h"
@@ -7,13 +8,33 @@
 #include "directories/FormCorporate.h"
 #include "personnel/PersonnelCommands.h"
 #include "staff/BrowseStaff.h"
+#include "platform/EmbeddedEngine.h"
 #include "platform/ProgramFile.h"
 #include "platform/SettingsFile.h"
 #include "ui/ErrorHandler.h"
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 int main(int argc, char **argv)
 {
+    // Answered without a display: for scripts, and for checking an installed program.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("virmena %s\n", ProgramVersion().toUtf8().constData());
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("%s", QStringLiteral(
+                "Использование: virmena [--version] [--help]\n"
+                "Вирмена: тарификация работников бюджетного учреждения.\n"
+                "База данных указывается в программе (\"Сервис\" / \"Путь доступа к базе\") и хранится\n"
+                "в файле настроек ~/virmena.ini. Обслуживание базы из консоли: virmena-db --help\n").toUtf8().constData());
+            return 0;
+        }
+    }
+    // virmena-db may work on the same database while the program has it open
+    PrepareEmbeddedEngine();
     VirmenaApplication app(argc, argv);
     PrepareApplication(app);
 

@@ -1,7 +1,11 @@
 #include "db/Database.h"
+#include "db/DatabaseInUse.h"
 #include "db/FbApi.h"
+#include "platform/EmbeddedEngine.h"
 #include <firebird/Interface.h>
 #include <ibase.h>
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -133,6 +137,38 @@ void FillDpb(fbapi::Xpb &dpb, const ConnectionParams &p)
 }
 }
 
+bool IsDatabaseInUse(const DbError &e)
+{
+    return e.hasCode(isc_already_opened);
+}
+
+namespace {
+const char *const InUseLead = "открыта другой программой, которая не допускает совместной работы с ней";
+}
+
+QString DatabaseInUseMessage(const QString &errorText)
+{
+    const QString first = errorText.section(QStringLiteral("\n\n"), 0, 0);
+    return first.startsWith(QStringLiteral("База данных ")) && first.contains(QString::fromUtf8(InUseLead)) ? first : QString();
+}
+
+namespace {
+// Another program holds the file in the engine's single-process mode (or holds it shared
+// while this process could not be): the server's English "I/O error during lock" tells the
+// user nothing, so say which program to close.
+DbError InUseError(const DbError &e, const QString &databaseName)
+{
+    const QStringList holders = QFileInfo::exists(databaseName) ? ProgramsUsingFile(databaseName) : QStringList();
+    QString text = QStringLiteral("База данных \"%1\" ").arg(QDir::toNativeSeparators(databaseName)) + QString::fromUtf8(InUseLead);
+    if (!holders.isEmpty())
+        text += QStringLiteral(": %1. Закройте эту программу и повторите.").arg(holders.join(QStringLiteral(", ")));
+    else
+        text += QStringLiteral(" (например, isql-fb, gbak или сервер Firebird на этом компьютере). "
+                               "Закройте её и повторите или работайте с базой через сервер.");
+    return DbError(text + QStringLiteral("\n\n") + e.text(), e.sqlState(), e.codes(), e.sqlCode());
+}
+}
+
 void Database::Attach(const ConnectionParams &params)
 {
     Detach();
@@ -140,7 +176,12 @@ void Database::Attach(const ConnectionParams &params)
     fbapi::Xpb dpb(IXpbBuilder::DPB);
     FillDpb(dpb, params);
     m_att = fbapi::Provider()->attachDatabase(st.Get(), params.databaseName.toUtf8().constData(), dpb.Length(), dpb.Buffer());
-    st.Check();
+    try {
+        st.Check();
+    } catch (const DbError &e) {
+        if (IsDatabaseInUse(e)) throw InUseError(e, params.databaseName);
+        throw;
+    }
     m_params = params;
 }
 

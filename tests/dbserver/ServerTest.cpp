@@ -108,6 +108,7 @@ protected:
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("FIREBIRD", root);
         env.insert("FIREBIRD_LOCK", lockDir);
+        env.remove("FIREBIRD");  // the machine's configuration, not the private root of our embedded processes
         server->setProcessEnvironment(env);
         server->start("setpriv", {"--reuid=firebird", "--regid=firebird", "--init-groups", "/usr/sbin/firebird"});
         if (!server->waitForStarted(5000)) { skipReason = "server did not start"; return; }

@@ -320,7 +320,7 @@ private:
 
 QString ReportTemplateFolder()
 {
-    return QDir(ProgramFolder()).filePath("Report");
+    return ProgramDataPath(QStringLiteral("Report"));
 }
 
 QString ReportTemplatePath(const QString &templateName)

@@ -11,7 +11,7 @@ struct TemplateLoadResult {
     QStringList warnings; // unknown elements or attributes, skipped
 };
 
-// The folder "Report" beside the program.
+// The folder "Report" beside the program, else the installed one (ProgramDataPath).
 QString ReportTemplateFolder();
 // Path of a template by its name ("Department" -> <program folder>/Report/Department.xml).
 QString ReportTemplatePath(const QString &templateName);

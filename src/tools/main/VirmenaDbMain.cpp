@@ -1,5 +1,6 @@
 // virmena-db: creates, fills, backs up, restores and updates Вирмена databases from the console.
 #include "db/Database.h"
+#include "platform/EmbeddedEngine.h"
 #include "tools/ToolCommands.h"
 #include "tools/ToolSupport.h"
 #include <QCoreApplication>
@@ -10,6 +11,8 @@
 
 int main(int argc, char *argv[])
 {
+    // the tool works on a database the program may have open at the same moment
+    PrepareEmbeddedEngine();
     int rc = ToolFailed;
     {
         // Reports lay out text with real fonts and need a GUI application object (without a
