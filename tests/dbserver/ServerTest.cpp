@@ -107,8 +107,7 @@ protected:
         server = new QProcess;
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("FIREBIRD", root);
-        env.insert("FIREBIRD_LOCK", lockDir);
-        env.remove("FIREBIRD");  // the machine's configuration, not the private root of our embedded processes
+        env.insert("FIREBIRD_LOCK", lockDir);  // the private root, not the one of our embedded processes
         server->setProcessEnvironment(env);
         server->start("setpriv", {"--reuid=firebird", "--regid=firebird", "--init-groups", "/usr/sbin/firebird"});
         if (!server->waitForStarted(5000)) { skipReason = "server did not start"; return; }
