@@ -240,14 +240,10 @@ void Transaction::Start()
     if (!m_db.IsConnected()) throw DbError("Нет подключения к базе данных");
     fbapi::Status st;
     fbapi::Xpb tpb(IXpbBuilder::TPB);
-    tpb.Tag(m_kind == Kind::Write ? isc_tpb_write : isc_tpb_read);
+    tpb.Tag(m_kind == Kind::Read ? isc_tpb_read : isc_tpb_write);
     tpb.Tag(isc_tpb_nowait);
-    if (m_kind == Kind::Snapshot) {
-        tpb.Tag(isc_tpb_concurrency);
-    } else {
-        tpb.Tag(isc_tpb_read_committed);
-        tpb.Tag(isc_tpb_rec_version);
-    }
+    tpb.Tag(isc_tpb_read_committed);
+    tpb.Tag(isc_tpb_rec_version);
     m_tr = m_db.Handle()->startTransaction(st.Get(), tpb.Length(), tpb.Buffer());
     st.Check();
 }

@@ -53,11 +53,8 @@ private:
 
 class Transaction {
 public:
-    enum class Kind { Read, Write, Snapshot };
+    enum class Kind { Read, Write };
     // Read: read, nowait, rec_version, read_committed. Write: write, nowait, rec_version, read_committed.
-    // Snapshot: read, nowait, concurrency: every statement sees the database as it was when the
-    // transaction started, whatever other workstations commit meanwhile. Reports and exports read
-    // in one, so that a list never mixes old and new salaries.
     Transaction(Database &db, Kind kind);
     ~Transaction();  // a live transaction is rolled back
     Transaction(const Transaction &) = delete;

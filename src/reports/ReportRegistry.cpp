@@ -1,5 +1,6 @@
 #include "reports/ReportRegistry.h"
 #include "db/Database.h"
+#include "db/SnapshotTransaction.h"
 #include "reports/directory/DirectoryReports.h"
 #include "reports/engine/ReportLayout.h"
 #include "reports/engine/TemplateLoader.h"
@@ -43,7 +44,8 @@ std::vector<const ReportDefinition *> ReportRegistry::All() const
 ReportDataSet BuildReportData(const ReportDefinition &def, Database &db, const ReportParams &params)
 {
     ReportDataSet data;
-    Transaction tr(db, Transaction::Kind::Snapshot);
+    // one read-only snapshot: the whole report as of one moment while others commit
+    SnapshotTransaction tr(db);
     def.build(tr, params, data);
     tr.Commit();
     return data;

@@ -46,8 +46,7 @@ private:
     std::vector<ReportDefinition> m_defs;
 };
 
-// Runs the report's builder in a read-only snapshot transaction of its own: the whole report
-// is consistent as of one moment even while other workstations commit.
+// Runs the report's builder in a read transaction of its own.
 ReportDataSet BuildReportData(const ReportDefinition &def, Database &db, const ReportParams &params);
 
 // Loads the report's template from Report/ and lays it out over the data ([Date] prints the

@@ -1,3 +1,4 @@
+#include "db/SnapshotTransaction.h"
 #include "tools/PayCommand.h"
 #include "tariff/BatchTariffSource.h"
 #include "tariff/OrganisationPay.h"
@@ -25,7 +26,7 @@ int RunPayCommand(const QStringList &args)
         db.Attach(ToolConnection(name));
         std::vector<PayLine> lines;
         {
-            Transaction tr(db, Transaction::Kind::Snapshot);  // the whole export as of one moment
+            SnapshotTransaction tr(db);  // the whole export as of one moment
             const Value found = QueryValue(tr,
                 QStringLiteral("SELECT DEP_ID FROM DEPARTMENT WHERE DEP_ID_INTERNAL = :DEP_ID_INTERNAL AND DEP_PARENT = 0"),
                 {{QStringLiteral("DEP_ID_INTERNAL"), org}});

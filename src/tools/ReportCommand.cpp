@@ -1,5 +1,6 @@
 #include "tools/ReportCommand.h"
 #include "db/Database.h"
+#include "db/SnapshotTransaction.h"
 #include "reports/ReportRegistry.h"
 #include "reports/engine/PageRenderer.h"
 #include "reports/engine/TemplateLoader.h"
@@ -99,7 +100,7 @@ int RunReportCommand(const QStringList &args)
         ReportDataSet data;
         {
             // the organisation and every row of the report from one moment of the database
-            Transaction tr(db, Transaction::Kind::Snapshot);
+            SnapshotTransaction tr(db);
             Statement st(tr, orgGiven
                 ? "SELECT DEP_ID_INTERNAL, DEP_DEF FROM DEPARTMENT WHERE DEP_PARENT = 0 AND DEP_ID_INTERNAL = :DEP_ID_INTERNAL"
                 : "SELECT DEP_ID_INTERNAL, DEP_DEF FROM DEPARTMENT WHERE DEP_PARENT = 0 ORDER BY DEP_ID_INTERNAL");
