@@ -4,8 +4,10 @@
 #include "app/MainVirmena.h"
 #include "app/HelpViewer.h"
 #include "app/StartUp.h"
+#include "bulk/BulkCommands.h"
 #include "directories/DirectoryCommands.h"
 #include "directories/FormCorporate.h"
+#include "maintenance/MaintenanceCommands.h"
 #include "personnel/PersonnelCommands.h"
 #include "staff/BrowseStaff.h"
 #include "platform/EmbeddedEngine.h"
@@ -44,6 +46,8 @@ int main(int argc, char **argv)
     RegisterDirectoryCommands();
     RegisterPersonnelCommands();
     RegisterBrowseStaff();
+    RegisterBulkCommands();
+    RegisterMaintenanceCommands();
 
     auto mainWindow = std::make_unique<MainVirmena>();
     auto dm = std::make_unique<DMVirmena>(SettingsFilePath(ProgramFilePath()));

@@ -1,6 +1,6 @@
 #include "tools/ToolCommands.h"
 #include "tools/ToolSupport.h"
-#include "tools/UpdateScriptRun.h"
+#include "maintenance/core/UpdateScriptRun.h"
 #include <QFileInfo>
 
 int RunScriptCommand(const QStringList &args)
@@ -19,14 +19,14 @@ int RunScriptCommand(const QStringList &args)
     Transaction tr(db, Transaction::Kind::Write);
     const ScriptRunOutcome r = RunUpdateScript(tr, file, [](const ScriptRunOutcome &o) {
         if (o.succeeded) {
-            ToolOut() << QStringLiteral("Выполнение завершилось успешно") << '\n';
+            ToolOut() << ScriptOutcomeMessage(o) << '\n';
             ToolOut().flush();
         } else {
-            ToolError(QStringLiteral("Возникла ошибка при ввыполнении скрипта ") + o.outcomeText);
+            ToolError(ScriptOutcomeMessage(o));
         }
     });
     if (!r.logged)
-        ToolError(QStringLiteral("Возникла ошибка записи информации о выполнении скрипта ") + r.logError);
+        ToolError(ScriptLogFailureMessage(r));
     try { db.Detach(); } catch (const DbError &) {}
     return r.succeeded && r.logged ? ToolOk : ToolFailed;
 }

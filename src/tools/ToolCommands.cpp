@@ -22,6 +22,8 @@ const std::vector<ToolCommand> &ToolCommandTable()
          "оплата каждого назначения на дату (и вакансий) в CSV для бухгалтерии", RunPayCommand},
         {"report", "NAME DB [--org KEY] [--date ДАТА] [--form 0..4] [--emps-id ID] (--pdf FILE | --xlsx FILE) | --list",
          "построить отчёт программы без окна: в PDF или в файл Excel", RunReportCommand},
+        {"import-allowances", "DB",
+         "перенести доплаты из столбцов предыдущей версии в таблицы доплат (один раз)", RunImportAllowancesCommand},
     };
     return table;
 }

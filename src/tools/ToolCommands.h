@@ -30,3 +30,4 @@ int RunDemoCommand(const QStringList &args);     // demo DB [--size demo|large]
 int RunBackupCommand(const QStringList &args);   // backup DB FILE [--replace]
 int RunRestoreCommand(const QStringList &args);  // restore FILE DB [--replace]
 int RunScriptCommand(const QStringList &args);   // script DB FILE
+int RunImportAllowancesCommand(const QStringList &args);  // import-allowances DB

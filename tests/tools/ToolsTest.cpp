@@ -1,7 +1,7 @@
 #include "db/Database.h"
 #include "fixtures/SchemaDb.h"
 #include "tools/ToolSupport.h"
-#include "tools/UpdateScriptRun.h"
+#include "maintenance/core/UpdateScriptRun.h"
 #include "db/ScriptRunner.h"
 #include <QDir>
 #include <QDate>
@@ -325,7 +325,7 @@ TEST_F(ToolProgramTest, ScriptCommandReportsAndLogsBothOutcomes)
     EXPECT_TRUE(r.out.contains("Выполнение завершилось успешно"));
     r = RunTool({"script", db, bad});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.startsWith("Возникла ошибка при ввыполнении скрипта ")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.startsWith("Возникла ошибка при выполнении скрипта ")) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("NO_SUCH_TABLE")) << r.err.toStdString();
 
     Database d;

@@ -1,4 +1,4 @@
-#include "tools/UpdateScriptRun.h"
+#include "maintenance/core/UpdateScriptRun.h"
 #include "db/ScriptRunner.h"
 #include <QDateTime>
 #include <QFileInfo>
@@ -29,6 +29,17 @@ QString ScriptLogNodeText(const QString &outcome)
     for (QChar &c : text)
         if (!InWin1251(c)) c = QChar('?');
     return text;
+}
+
+QString ScriptOutcomeMessage(const ScriptRunOutcome &r)
+{
+    return r.succeeded ? QStringLiteral("Выполнение завершилось успешно")
+                       : QStringLiteral("Возникла ошибка при выполнении скрипта ") + r.outcomeText;
+}
+
+QString ScriptLogFailureMessage(const ScriptRunOutcome &r)
+{
+    return QStringLiteral("Возникла ошибка записи информации о выполнении скрипта ") + r.logError;
 }
 
 ScriptRunOutcome RunUpdateScript(Transaction &tr, const QString &path,

@@ -21,4 +21,9 @@ ScriptRunOutcome RunUpdateScript(Transaction &writeTr, const QString &path,
 // SCR_NODE (and SCR_SCRIPTNAME, the path) as stored: cut to the column's 500 characters; a character the WIN1251 column cannot
 // hold becomes "?", so that an unusual error text never costs the log row.
 QString ScriptLogNodeText(const QString &outcome);
+
+// The messages of a run, the same in the program and in virmena-db: the outcome ("Выполнение
+// завершилось успешно" or the failure with the error's text) and a log row that could not be written.
+QString ScriptOutcomeMessage(const ScriptRunOutcome &r);
+QString ScriptLogFailureMessage(const ScriptRunOutcome &r);
 constexpr int ScriptLogTextLength = 500;
