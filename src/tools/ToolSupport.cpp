@@ -1,5 +1,6 @@
 #include "tools/ToolSupport.h"
 #include "tools/ToolCommands.h"
+#include <QFileDevice>
 #include <cstdio>
 
 QTextStream &ToolOut()
@@ -24,7 +25,9 @@ void ToolError(const QString &text)
 bool ToolOutputComplete()
 {
     ToolOut().flush();
-    const bool streamOk = ToolOut().status() == QTextStream::Ok;
+    // the stream's file keeps the error of a failed flush even where the C library's is cleared
+    const auto *file = qobject_cast<const QFileDevice *>(ToolOut().device());
+    const bool streamOk = ToolOut().status() == QTextStream::Ok && (!file || file->error() == QFileDevice::NoError);
     const bool fileOk = std::fflush(stdout) == 0 && !std::ferror(stdout);
     return streamOk && fileOk;
 }

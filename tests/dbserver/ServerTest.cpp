@@ -262,9 +262,8 @@ TEST_F(FirebirdServer, ReportsReadOneSnapshotWhileAnotherWorkstationCommits)
     BuildReportData(def, db, params);
     db.Detach();
 
-    // The pay export as a whole, run again and again while the other workstation keeps raising
-    // every salary by 100 per commit: in one export every assignment shows the same number of raises.
-    std::map<QString, std::pair<double, double>> base;  // EMPS_ID -> (share, rate pay) before
+    // The pay export as a whole, run again and again while the other workstation switches every
+    // salary between two states, one commit each: every export is one of the two states' exports.
     auto exportPay = [&] {
         QProcess p;
         auto env = QProcessEnvironment::systemEnvironment();
@@ -274,54 +273,40 @@ TEST_F(FirebirdServer, ReportsReadOneSnapshotWhileAnotherWorkstationCommits)
                                   QDate::currentDate().toString(Qt::ISODate)});
         p.waitForFinished(120000);
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        std::map<QString, double> ratePay;
-        const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        for (int i = 1; i < lines.size(); ++i) {
-            const QStringList f = lines[i].split(',');
-            if (!f[0].isEmpty()) ratePay[f[0]] = f[3].toDouble();
-        }
-        return ratePay;
+        return p.readAllStandardOutput();
     };
-    {
-        Database d;
-        d.Attach(Params("reports.fdb"));
-        Transaction r(d, Transaction::Kind::Read);
-        Statement st(r, "SELECT EMPS_ID, EMPS_QUANTRATE FROM EMPSTAF");
-        st.Open();
-        const std::map<QString, double> first = exportPay();
-        while (st.Fetch()) {
-            const QString id = st.Get(0).toString();
-            if (first.count(id)) base[id] = {st.Get(1).toDouble(), first.at(id)};
-        }
-    }
-    ASSERT_GT(base.size(), 10u);
+    auto shift = [&](Database &w, int amount) {
+        Transaction tr(w, Transaction::Kind::Write);
+        ExecSql(tr, "UPDATE EMPSTAF SET EMPS_RATE = EMPS_RATE + :A", {{"A", amount}});
+        tr.Commit();
+    };
+    Database w;
+    w.Attach(Params("reports.fdb"));
+    const QByteArray stateA = exportPay();
+    shift(w, 100);
+    const QByteArray stateB = exportPay();
+    shift(w, -100);
+    ASSERT_NE(stateA, stateB);
+    ASSERT_GT(stateA.count('\n'), 10);
 
     std::atomic<bool> stop{false};
     std::atomic<int> commits{0};
-    std::thread raiser([&] {
-        Database w;
-        w.Attach(Params("reports.fdb"));
+    std::thread switcher([&] {
         while (!stop) {
-            Transaction tr(w, Transaction::Kind::Write);
-            ExecSql(tr, "UPDATE EMPSTAF SET EMPS_RATE = EMPS_RATE + 100");
-            tr.Commit();
-            ++commits;
+            shift(w, 100);
+            shift(w, -100);
+            commits += 2;
         }
-        w.Detach();
     });
     int mixed = 0;
     const int runs = 8;
     for (int run = 0; run < runs; ++run) {
-        const std::map<QString, double> now = exportPay();
-        std::set<long> raises;
-        for (const auto &[id, was] : base) {
-            if (!now.count(id) || was.first <= 0) continue;
-            raises.insert(std::lround((now.at(id) - was.second) / (100.0 * was.first)));
-        }
-        if (raises.size() > 1) ++mixed;
+        const QByteArray now = exportPay();
+        if (now != stateA && now != stateB) ++mixed;
     }
     stop = true;
-    raiser.join();
+    switcher.join();
+    w.Detach();
     EXPECT_GT(commits.load(), runs) << "the other workstation hardly committed";
     EXPECT_EQ(mixed, 0) << "exports that mixed salaries of different moments";
 }
