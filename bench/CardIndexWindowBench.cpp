@@ -6,7 +6,7 @@
 //
 // Usage: cardindex_window_bench DATABASE   (a database holding the large organisation, made by
 //        `virmena-db demo DATABASE --size large`; QT_QPA_PLATFORM=offscreen by default)
-#include "app/DMVirmena.h"
+#include "session/DMVirmena.h"
 #include "db/Database.h"
 #include "personnel/BrowseEmpList.h"
 #include "personnel/CardIndexData.h"

@@ -52,7 +52,7 @@ void Measure(Database &db, int org, const char *name, const QDate &date, int run
 
     int64_t rows = 0;
     const Timing plain = Best(runs, [&] {
-        Statement st(tr, QString::fromUtf8(TarifAssignmentsSql()));
+        Statement st(tr, TarifAssignmentsSql());
         st.Set("DEP_ID_INTERNAL", org).Set("RATL_ID1", 1).Set("RATL_ID2", 4).Set("EMPS_DATA", date);
         st.Open();
         rows = 0;

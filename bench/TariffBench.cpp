@@ -34,7 +34,7 @@ void Measure(Database &db, int org, const char *name, const QDate &date, int run
     Transaction tr(db, Transaction::Kind::Read);
     int64_t rows = 0;
     const Timing plain = Best(runs, [&] {
-        Statement st(tr, QString::fromUtf8(CurrentAssignmentsSql()));
+        Statement st(tr, CurrentAssignmentsSql());
         st.Set(QStringLiteral("DEP_ID_INTERNAL"), org).Set(QStringLiteral("EMPS_DATA"), date);
         st.Open();
         rows = 0;
@@ -65,10 +65,10 @@ void Measure(Database &db, int org, const char *name, const QDate &date, int run
     const Timing run = Best(runs, [&] { ComputeOrganisationPay(tr, org, date, true, loaded, settings); });
     std::vector<std::tuple<AssignmentRow, QDate, QDate>> inMemory;
     {
-        Statement st(tr, QString::fromUtf8(CurrentAssignmentsSql()));
+        Statement st(tr, CurrentAssignmentsSql());
         st.Set(QStringLiteral("DEP_ID_INTERNAL"), org).Set(QStringLiteral("EMPS_DATA"), date);
         st.Open();
-        while (st.Fetch()) inMemory.emplace_back(AssignmentRowFrom(st), st.Get(3).toDate(), st.Get(4).toDate());
+        while (st.Fetch()) inMemory.emplace_back(AssignmentRowFrom(st), st.Get("EMP_DSTAGE").toDate(), st.Get("EMP_DSPECSTAG").toDate());
         st.Close();
     }
     TariffCalculator calc(&loaded);

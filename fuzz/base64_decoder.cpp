@@ -1,6 +1,6 @@
 // The Base64 decoder of the older entry passwords: any text decodes or is refused, and what
 // QByteArray encodes decodes back to the same bytes.
-#include "app/EntryPassword.h"
+#include "session/EntryPassword.h"
 #include <cstdint>
 #include <cstdlib>
 

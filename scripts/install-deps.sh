@@ -11,6 +11,7 @@ PKGS=(
   xvfb xauth poppler-utils
   clang
   dpkg-dev file lintian
+  python3
 )
 missing=()
 for p in "${PKGS[@]}"; do

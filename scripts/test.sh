@@ -10,6 +10,9 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 ./scripts/install-deps.sh
 ./scripts/build.sh
+# The engine's lock files of this run alone: a test process of another run that died holding one
+# of the engine's shared locks cannot stall this one.
+export FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d /tmp/virmena-fblock.XXXXXX)}"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 --timeout 600)
 # every fuzz target a few seconds on its seed corpus (clang's libFuzzer, ASan, UBSan)
 ./scripts/fuzz.sh 5

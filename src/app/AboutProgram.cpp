@@ -1,6 +1,7 @@
 #include "app/AboutProgram.h"
+#include "ui/InterfaceFonts.h"
 #include "app/BuildInfo.h"
-#include "app/DMVirmena.h"
+#include "session/DMVirmena.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ShadowLabel.h"
 #include <QDesktopServices>
@@ -91,9 +92,8 @@ void SetTextColor(QLabel *l, const QColor &c)
 }
 }
 
-AboutProgram::AboutProgram(QWidget *parent) : QDialog(parent)
+AboutProgram::AboutProgram(QWidget *parent) : DialogFrame(parent)
 {
-    DMVirmena::EnsureDecimalPoint();
     setObjectName(QStringLiteral("AboutProgram"));
     setWindowTitle(QStringLiteral("О программе"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -206,6 +206,5 @@ bool AboutProgram::eventFilter(QObject *watched, QEvent *event)
 
 void AboutProgram::showEvent(QShowEvent *event)
 {
-    DMVirmena::ApplyInterfaceFontsIfSession(this);
-    QDialog::showEvent(event);
+    DialogFrame::showEvent(event);  // the fonts
 }

@@ -1,12 +1,13 @@
 #pragma once
 // "О программе": title, version, the maker's lines and two links (mail, web page).
+#include "ui/WindowFrame.h"
 #include <QDialog>
 #include <QUrl>
 
 class QLabel;
 class QPushButton;
 
-class AboutProgram : public QDialog {
+class AboutProgram : public DialogFrame {
     Q_OBJECT
 
 public:

@@ -1,6 +1,7 @@
 #include "app/FormPasswordWage.h"
-#include "app/DMVirmena.h"
-#include "app/EntryPassword.h"
+#include "ui/InterfaceFonts.h"
+#include "session/DMVirmena.h"
+#include "session/EntryPassword.h"
 #include "ui/ErrorHandler.h"
 #include "ui/HelpContext.h"
 #include "ui/MessageBoxes.h"
@@ -13,9 +14,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-FormPasswordWage::FormPasswordWage(DMVirmena &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
+FormPasswordWage::FormPasswordWage(DMVirmena &dm, QWidget *parent) : DialogFrame(parent), m_dm(dm)
 {
-    DMVirmena::EnsureDecimalPoint();
     setObjectName(QStringLiteral("FormPasswordWage"));
     setWindowTitle(QStringLiteral("Смена пароля"));
     SetHelpContext(this, 1031);
@@ -83,6 +83,5 @@ void FormPasswordWage::NSaveClick()
 
 void FormPasswordWage::showEvent(QShowEvent *event)
 {
-    DMVirmena::ApplyInterfaceFontsIfSession(this);
-    QDialog::showEvent(event);
+    DialogFrame::showEvent(event);  // the fonts
 }

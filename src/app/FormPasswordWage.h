@@ -1,12 +1,13 @@
 #pragma once
 // "Смена пароля": a new entry password for the session's organisation.
+#include "ui/WindowFrame.h"
 #include <QDialog>
 
 class QLineEdit;
 class QPushButton;
 class DMVirmena;
 
-class FormPasswordWage : public QDialog {
+class FormPasswordWage : public DialogFrame {
     Q_OBJECT
 
 public:

@@ -1,5 +1,6 @@
 #include "app/FormSetupFont.h"
-#include "app/DMVirmena.h"
+#include "ui/InterfaceFonts.h"
+#include "session/DMVirmena.h"
 #include "ui/ErrorHandler.h"
 #include "ui/HelpContext.h"
 #include "ui/Placement.h"
@@ -11,11 +12,9 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-FormSetupFont::FormSetupFont(DMVirmena &dm, QWidget *parent) : QWidget(parent, Qt::Window), m_dm(dm)
+FormSetupFont::FormSetupFont(DMVirmena &dm, QWidget *parent)
+    : WindowFrame(dm, QStringLiteral("FormSetupFont"), QStringLiteral("Настройка шрифтов"), parent), m_dm(dm)
 {
-    DMVirmena::EnsureDecimalPoint();
-    setObjectName(QStringLiteral("FormSetupFont"));
-    setWindowTitle(QStringLiteral("Настройка шрифтов"));
     SetHelpContext(this, 1023);
     AskFont = [](QFont &font, QWidget *parent) {
         bool ok = false;
@@ -84,13 +83,12 @@ FormSetupFont::FormSetupFont(DMVirmena &dm, QWidget *parent) : QWidget(parent, Q
     main->addStretch();
     main->addLayout(buttons);
     resize(460, 230);
-    new PlacementStorage(this, dm.SettingsFileName);
+    Placement()->RestoreGeometry();  // over the designed size set just now
 }
 
 void FormSetupFont::showEvent(QShowEvent *event)
 {
-    m_dm.ApplyInterfaceFonts(this);
-    QWidget::showEvent(event);
+    WindowFrame::showEvent(event);  // the fonts
 }
 
 void FormSetupFont::ChooseFont(FontGroup g, const QFont &font)

@@ -1,6 +1,7 @@
 #pragma once
 // "Настройка шрифтов": the user's fonts for lists, entry fields and buttons.
 #include "ui/InterfaceFonts.h"
+#include "ui/WindowFrame.h"
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -9,7 +10,7 @@ class QCheckBox;
 class QPushButton;
 class DMVirmena;
 
-class FormSetupFont : public QWidget {
+class FormSetupFont : public WindowFrame {
     Q_OBJECT
 
 public:

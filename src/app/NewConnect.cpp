@@ -1,5 +1,6 @@
 #include "app/NewConnect.h"
-#include "app/DMVirmena.h"
+#include "ui/InterfaceFonts.h"
+#include "session/DMVirmena.h"
 #include "ui/ErrorHandler.h"
 #include "ui/HelpContext.h"
 #include "ui/MessageBoxes.h"
@@ -17,9 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-NewConnect::NewConnect(DMVirmena &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
+NewConnect::NewConnect(DMVirmena &dm, QWidget *parent) : DialogFrame(parent), m_dm(dm)
 {
-    DMVirmena::EnsureDecimalPoint();
     setObjectName(QStringLiteral("NewConnect"));
     setWindowTitle(QStringLiteral("Подключение"));
     SetHelpContext(this, 1015);
@@ -134,6 +134,5 @@ void NewConnect::NConnectDatabaseClick()
 
 void NewConnect::showEvent(QShowEvent *event)
 {
-    DMVirmena::ApplyInterfaceFontsIfSession(this);
-    QDialog::showEvent(event);
+    DialogFrame::showEvent(event);  // the fonts
 }

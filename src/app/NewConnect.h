@@ -1,7 +1,8 @@
 #pragma once
 // The connection dialog "Подключение": where the database is. Opened modally at start-up
 // when the database cannot be reached and from the main menu to switch databases.
-#include "app/ConnectionSettings.h"
+#include "ui/WindowFrame.h"
+#include "session/ConnectionSettings.h"
 #include <QDialog>
 #include <functional>
 
@@ -12,7 +13,7 @@ class QPushButton;
 class QToolButton;
 class DMVirmena;
 
-class NewConnect : public QDialog {
+class NewConnect : public DialogFrame {
     Q_OBJECT
 
 public:

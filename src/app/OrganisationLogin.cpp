@@ -1,5 +1,5 @@
 #include "app/OrganisationLogin.h"
-#include "app/EntryPassword.h"
+#include "session/EntryPassword.h"
 #include "platform/SettingsFile.h"
 
 LoginOutcome CheckLogin(const QString &entered, const QString &stored, bool decimalPointIsDot)

@@ -1,5 +1,5 @@
 #include "app/StartUp.h"
-#include "app/DMVirmena.h"
+#include "session/DMVirmena.h"
 #include "app/Emblem.h"
 #include "app/HelpViewer.h"
 #include "app/NewConnect.h"

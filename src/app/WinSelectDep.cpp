@@ -1,7 +1,8 @@
 #include "app/WinSelectDep.h"
+#include "ui/InterfaceFonts.h"
 #include "app/Emblem.h"
 #include "app/BuildInfo.h"
-#include "app/DMVirmena.h"
+#include "session/DMVirmena.h"
 #include "app/OrganisationLogin.h"
 #include "platform/DecimalPoint.h"
 #include "ui/MessageBoxes.h"
@@ -37,9 +38,8 @@ protected:
 };
 }
 
-WinSelectDep::WinSelectDep(DMVirmena &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
+WinSelectDep::WinSelectDep(DMVirmena &dm, QWidget *parent) : DialogFrame(parent), m_dm(dm)
 {
-    DMVirmena::EnsureDecimalPoint();
     setObjectName(QStringLiteral("WinSelectDep"));
     setWindowTitle(QStringLiteral("Кварцит"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -181,6 +181,5 @@ void WinSelectDep::paintEvent(QPaintEvent *)
 
 void WinSelectDep::showEvent(QShowEvent *event)
 {
-    DMVirmena::ApplyInterfaceFontsIfSession(this);
-    QDialog::showEvent(event);
+    DialogFrame::showEvent(event);  // the fonts
 }

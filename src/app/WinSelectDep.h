@@ -1,6 +1,7 @@
 #pragma once
 // The organisation login: which organisation of the database to work in, and its entry
 // password. Confirms or cancels; the main window takes the chosen row of DSetDep.
+#include "ui/WindowFrame.h"
 #include <QDialog>
 
 class QComboBox;
@@ -9,7 +10,7 @@ class QLineEdit;
 class QPushButton;
 class DMVirmena;
 
-class WinSelectDep : public QDialog {
+class WinSelectDep : public DialogFrame {
     Q_OBJECT
 
 public:

@@ -1,6 +1,6 @@
 // Вирмена: start-up of the program.
+#include "session/DMVirmena.h"
 #include "app/BuildInfo.h"
-#include "app/DMVirmena.h"
 #include "app/MainVirmena.h"
 #include "app/HelpViewer.h"
 #include "app/StartUp.h"

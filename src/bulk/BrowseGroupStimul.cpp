@@ -1,5 +1,6 @@
 #include "bulk/BrowseGroupStimul.h"
-#include "app/DMVirmena.h"
+#include "ui/InterfaceFonts.h"
+#include "session/DMVirmena.h"
 #include "bulk/BulkWidgets.h"
 #include "ui/DataGrid.h"
 #include "ui/DeptTreeCombo.h"
@@ -466,7 +467,7 @@ bool BrowseGroupStimul::eventFilter(QObject *watched, QEvent *event)
 
 void BrowseGroupStimul::showEvent(QShowEvent *event)
 {
-    m_dm.ApplyInterfaceFonts(this);
+    ApplyInterfaceFonts(this, m_dm.Fonts);
     QWidget::showEvent(event);
     if (m_shownOnce) return;
     m_shownOnce = true;

@@ -1,5 +1,6 @@
 #include "bulk/BrowseIndexationRate.h"
-#include "app/DMVirmena.h"
+#include "ui/InterfaceFonts.h"
+#include "session/DMVirmena.h"
 #include "bulk/BulkWidgets.h"
 #include "bulk/core/ChangeRatePrint.h"
 #include "reports/preview/ReportPreview.h"
@@ -339,7 +340,7 @@ bool BrowseIndexationRate::eventFilter(QObject *watched, QEvent *event)
 
 void BrowseIndexationRate::showEvent(QShowEvent *event)
 {
-    m_dm.ApplyInterfaceFonts(this);
+    ApplyInterfaceFonts(this, m_dm.Fonts);
     QWidget::showEvent(event);
     if (m_shownOnce) return;
     m_shownOnce = true;

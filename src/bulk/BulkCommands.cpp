@@ -1,6 +1,6 @@
 #include "bulk/BulkCommands.h"
-#include "app/CommandTable.h"
-#include "app/DMVirmena.h"
+#include "ui/CommandTable.h"
+#include "session/DMVirmena.h"
 #include "bulk/BrowseGroupStimul.h"
 #include "bulk/BrowseIndexationRate.h"
 #include "bulk/FormLoadStimulate.h"

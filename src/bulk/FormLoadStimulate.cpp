@@ -1,5 +1,6 @@
 #include "bulk/FormLoadStimulate.h"
-#include "app/DMVirmena.h"
+#include "ui/InterfaceFonts.h"
+#include "session/DMVirmena.h"
 #include "bulk/BulkWidgets.h"
 #include "bulk/core/LoadStimulate.h"
 #include "ui/MessageBoxes.h"
@@ -61,6 +62,6 @@ void FormLoadStimulate::NExecuteClick()
 
 void FormLoadStimulate::showEvent(QShowEvent *event)
 {
-    m_dm.ApplyInterfaceFonts(this);
+    ApplyInterfaceFonts(this, m_dm.Fonts);
     QWidget::showEvent(event);
 }

@@ -1,4 +1,5 @@
 #include "db/DataSet.h"
+#include "db/WriteScope.h"
 #include <QHash>
 #include <algorithm>
 
@@ -493,13 +494,9 @@ std::optional<CheckFailure> DataSet::Post()
         else if (!FindChange(row)) m_changes.push_back({row, ChangeKind::Update, m_editOriginal});
     } else {
         std::vector<Value> current = m_table.CurrentValues();
-        try {
-            Execute(inserting ? ChangeKind::Insert : ChangeKind::Update, current, inserting ? current : m_editOriginal);
-            m_write.Commit();
-        } catch (...) {
-            m_write.Rollback();  // nothing half-written stays; the row stays in edit
-            throw;
-        }
+        WriteScope write(m_write);  // nothing half-written stays; on failure the row stays in edit
+        Execute(inserting ? ChangeKind::Insert : ChangeKind::Update, current, inserting ? current : m_editOriginal);
+        write.Commit();
     }
     m_editOriginal.clear();
     SetState(State::Browse);
@@ -536,13 +533,9 @@ void DataSet::Delete()
         else if (it->kind == ChangeKind::Insert) m_changes.erase(it);  // never reached the database
         else it->kind = ChangeKind::Delete;                            // keeps the values as read
     } else {
-        try {
-            Execute(ChangeKind::Delete, values, values);
-            m_write.Commit();
-        } catch (...) {
-            m_write.Rollback();
-            throw;
-        }
+        WriteScope write(m_write);
+        Execute(ChangeKind::Delete, values, values);
+        write.Commit();
     }
     m_table.Delete();
 }
@@ -624,8 +617,8 @@ void DataSet::ApplyUpdates(const std::vector<DataSet *> &sets)
     for (DataSet *s : sets) s->CheckBrowseMode();
     if (std::none_of(sets.begin(), sets.end(), [](DataSet *s) { return s->HasPendingUpdates(); })) return;
 
-    try {
-        w.Start();
+    {
+        WriteScope write(w);  // all or nothing; on failure the changes stay recorded for another attempt
         for (auto it = sets.rbegin(); it != sets.rend(); ++it)
             for (const Change &c : (*it)->m_changes)
                 if (c.kind == ChangeKind::Delete) (*it)->Execute(c.kind, c.original, c.original);
@@ -635,10 +628,7 @@ void DataSet::ApplyUpdates(const std::vector<DataSet *> &sets)
                 std::vector<Value> current = s->m_table.RowValues(c.row);
                 s->Execute(c.kind, current, c.kind == ChangeKind::Insert ? current : c.original);
             }
-        w.Commit();
-    } catch (...) {
-        w.Rollback();  // all or nothing; the changes stay recorded for another attempt
-        throw;
+        write.Commit();
     }
     for (DataSet *s : sets) s->AfterApply();
 }

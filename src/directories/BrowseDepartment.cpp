@@ -1,5 +1,7 @@
 #include "directories/BrowseDepartment.h"
-#include "app/DMVirmena.h"
+#include "reports/preview/OrganisationReport.h"
+#include "ui/InterfaceFonts.h"
+#include "session/DMVirmena.h"
 #include "directories/DepartmentGridPage.h"
 #include "directories/DirectoryRules.h"
 #include "ui/DataGrid.h"
@@ -34,7 +36,7 @@ Value DepartmentLabel(const RowView &r)
 }
 
 BrowseDepartment::BrowseDepartment(DMVirmena &dm)
-    : DirectoryWindow(dm, QStringLiteral("BrowseDepartment"), QStringLiteral("Справочник подразделений"))
+    : WindowFrame(dm, QStringLiteral("BrowseDepartment"), QStringLiteral("Справочник подразделений"))
 {
     SetHelp(1008);
     setMinimumSize(350, 300);
@@ -145,7 +147,7 @@ bool BrowseDepartment::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return DirectoryWindow::eventFilter(watched, event);
+    return WindowFrame::eventFilter(watched, event);
 }
 
 void BrowseDepartment::OnFirstShow()
@@ -203,7 +205,7 @@ void BrowseDepartment::OpenEditor()
 {
     auto *editor = new ModifiDepartment(Dm(), *this, *m_data);
     m_editor = editor;
-    Dm().ApplyInterfaceFonts(editor);
+    ApplyInterfaceFonts(editor, Dm().Fonts);
     if (isModal()) editor->setWindowModality(Qt::ApplicationModal);  // over a window opened to choose
     connect(editor, &QObject::destroyed, this, [this] {
         activateWindow();
@@ -252,7 +254,7 @@ void BrowseDepartment::NPrintClick()
 {
     const Value key = m_tree->CurrentKey();
     m_tree->ExpandAllNodes();
-    PrintReport("department");
+    PrintOrganisationReport(this, Dm(), "department");
     m_tree->SelectKey(key);
 }
 
@@ -443,7 +445,7 @@ void ModifiDepartment::closeEvent(QCloseEvent *event)
 
 // --- BrowseDep ------------------------------------------------------------------------------------------
 
-BrowseDep::BrowseDep(DMVirmena &dm) : DirectoryWindow(dm, QStringLiteral("BrowseDep"), dm.OrganisationName)
+BrowseDep::BrowseDep(DMVirmena &dm) : WindowFrame(dm, QStringLiteral("BrowseDep"), dm.OrganisationName)
 {
     SetHelp(1008);
     setMinimumSize(350, 300);

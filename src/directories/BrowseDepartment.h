@@ -3,7 +3,7 @@
 // the tree (the organisation at the root) and edits a department in ModifiDepartment; page
 // "2" edits the departments in place as a tree grid. In choose mode (ChooseDepartment) the
 // window hands a department back.
-#include "directories/DirectoryWindow.h"
+#include "ui/WindowFrame.h"
 #include "db/DataSet.h"
 #include <QPointer>
 #include <memory>
@@ -16,7 +16,7 @@ class QMenu;
 class QPushButton;
 class QTabWidget;
 
-class BrowseDepartment : public DirectoryWindow {
+class BrowseDepartment : public WindowFrame {
     Q_OBJECT
 
 public:
@@ -99,7 +99,7 @@ private:
 };
 
 // The page "2" tree grid alone, titled with the organisation's name.
-class BrowseDep : public DirectoryWindow {
+class BrowseDep : public WindowFrame {
     Q_OBJECT
 
 public:

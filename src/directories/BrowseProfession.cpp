@@ -1,12 +1,13 @@
 #include "directories/BrowseProfession.h"
-#include "app/DMVirmena.h"
+#include "reports/preview/OrganisationReport.h"
+#include "ui/InterfaceFonts.h"
+#include "session/DMVirmena.h"
 #include "directories/DirectoryRules.h"
 #include "ui/DataGrid.h"
 #include "ui/ErrorHandler.h"
 #include "ui/GridModel.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ModelessEditor.h"
-#include "ui/SortGridByColumn.h"
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -29,7 +30,7 @@ const char *ProfessionColumns = "PROF_ID, DEP_ID_INTERNAL, PROF_COD, PROF_DEF, P
 }
 
 BrowseProfession::BrowseProfession(DMVirmena &dm)
-    : DirectoryWindow(dm, QStringLiteral("BrowseProfession"), QStringLiteral("Справочник профессий"))
+    : WindowFrame(dm, QStringLiteral("BrowseProfession"), QStringLiteral("Справочник профессий"))
 {
     SetHelp(1026);
     setMinimumSize(400, 300);
@@ -149,7 +150,7 @@ void BrowseProfession::OpenEditor()
 {
     auto *editor = new ModifiProfession(Dm(), *this, *m_data);
     m_editor = editor;
-    Dm().ApplyInterfaceFonts(editor);
+    ApplyInterfaceFonts(editor, Dm().Fonts);
     if (isModal()) editor->setWindowModality(Qt::ApplicationModal);  // over a window opened to choose
     connect(editor, &QObject::destroyed, this, [this] {
         activateWindow();
@@ -184,12 +185,12 @@ void BrowseProfession::NSelectClick()
 
 void BrowseProfession::NPrintClick()
 {
-    PrintReport("profession");
+    PrintOrganisationReport(this, Dm(), "profession");
 }
 
 void BrowseProfession::NPrintEmpClick()
 {
-    PrintReport("emplist-prof");
+    PrintOrganisationReport(this, Dm(), "emplist-prof");
 }
 
 bool BrowseProfession::CanClose()

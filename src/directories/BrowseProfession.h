@@ -2,7 +2,7 @@
 // "Справочник профессий": the professions (posts) of the working organisation with their
 // qualification group and tarification list. Rows are added and changed in ModifiProfession;
 // in choose mode (ChooseProfession) the window hands a profession back.
-#include "directories/DirectoryWindow.h"
+#include "ui/WindowFrame.h"
 #include "db/DataSet.h"
 #include <QPointer>
 #include <memory>
@@ -13,7 +13,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
-class BrowseProfession : public DirectoryWindow {
+class BrowseProfession : public WindowFrame {
     Q_OBJECT
 
 public:

@@ -1,5 +1,6 @@
 #include "directories/BrowseTypeStage.h"
-#include "app/DMVirmena.h"
+#include "reports/preview/OrganisationReport.h"
+#include "session/DMVirmena.h"
 #include "directories/DirectoryRules.h"
 #include "ui/DataGrid.h"
 #include "ui/GridModel.h"
@@ -63,7 +64,7 @@ QString StageDeleteQuestion(const QString &from, const QString &to)
 // --- BrowseTypeStage -----------------------------------------------------------------------------------
 
 BrowseTypeStage::BrowseTypeStage(DMVirmena &dm)
-    : DirectoryWindow(dm, QStringLiteral("BrowseTypeStage"), QStringLiteral("Справочник Стажевые группы"))
+    : WindowFrame(dm, QStringLiteral("BrowseTypeStage"), QStringLiteral("Справочник Стажевые группы"))
 {
     SetHelp(1028);
     setMinimumSize(360, 380);
@@ -235,7 +236,7 @@ void BrowseTypeStage::OnClosing()
 
 // --- BrowseStage ---------------------------------------------------------------------------------------
 
-BrowseStage::BrowseStage(DMVirmena &dm) : DirectoryWindow(dm, QStringLiteral("BrowseStage"), QStringLiteral("Стажевые группы"))
+BrowseStage::BrowseStage(DMVirmena &dm) : WindowFrame(dm, QStringLiteral("BrowseStage"), QStringLiteral("Стажевые группы"))
 {
     setMinimumSize(300, 200);
     resize(560, 440);
@@ -361,7 +362,7 @@ void BrowseStage::NDeleteClick()
 void BrowseStage::NPrintClick()
 {
     if (!m_grid->PostRow()) return;
-    PrintReport("stagegroup");
+    PrintOrganisationReport(this, Dm(), "stagegroup");
 }
 
 bool BrowseStage::CanClose()

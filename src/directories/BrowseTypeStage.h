@@ -4,7 +4,7 @@
 //    of the current type below; groups are saved here without any check of their spans.
 //  - BrowseStage ("Стажевые группы"): the groups of one type chosen in a drop-down, with the
 //    span checks and the overlap rule, and a print of every group.
-#include "directories/DirectoryWindow.h"
+#include "ui/WindowFrame.h"
 #include "db/DataSet.h"
 #include <memory>
 
@@ -14,7 +14,7 @@ class QComboBox;
 // The groups' statements, shared by both windows.
 void SetUpStageData(DataSet &data);
 
-class BrowseTypeStage : public DirectoryWindow {
+class BrowseTypeStage : public WindowFrame {
     Q_OBJECT
 
 public:
@@ -44,7 +44,7 @@ private:
     DataGrid *m_stageGrid = nullptr;
 };
 
-class BrowseStage : public DirectoryWindow {
+class BrowseStage : public WindowFrame {
     Q_OBJECT
 
 public:

@@ -1,5 +1,5 @@
 #include "directories/ChooseRoutines.h"
-#include "app/DMVirmena.h"
+#include "session/DMVirmena.h"
 #include "directories/BrowseDepartment.h"
 #include "directories/BrowseProfession.h"
 #include "ui/WindowRegistry.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 class DataGrid;
-class DirectoryWindow;
+class WindowFrame;
 class DMVirmena;
 class QAction;
 class QMenu;

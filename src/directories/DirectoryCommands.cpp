@@ -1,6 +1,6 @@
 #include "directories/DirectoryCommands.h"
-#include "app/CommandTable.h"
-#include "app/DMVirmena.h"
+#include "ui/CommandTable.h"
+#include "session/DMVirmena.h"
 #include "directories/BrowseDepartment.h"
 #include "directories/BrowseProfession.h"
 #include "directories/BrowseTypeStage.h"

@@ -1,7 +1,9 @@
 #include "directories/FormCorporate.h"
-#include "app/CommandTable.h"
-#include "app/DMVirmena.h"
+#include "ui/InterfaceFonts.h"
+#include "ui/CommandTable.h"
+#include "session/DMVirmena.h"
 #include "db/Database.h"
+#include "db/WriteScope.h"
 #include "ui/ErrorHandler.h"
 #include "ui/HelpContext.h"
 #include "ui/MessageBoxes.h"
@@ -115,8 +117,8 @@ QString CorporateSettings::MinimumWageText() const
 void CorporateSettings::Post(Transaction &write)
 {
     if (!m_exists || !m_modified) return;
-    try {
-        write.Start();
+    {
+        WriteScope scope(write);
         ExecSql(write, QStringLiteral(
             "UPDATE CORPORATE SET CORP_COUNTRYVACANCY = :CORP_COUNTRYVACANCY, CORP_PERCENTCOUNTRY = :CORP_PERCENTCOUNTRY, "
             "CORP_SHAPKASTAFF = :CORP_SHAPKASTAFF, CORP_ROUND_REDUCT = :CORP_ROUND_REDUCT, CORP_MROT = :CORP_MROT "
@@ -127,10 +129,7 @@ void CorporateSettings::Post(Transaction &write)
              {QStringLiteral("CORP_ROUND_REDUCT"), m_roundReduct},
              {QStringLiteral("CORP_MROT"), m_mrot},
              {QStringLiteral("DEP_ID_INTERNAL"), m_organisationKey}});
-        write.Commit();
-    } catch (...) {
-        try { write.Rollback(); } catch (...) {}
-        throw;
+        scope.Commit();
     }
     m_readPercent = m_percent;
     m_readHeader = m_header;
@@ -148,11 +147,9 @@ void CorporateSettings::Cancel()
 
 // ------------------------------------------------------------------ the window
 
-FormCorporate::FormCorporate(DMVirmena &dm, QWidget *parent) : QWidget(parent, Qt::Window), m_dm(dm)
+FormCorporate::FormCorporate(DMVirmena &dm, QWidget *parent)
+    : WindowFrame(dm, QStringLiteral("FormCorporate"), QStringLiteral("Справочник общего назначения"), parent), m_dm(dm)
 {
-    DMVirmena::EnsureDecimalPoint();
-    setObjectName(QStringLiteral("FormCorporate"));
-    setWindowTitle(QStringLiteral("Справочник общего назначения"));
     SetHelpContext(this, 1011);
     setMinimumSize(500, 270);
 
@@ -208,7 +205,7 @@ FormCorporate::FormCorporate(DMVirmena &dm, QWidget *parent) : QWidget(parent, Q
         });
     }
 
-    new PlacementStorage(this, dm.SettingsFileName);
+    Placement()->RestoreGeometry();  // over the designed size set just now
     const bool exists = RunAction(this, [&] { m_record.Load(dm.ReadTransVirmena, dm.OrganisationKey); }) && m_record.Exists();
     E_ShapkaStaff->setPlainText(m_record.HeaderText());
     E_PercentCountry->setText(m_record.PercentText());
@@ -221,8 +218,7 @@ FormCorporate::~FormCorporate() = default;
 
 void FormCorporate::showEvent(QShowEvent *event)
 {
-    m_dm.ApplyInterfaceFonts(this);
-    QWidget::showEvent(event);
+    WindowFrame::showEvent(event);  // the fonts
 }
 
 bool FormCorporate::eventFilter(QObject *watched, QEvent *event)

@@ -5,6 +5,7 @@
 #include "db/Money.h"
 #include "db/Value.h"
 #include <QString>
+#include "ui/WindowFrame.h"
 #include <QWidget>
 #include <optional>
 
@@ -59,7 +60,7 @@ private:
     Value m_readPercent, m_readHeader, m_readMrot;
 };
 
-class FormCorporate : public QWidget {
+class FormCorporate : public WindowFrame {
     Q_OBJECT
 
 public:

@@ -1,16 +1,16 @@
 #include "directories/SimpleDirectory.h"
-#include "app/DMVirmena.h"
+#include "reports/preview/OrganisationReport.h"
+#include "session/DMVirmena.h"
 #include "ui/DataGrid.h"
 #include "ui/GridModel.h"
 #include "ui/MessageBoxes.h"
-#include "ui/SortGridByColumn.h"
 #include <QAction>
 #include <QMenu>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 SimpleDirectory::SimpleDirectory(DMVirmena &dm, SimpleDirectorySpec spec)
-    : DirectoryWindow(dm, spec.objectName, spec.caption), m_spec(std::move(spec))
+    : WindowFrame(dm, spec.objectName, spec.caption), m_spec(std::move(spec))
 {
     SetHelp(m_spec.help);
     if (m_spec.minSize.isValid()) setMinimumSize(m_spec.minSize);
@@ -169,13 +169,13 @@ void SimpleDirectory::NPrintClick()
 {
     if (m_spec.directoryPrint.isEmpty()) return;
     if (!m_grid->PostRow()) return;
-    PrintReport(m_spec.directoryPrint);
+    PrintOrganisationReport(this, Dm(), m_spec.directoryPrint);
 }
 
 void SimpleDirectory::NPrintEmpClick()
 {
     if (!m_grid->PostRow()) return;
-    PrintReport(m_spec.employeePrint);
+    PrintOrganisationReport(this, Dm(), m_spec.employeePrint);
 }
 
 bool SimpleDirectory::CanClose()

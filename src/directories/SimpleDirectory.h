@@ -4,7 +4,7 @@
 // deleted and one or two prints. Each member is described by a SimpleDirectorySpec; the
 // classes named after the windows (SimpleDirectories.h) only give their specs.
 #include "directories/DirectoryRules.h"
-#include "directories/DirectoryWindow.h"
+#include "ui/WindowFrame.h"
 #include "ui/GridColumn.h"
 #include <QSize>
 #include <memory>
@@ -49,7 +49,7 @@ struct SimpleDirectorySpec {
     QString employeePrint, employeePrintCaption, employeePrintTip;
 };
 
-class SimpleDirectory : public DirectoryWindow {
+class SimpleDirectory : public WindowFrame {
     Q_OBJECT
 
 public:

@@ -1,5 +1,5 @@
 #include "maintenance/BrowseScriptFilFil.h"
-#include "app/DMVirmena.h"
+#include "session/DMVirmena.h"
 #include "db/DataSet.h"
 #include "ui/DataGrid.h"
 #include "ui/GridModel.h"
@@ -15,7 +15,7 @@ constexpr int ScriptColumn = 0, DateColumn = 1, TimeColumn = 2, NodeColumn = 3;
 }
 
 BrowseScriptFilFil::BrowseScriptFilFil(DMVirmena &dm)
-    : DirectoryWindow(dm, QStringLiteral("BrowseScriptFilFil"), QStringLiteral("Выполненные скрипты"))
+    : WindowFrame(dm, QStringLiteral("BrowseScriptFilFil"), QStringLiteral("Выполненные скрипты"))
 {
     SetHelp(1018);
     setMinimumSize(550, 250);
@@ -68,7 +68,7 @@ void BrowseScriptFilFil::OnClosing()
 
 void BrowseScriptFilFil::resizeEvent(QResizeEvent *event)
 {
-    DirectoryWindow::resizeEvent(event);
+    WindowFrame::resizeEvent(event);
     ShareColumnWidths();
 }
 
@@ -100,5 +100,5 @@ bool BrowseScriptFilFil::eventFilter(QObject *watched, QEvent *event)
         else QToolTip::showText(help->globalPos(), tip, m_grid->viewport(), m_grid->visualRect(index));
         return true;
     }
-    return DirectoryWindow::eventFilter(watched, event);
+    return WindowFrame::eventFilter(watched, event);
 }

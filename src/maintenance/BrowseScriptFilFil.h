@@ -3,13 +3,13 @@
 // shown. Read-only; a click on a column title sorts by it. The date and time keep their width,
 // the script and the comment share the rest and show their whole text as a tooltip when it
 // does not fit.
-#include "directories/DirectoryWindow.h"
+#include "ui/WindowFrame.h"
 #include <memory>
 
 class DataGrid;
 class DataSet;
 
-class BrowseScriptFilFil : public DirectoryWindow {
+class BrowseScriptFilFil : public WindowFrame {
     Q_OBJECT
 
 public:

@@ -1,5 +1,5 @@
 #include "maintenance/FormRestore.h"
-#include "app/DMVirmena.h"
+#include "session/DMVirmena.h"
 #include "ui/ErrorHandler.h"
 #include "ui/MessageBoxes.h"
 #include "ui/WaitCursor.h"

@@ -1,6 +1,6 @@
 #include "maintenance/MaintenanceCommands.h"
-#include "app/CommandTable.h"
-#include "app/DMVirmena.h"
+#include "ui/CommandTable.h"
+#include "session/DMVirmena.h"
 #include "maintenance/BrowseScriptFilFil.h"
 #include "maintenance/FormBackup.h"
 #include "maintenance/FormRestore.h"

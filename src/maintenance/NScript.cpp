@@ -1,5 +1,5 @@
 #include "maintenance/NScript.h"
-#include "app/DMVirmena.h"
+#include "session/DMVirmena.h"
 #include "maintenance/core/UpdateScriptRun.h"
 #include "ui/MessageBoxes.h"
 #include "ui/WaitCursor.h"

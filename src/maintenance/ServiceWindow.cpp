@@ -1,6 +1,7 @@
 #include "maintenance/ServiceWindow.h"
-#include "app/ConnectionSettings.h"
-#include "app/DMVirmena.h"
+#include "session/ConnectionSettings.h"
+#include "session/DMVirmena.h"
+#include "ui/InterfaceFonts.h"
 #include "platform/SettingsFile.h"
 #include "ui/ErrorHandler.h"
 #include "ui/HelpContext.h"
@@ -244,7 +245,7 @@ void ServiceWindow::NBackupFileClick()
 void ServiceWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    m_dm.ApplyInterfaceFonts(this);
+    ApplyInterfaceFonts(this, m_dm.Fonts);
 }
 
 void ServiceWindow::closeEvent(QCloseEvent *event)

@@ -1,9 +1,16 @@
 #include "personnel/BrowseEmpList.h"
-#include "app/DMVirmena.h"
+#include "ui/InterfaceFonts.h"
+#include "session/DMVirmena.h"
+#include "personnel/FormFondPay.h"
+#include "personnel/FormPeriod.h"
 #include "personnel/ModifiEmpList.h"
+#include "reports/fund/FondReports.h"
+#include "reports/seniority/SeniorityBuilders.h"
+#include "reports/seniority/print/SeniorityPrint.h"
 #include "reports/tarif/print/TarifPrint.h"
 #include "ui/DataGrid.h"
 #include "ui/DeptTree.h"
+#include "ui/ErrorHandler.h"
 #include "ui/FilterRow.h"
 #include "ui/GridHeader.h"
 #include "ui/GridModel.h"
@@ -64,6 +71,66 @@ std::map<QString, CardIndexPrint> &Prints()
                 RunTarifList(c.window, c.dm.DBVirmena, params, options);
             };
         }
+        p[QStringLiteral("NFondWage")] = [](CardIndexPrintContext &c) {
+            FormFondPay form(c.dm, c.window);
+            if (form.exec() != QDialog::Accepted) return;
+            ReportParams params = ParamsOf(c);
+            params.fundYear = c.dm.FundYear;
+            params.fundIncreasePercent = c.dm.FundIncreasePercent;
+            // below the top node: that department with its whole branch
+            if (c.departmentParent != 0) {
+                params.department = c.department;
+                params.departmentText = c.departmentText;
+            }
+            TarifPrintOptions options;
+            options.excel = c.excel;
+            RunReportPrint(c.window, c.dm.DBVirmena, "fund", FondFileBaseName(params.fundYear), params, options);
+        };
+        p[QStringLiteral("NFondWageProf")] = [](CardIndexPrintContext &c) {
+            TarifPrintOptions options;
+            options.excel = c.excel;
+            RunReportPrint(c.window, c.dm.DBVirmena, "fund-prof", FondProffFileBaseName(), ParamsOf(c), options);
+        };
+        // seniority and the employee lists
+        auto options = [](const CardIndexPrintContext &c) {
+            SeniorityPrintOptions o;
+            o.excel = c.excel;
+            return o;
+        };
+        p[QStringLiteral("NStage")] = [options](CardIndexPrintContext &c) {
+            ReportParams params = ParamsOf(c);
+            params.sortField = c.sortField;
+            RunSeniorityReport(c.window, c.dm.DBVirmena, QStringLiteral("seniority"), params, options(c));
+        };
+        p[QStringLiteral("NNextGroup")] = [options](CardIndexPrintContext &c) {
+            const auto period = FormPeriod::Ask(c.dm, c.window);
+            if (!period) return;
+            ReportParams params = ParamsOf(c);
+            params.date = period->first;
+            params.dateEnd = period->second;
+            try {
+                RunSeniorityReport(c.window, c.dm.DBVirmena, QStringLiteral("next-group"), params, options(c));
+            } catch (const std::exception &e) {
+                // every failure after the period was given carries the list's own message
+                QString text = ErrorText(e);
+                if (!text.startsWith(NextGroupErrorText({}))) text = NextGroupErrorText(text);
+                ShowMessage(c.window, text);
+            }
+        };
+        p[QStringLiteral("NList")] = [options](CardIndexPrintContext &c) {
+            ReportParams params = ParamsOf(c);
+            params.sortField = c.sortField;
+            // the organisation's own node lists everything; a department its whole branch
+            if (c.departmentParent != 0) {
+                params.department = c.department;
+                params.departmentText = c.departmentText;
+            }
+            RunSeniorityReport(c.window, c.dm.DBVirmena, QStringLiteral("emp-by-post"), params, options(c));
+        };
+        p[QStringLiteral("NListFiltr")] = [options](CardIndexPrintContext &c) {
+            if (!c.employees) return;
+            RunEmpFilterList(c.window, c.employees->Table(), c.reportDate, c.dm.OrganisationName, options(c));
+        };
         return p;
     }();
     return prints;
@@ -104,7 +171,7 @@ void RegisterCardIndexPrint(const QString &item, CardIndexPrint print)
 }
 
 BrowseEmpList::BrowseEmpList(DMVirmena &dm)
-    : DirectoryWindow(dm, QStringLiteral("BrowseEmpList"), QStringLiteral("Картотека работников"))
+    : WindowFrame(dm, QStringLiteral("BrowseEmpList"), QStringLiteral("Картотека работников"))
 {
     SetHelp(1012);
     setMinimumSize(700, 400);
@@ -351,7 +418,7 @@ void BrowseEmpList::OpenEditor(int openMode, int64_t empId)
     if (m_editor) return;
     auto *editor = new ModifiEmpList(Dm(), openMode, empId, E_Date->date());
     m_editor = editor;
-    Dm().ApplyInterfaceFonts(editor);
+    ApplyInterfaceFonts(editor, Dm().Fonts);
     connect(editor, &QObject::destroyed, this, [this] { EditorClosed(); });
     ShowModelessEditor(this, editor);
 }

@@ -3,7 +3,7 @@
 // their posts in the chosen department on the right, the report date, the search by
 // personnel number or surname, and the print menu of every personnel report. Employees are
 // added and changed in ModifiEmpList, which keeps this window disabled while it is open.
-#include "directories/DirectoryWindow.h"
+#include "ui/WindowFrame.h"
 #include "db/MemTable.h"
 #include "personnel/CardIndexData.h"
 #include "personnel/ModifiEmpList.h"
@@ -42,7 +42,7 @@ struct CardIndexPrintContext {
 using CardIndexPrint = std::function<void(CardIndexPrintContext &context)>;
 void RegisterCardIndexPrint(const QString &item, CardIndexPrint print);
 
-class BrowseEmpList : public DirectoryWindow {
+class BrowseEmpList : public WindowFrame {
     Q_OBJECT
 
 public:

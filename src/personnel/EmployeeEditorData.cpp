@@ -1,7 +1,10 @@
 #include "personnel/EmployeeEditorData.h"
 #include "personnel/FieldInput.h"
 #include "tariff/PersonnelNumber.h"
+#include "db/UserError.h"
+#include "tariff/PayRules.h"
 #include "tariff/RoundMoney.h"
+#include "tariff/Staffing.h"
 #include <QLocale>
 #include <QStringList>
 #include <cmath>
@@ -206,7 +209,7 @@ void EmployeeEditorData::SetUpDataSets()
                                          [this](const RowView &row) { return AllowanceTotal(row); });
     DSetEmpsStimulate.SetOnNewRow([this](DataSet &d) {
         if (!DSetEmpStaf.IsOpen() || DSetEmpStaf.IsEmpty())
-            throw DbError(QStringLiteral("Сначала добавьте должность работника"));
+            throw UserError(QStringLiteral("Сначала добавьте должность работника"));
         d.SetField(QStringLiteral("EMP_ID"), Value(EmployeeKey()));
     });
     DSetEmpsStimulate.AddCheck([](const DataSet &d) -> std::optional<CheckFailure> {
@@ -247,7 +250,7 @@ void EmployeeEditorData::OpenEmployee(int64_t empId)
         DSetEmpList.SetParam(QStringLiteral("EMP_ID"), empId);
         DSetEmpList.Open();
         if (DSetEmpList.IsEmpty())
-            throw DbError(QStringLiteral("Работник не найден: возможно, его удалил другой пользователь"));
+            throw UserError(QStringLiteral("Работник не найден: возможно, его удалил другой пользователь"));
     }
     OpenDetails(empId);
 }
@@ -425,14 +428,11 @@ double EmployeeEditorData::CurrentShare() const
 Value EmployeeEditorData::AllowanceTotal(const RowView &row) const
 {
     const Value sum = row.Get(QStringLiteral("STIM_SUM"));
-    if (!IsZero(sum)) {
-        const double s = sum.toMoney().ToDouble();
-        const bool prorate = FlagSet(row.Get(QStringLiteral("STIM_PRORATE")));
-        return Value(prorate ? s * CurrentShare() : s);
-    }
     const Value percent = row.Get(QStringLiteral("STIM_PERCENT"));
-    if (!IsZero(percent)) return Value(m_totals.ratePay * percent.toDouble() / 100);
-    return {};
+    const std::optional<double> amount = AllowanceAmountInEditor(
+        IsZero(sum) ? Money() : sum.toMoney(), FlagSet(row.Get(QStringLiteral("STIM_PRORATE"))),
+        IsZero(percent) ? 0.0 : percent.toDouble(), m_totals.ratePay, CurrentShare());
+    return amount ? Value(*amount) : Value();
 }
 
 void EmployeeEditorData::ClearAssignmentTotals()
@@ -449,9 +449,8 @@ void EmployeeEditorData::ShowAssignmentTotals()
         const RowView row = DSetEmpStaf.Table().Current();
         const Value ordinary = DSetEmpList.IsEmpty() ? Value() : DSetEmpList.Field(QStringLiteral("EMP_DSTAGE"));
         const Value special = DSetEmpList.IsEmpty() ? Value() : DSetEmpList.Field(QStringLiteral("EMP_DSPECSTAG"));
-        m_calculator.ComputeAssignmentPay(AssignmentRowFrom(row), ordinary.toDate(), m_reportDate, special.toDate(),
-                                          false);
-        const PayBreakdown &pay = m_calculator.Pay();
+        const PayBreakdown pay = m_calculator.ComputeAssignmentPay(AssignmentRowFrom(row), ordinary.toDate(),
+                                                                   m_reportDate, special.toDate(), false);
         m_totals.ruralIncrease = pay.RuralIncrease;
         m_totals.ratePay = pay.RatePay;
         m_totals.ordinaryPercent = pay.OrdinarySeniorityPercent;
@@ -487,13 +486,9 @@ void EmployeeEditorData::UpdateMonthlyFund()
         m_totals.minimumWageTopUp = Money();
         return;
     }
-    // Only the larger seniority supplement is paid; on a tie the ordinary one.
-    const Money seniority = m_totals.ordinarySum >= m_totals.specialSum ? m_totals.ordinarySum : m_totals.specialSum;
-    m_totals.monthlyFund = RoundMoney(m_totals.ratePay + seniority.ToDouble() + footer);
-    const long double minimum =
-        static_cast<long double>(CurrentShare()) * m_calculator.MinimumWage().Raw() / Money::Scale;
-    const Money topUp = ToFixedPoint(minimum - static_cast<long double>(m_totals.monthlyFund.Raw()) / Money::Scale);
-    m_totals.minimumWageTopUp = topUp.Raw() < 0 ? Money() : topUp;
+    const Money seniority = PaidSeniority(m_totals.ordinarySum, m_totals.specialSum);
+    m_totals.monthlyFund = RoundMoney(m_totals.ratePay.ToDouble() + seniority.ToDouble() + footer);
+    m_totals.minimumWageTopUp = MinimumWageTopUp(CurrentShare(), m_calculator.MinimumWage(), m_totals.monthlyFund);
 }
 
 void EmployeeEditorData::NotifyTotals()
@@ -515,8 +510,7 @@ QString EmployeeEditorData::VacancyCheck()
         // no longer fills a rate), this one as it is being edited.
         const Value others = QueryValue(m_read, QStringLiteral(
             "SELECT SUM(EMPS_QUANTRATE) FROM EMPSTAF WHERE DEP_ID = :DEP_ID AND PROF_ID = :PROF_ID "
-            "AND EMPS_ID <> :EMPS_ID "
-            "AND (EMPS_DDISM IS NULL OR EMPS_DDISM >= :EMPS_DATA) AND (EMPS_DADM IS NULL OR EMPS_DADM <= :EMPS_DATA)"),
+            "AND EMPS_ID <> :EMPS_ID AND ") + CurrentOnDateSql(),
             {{QStringLiteral("DEP_ID"), dep}, {QStringLiteral("PROF_ID"), prof},
              {QStringLiteral("EMPS_ID"), DSetEmpStaf.Field(QStringLiteral("EMPS_ID"))},
              {QStringLiteral("EMPS_DATA"), m_reportDate}});

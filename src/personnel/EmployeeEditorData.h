@@ -25,7 +25,7 @@ public:
     // The figures the editor shows for the current assignment (all 0 when it has no position).
     struct AssignmentTotals {
         Money ruralIncrease;            // E_EMPS_GRADE_COUNTRY
-        double ratePay = 0;             // E_Itog1
+        Money ratePay;                  // E_Itog1
         Money ordinaryPercent;          // E_Koeff6
         Money ordinarySum;              // E_Itog6
         Money specialPercent;           // E_Koeff7
@@ -35,9 +35,10 @@ public:
         Money minimumWageTopUp;         // E_MROT
     };
 
-    // The pay goes through `calculator` when given (the session's, whose PayBreakdown then holds
-    // the editor's last computation), else through one of its own over a live source with
-    // `settings`. Either way every break or allowance saved a moment ago counts at once.
+    // The pay goes through `calculator` when given (the session's: its settings and live source),
+    // else through one of its own over a live source with `settings`. The calculator keeps no
+    // result, so the editor changes nothing of the session's. Either way every break or
+    // allowance saved a moment ago counts at once.
     EmployeeEditorData(Transaction &read, Transaction &write, int organisationKey, const TariffSettings &settings,
                        const QDate &reportDate, TariffCalculator *calculator = nullptr);
     ~EmployeeEditorData();
@@ -157,7 +158,7 @@ private:
     TariffCalculator &m_calculator;
     AssignmentTotals m_totals;
     double m_totalsShare = 0;   // the share Sum_Itogo was last computed with
-    double m_totalsRatePay = 0; // the RatePay Sum_Itogo was last computed with
+    Money m_totalsRatePay;      // the RatePay Sum_Itogo was last computed with
     std::function<void()> m_onTotalsChanged;
     std::function<void(const QString &)> m_onWarning;
 

@@ -1,5 +1,6 @@
 #include "personnel/ModifiEmpList.h"
-#include "app/DMVirmena.h"
+#include "ui/InterfaceFonts.h"
+#include "session/DMVirmena.h"
 #include "directories/ChooseRoutines.h"
 #include "personnel/FormBinding.h"
 #include "personnel/ModifiEmpsSpec.h"
@@ -85,14 +86,13 @@ QString ModifiEmpList::DisplayMoney(double v)
 }
 
 ModifiEmpList::ModifiEmpList(DMVirmena &dm, int openMode, int64_t empId, const QDate &reportDate)
-    : QWidget(nullptr, Qt::Window), m_dm(dm)
+    : WindowFrame(dm, QStringLiteral("ModifiEmpList"), QString()), m_dm(dm)
 {
-    setObjectName(QStringLiteral("ModifiEmpList"));
-    DMVirmena::EnsureDecimalPoint();
     SetHelpContext(this, 1013);
     setMinimumSize(800, 630);
     resize(1220, 720);
-    m_placement = new PlacementStorage(this, dm.SettingsFileName);
+    m_placement = Placement();
+    m_placement->RestoreGeometry();  // over the designed size set just now
 
     const TariffSettings settings{dm.RuralIncreasePercent(), dm.MinimumWage()};
     m_data = std::make_unique<EmployeeEditorData>(dm.ReadTransVirmena, dm.WriteTransVirmena, dm.OrganisationKey,
@@ -479,8 +479,7 @@ QWidget *ModifiEmpList::BuildPostDetails()
 
 void ModifiEmpList::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
-    m_dm.ApplyInterfaceFonts(this);
+    WindowFrame::showEvent(event);  // the fonts
     if (!m_shown) {
         m_shown = true;
         // The two totals stay bold whatever font the user chose for entry fields.
@@ -695,7 +694,7 @@ void ModifiEmpList::NEmpsSpecClick()
     if (m_data->GetMode() != EmployeeEditorData::Mode::Change || m_breaks) return;
     auto *breaks = new ModifiEmpsSpec(m_dm, m_data->EmployeeKey());
     m_breaks = breaks;
-    m_dm.ApplyInterfaceFonts(breaks);
+    ApplyInterfaceFonts(breaks, m_dm.Fonts);
     connect(breaks, &QObject::destroyed, this, [this] {
         if (m_finished) return;  // closed together with the editor
         activateWindow();

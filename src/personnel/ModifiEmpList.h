@@ -6,6 +6,7 @@
 // exception: their window saves each break at once.
 #include "personnel/EmployeeEditorData.h"
 #include "personnel/ModifiEmpsSpec.h"
+#include "ui/WindowFrame.h"
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -26,7 +27,7 @@ class QRadioButton;
 class QSplitter;
 class QToolButton;
 
-class ModifiEmpList : public QWidget {
+class ModifiEmpList : public WindowFrame {
     Q_OBJECT
 
 public:

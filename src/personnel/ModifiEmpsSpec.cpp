@@ -1,5 +1,5 @@
 #include "personnel/ModifiEmpsSpec.h"
-#include "app/DMVirmena.h"
+#include "session/DMVirmena.h"
 #include "ui/DataGrid.h"
 #include "ui/GridModel.h"
 #include "ui/MessageBoxes.h"
@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 ModifiEmpsSpec::ModifiEmpsSpec(DMVirmena &dm, int64_t empId)
-    : DirectoryWindow(dm, QStringLiteral("ModifiEmpsSpec"), QStringLiteral("Прерывание в стаже"))
+    : WindowFrame(dm, QStringLiteral("ModifiEmpsSpec"), QStringLiteral("Прерывание в стаже"))
 {
     setMinimumSize(420, 260);
     resize(520, 340);

@@ -2,13 +2,13 @@
 // "Прерывание в стаже": the seniority breaks of one employee, opened from the employee editor.
 // Every break is written and committed as soon as it is posted; "Выход" posts a pending edit,
 // any other way of closing drops it.
-#include "directories/DirectoryWindow.h"
+#include "ui/WindowFrame.h"
 #include "personnel/SeniorityBreaksData.h"
 #include <memory>
 
 class DataGrid;
 
-class ModifiEmpsSpec : public DirectoryWindow {
+class ModifiEmpsSpec : public WindowFrame {
     Q_OBJECT
 
 public:

@@ -1,6 +1,6 @@
 #include "personnel/PersonnelCommands.h"
-#include "app/CommandTable.h"
-#include "app/DMVirmena.h"
+#include "ui/CommandTable.h"
+#include "session/DMVirmena.h"
 #include "personnel/BrowseEmpList.h"
 
 void RegisterPersonnelCommands()

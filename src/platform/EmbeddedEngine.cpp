@@ -17,13 +17,9 @@
 
 QString EngineConfigText()
 {
-    return QStringLiteral(
-        "# Made by the program \"Virmena\" for its own processes (virmena, virmena-db) and read\n"
-        "# by them only: they open one embedded database file at the same time. The machine's\n"
-        "# own firebird.conf is not changed. Rewritten at every start.\n"
-        "ServerMode = SuperClassic\n"
-        "# one cache per attachment in this mode: as large as the single-process default\n"
-        "DefaultDbCachePages = 2048\n");
+    // one text for both systems: compiled in here, installed beside the program on Windows
+    QFile file(QStringLiteral(":/platform/firebird.conf"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 namespace {
@@ -57,7 +53,9 @@ bool MakeEngineRoot(const QString &folder, const QString &charsetModule, QString
         return Fail(error, QStringLiteral("the engine's character-set module is missing (%1)").arg(charsetModule));
     if (!QDir().mkpath(folder + QStringLiteral("/intl")))
         return Fail(error, QStringLiteral("cannot make %1").arg(folder));
-    if (!WriteIfDifferent(folder + QStringLiteral("/firebird.conf"), EngineConfigText().toUtf8(), error)) return false;
+    const QByteArray config = EngineConfigText().toUtf8();
+    if (config.isEmpty()) return Fail(error, QStringLiteral("the engine configuration is not in the program"));
+    if (!WriteIfDifferent(folder + QStringLiteral("/firebird.conf"), config, error)) return false;
 
     const QString target = folder + QStringLiteral("/intl/") + module.fileName();
     if (IsCurrentCopy(QFileInfo(target), module)) return true;
@@ -104,6 +102,13 @@ QStringList ProgramsUsingFile(const QString &)
 EmbeddedEngineSetup PrepareEmbeddedEngine()
 {
     EmbeddedEngineSetup setup;
+    // Off unless asked for: in the shared mode every process on the machine meets in the
+    // engine's shared memory, and one that dies while holding its user-mapping mutex (seen
+    // under parallel test runs) leaves every later attach of the others waiting for ever.
+    if (qEnvironmentVariable("VIRMENA_SHARED_DATABASE") != QLatin1String("1")) {
+        setup.problem = QStringLiteral("the shared mode is off (VIRMENA_SHARED_DATABASE=1 turns it on)");
+        return setup;
+    }
     if (!qEnvironmentVariableIsEmpty("FIREBIRD")) {
         setup.problem = QStringLiteral("FIREBIRD is set by the user: its configuration is used as it is");
         return setup;

@@ -14,7 +14,8 @@ struct EmbeddedEngineSetup {
 };
 
 // Call first thing in main, before any database call. A FIREBIRD or FIREBIRD_LOCK set by the
-// user is kept as it is. Every process that opens a file shared must have called it.
+// user is kept as it is. Every process that opens a file shared must have called it. The shared
+// mode is in force only with VIRMENA_SHARED_DATABASE=1 (EmbeddedEngine.cpp says why).
 EmbeddedEngineSetup PrepareEmbeddedEngine();
 
 // The configuration our processes run the engine with.

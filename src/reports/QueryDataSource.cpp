@@ -24,9 +24,3 @@ ReportDataSource *AddQueryDataSource(ReportDataSet &out, const QString &name, Tr
     table->First();
     return out.Add(std::make_unique<MemTableDataSource>(name, std::move(table)));
 }
-
-QString ActiveAssignmentCondition(const QString &alias, const QString &dateParam)
-{
-    return QStringLiteral("(%1.EMPS_DDISM IS NULL OR %1.EMPS_DDISM >= :%2) AND (%1.EMPS_DADM IS NULL OR %1.EMPS_DADM <= :%2)")
-        .arg(alias, dateParam);
-}

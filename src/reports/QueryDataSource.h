@@ -9,7 +9,3 @@ class Transaction;
 
 ReportDataSource *AddQueryDataSource(ReportDataSet &out, const QString &name, Transaction &tr, const QString &sql,
                                      const std::map<QString, Value> &params = {});
-
-// The predicate "current on :EMPS_DATE" of a post assignment aliased `alias` (both ends inclusive,
-// a missing date leaves that end open).
-QString ActiveAssignmentCondition(const QString &alias, const QString &dateParam = QStringLiteral("EMPS_DATE"));

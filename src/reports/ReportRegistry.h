@@ -20,6 +20,20 @@ struct ReportParams {
     QDate date = QDate::currentDate();  // the report date ("today" for the directory lists)
     int formNumber = 0;            // tarification lists: the form 1..4, 0 the summary list
     int64_t empsId = 0;            // the employee card: the post assignment (EMPS_ID)
+    // The staff schedule print: the variant ("normal", "short", "full"), the order of the
+    // positions grid (its sort field, descending or not) and the department current in it.
+    QString variant;
+    QString positionSort;
+    bool positionSortDescending = false;
+    int64_t departmentKey = 0;
+    QDate dateEnd;                 // the end of a period (the next seniority group list; date is its start)
+    QString sortField;             // the card index's sort column (EMP_TAB, EMP_FNAME, ...)
+    // The payroll fund: its year, the increase of the fund in per cent, and the department whose
+    // branch is costed (0: the whole organisation) with its tree text for the heading.
+    int fundYear = 0;
+    double fundIncreasePercent = 10;
+    int64_t department = 0;        // the card index's tree node (DEP_ID); 0: the organisation (also the fund's)
+    QString departmentText;        // its text in the tree; read from the department when empty
 };
 
 using ReportBuilder = std::function<void(Transaction &read, const ReportParams &params, ReportDataSet &out)>;
@@ -31,11 +45,17 @@ struct ReportDefinition {
     QString templateName;  // file in Report/ without ".xml": "Department"
     ReportBuilder build;
     ReportSheetBuilder sheet;  // empty when the report has no spreadsheet form
+    // When the template depends on the parameters (the staff schedule's variants); empty: templateName.
+    std::function<QString(const ReportParams &)> templateFor = {};
 };
+
+// The template a report is shown with for these parameters.
+QString ReportTemplateName(const ReportDefinition &def, const ReportParams &params);
 
 class ReportRegistry {
 public:
-    // The registry with every report of the program.
+    // The registry with every report of the program (defined in ReportRegistry.cpp, library
+    // virmena_reports, above the families: a new family registers its entries there).
     static ReportRegistry &Instance();
 
     void Register(ReportDefinition def);  // a second entry of one name replaces the first
@@ -46,7 +66,8 @@ private:
     std::vector<ReportDefinition> m_defs;
 };
 
-// Runs the report's builder in a read transaction of its own.
+// Runs the report's builder in a read-only snapshot transaction of its own (one moment of the
+// database, whatever other workstations commit meanwhile).
 ReportDataSet BuildReportData(const ReportDefinition &def, Database &db, const ReportParams &params);
 
 // Loads the report's template from Report/ and lays it out over the data ([Date] prints the

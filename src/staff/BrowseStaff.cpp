@@ -1,7 +1,9 @@
 #include "staff/BrowseStaff.h"
-#include "app/CommandTable.h"
-#include "app/DMVirmena.h"
+#include "ui/InterfaceFonts.h"
+#include "ui/CommandTable.h"
+#include "session/DMVirmena.h"
 #include "directories/FormCorporate.h"
+#include "reports/staff/print/StaffPrint.h"
 #include "ui/DataGrid.h"
 #include "ui/DeptTree.h"
 #include "ui/EditActions.h"
@@ -59,12 +61,10 @@ void ShowModalAndWait(QWidget *w)
 }
 }
 
-BrowseStaff::BrowseStaff(DMVirmena &dm, QWidget *parent) : QWidget(parent, Qt::Window), m_dm(dm)
+BrowseStaff::BrowseStaff(DMVirmena &dm, QWidget *parent)
+    : WindowFrame(dm, QLatin1String(WindowName), QStringLiteral("Штатное расписание"), parent), m_dm(dm)
 {
-    DMVirmena::EnsureDecimalPoint();
-    m_openMode = dm.OpenMode;
-    setObjectName(QLatin1String(WindowName));
-    setWindowTitle(QStringLiteral("Штатное расписание"));
+    m_openMode = OpenModeAtStart();
     SetHelpContext(this, 1030);
     setMinimumSize(700, 300);
     resize(1150, 640);
@@ -109,7 +109,8 @@ BrowseStaff::BrowseStaff(DMVirmena &dm, QWidget *parent) : QWidget(parent, Qt::W
 
     BuildMenus();
 
-    auto *placement = new PlacementStorage(this, dm.SettingsFileName);
+    PlacementStorage *placement = Placement();
+    placement->RestoreGeometry();  // over the designed size set just now
     placement->AddSplitter(SplitterTree);
     DBGDSetStaff->KeepColumnWidths(placement);
 
@@ -165,13 +166,15 @@ void BrowseStaff::BuildToolBar(QBoxLayout *into)
     NExit = Button(this, "NExit", QStringLiteral("Выход"), QStringLiteral("Закрыть"));
     PMPrintLists = new QMenu(this);
     PMPrintLists->setObjectName(QStringLiteral("PMPrintLists"));
-    for (const char *item : {"Список сотрудников", "Вакансии по штатному", "Вакансии по профессиям"})
-        PMPrintLists->addAction(QString::fromUtf8(item))->setEnabled(false);
+    for (const StaffListCommand &c : StaffListCommands()) {
+        QAction *a = PMPrintLists->addAction(QString::fromUtf8(c.caption));
+        a->setObjectName(QString::fromLatin1(c.name));
+        const StaffListKind kind = c.kind;
+        connect(a, &QAction::triggered, this, [this, kind] { PrintList(kind); });
+    }
     NPrintLists->setMenu(PMPrintLists);
     NPrintLists->setPopupMode(QToolButton::InstantPopup);
-    // the prints come with their reports
-    NPrintStaff->setEnabled(false);
-    NPrintLists->setEnabled(false);
+    connect(NPrintStaff, &QToolButton::clicked, this, [this] { PPrintNOGroupClick(); });
 
     CBExcel = new QCheckBox(QStringLiteral("Печать в Excel"), this);
     CBExcel->setObjectName(QStringLiteral("CBExcel"));
@@ -507,6 +510,58 @@ void BrowseStaff::NShapkaClick()
     ShowModalAndWait(new FormCorporate(m_dm, this));
 }
 
+// --- prints ------------------------------------------------------------------------------------
+
+bool BrowseStaff::PrepareForPrint(ReportParams &params)
+{
+    // what the user typed is saved first, so that the print shows it
+    if (!SaveGrids()) return false;
+    params.organisationKey = m_dm.OrganisationKey;
+    params.organisationName = m_dm.OrganisationName;
+    params.date = QDate::currentDate();
+    params.departmentKey = m_schedule->CurrentDepartment();
+    return true;
+}
+
+void BrowseStaff::PPrintNOGroupClick()
+{
+    ReportParams params;
+    if (!PrepareForPrint(params)) return;
+    params.variant = CB_FULL->isChecked() ? QStringLiteral("full") : CB_Short->isChecked() ? QStringLiteral("short")
+                                                                                           : QStringLiteral("normal");
+    // the positions print in the order the grid shows them
+    if (!m_schedule->PositionSort().empty()) {
+        params.positionSort = m_schedule->PositionSort().front().column;
+        params.positionSortDescending = m_schedule->PositionSort().front().descending;
+    }
+    StaffPrintOptions options;
+    options.excel = CBExcel->isChecked();
+    options.sheetFolder = m_sheetFolder;
+    options.openSheet = m_openSheets;
+    Run([&] { m_lastSheet = RunStaffPrint(this, m_dm.DBVirmena, params, options); });
+}
+
+void BrowseStaff::PrintList(StaffListKind kind)
+{
+    ReportParams params;
+    if (!PrepareForPrint(params)) return;
+    StaffPrintOptions options;
+    options.excel = CBExcel->isChecked();
+    options.sheetFolder = m_sheetFolder;
+    options.openSheet = m_openSheets;
+    Run([&] { m_lastSheet = RunStaffList(this, m_dm.DBVirmena, kind, params, options); });
+}
+
+void BrowseStaff::PM_ListEmpsClick() { PrintList(StaffListKind::Employees); }
+void BrowseStaff::PM_ListVacancyStaffClick() { PrintList(StaffListKind::VacanciesByStaff); }
+void BrowseStaff::PM_ListVacancyProfClick() { PrintList(StaffListKind::VacanciesByProfession); }
+
+void BrowseStaff::SetSpreadsheetOutput(const QString &folder, bool open)
+{
+    m_sheetFolder = folder;
+    m_openSheets = open;
+}
+
 void BrowseStaff::NExitClick()
 {
     if (!SaveGrids(false)) return;
@@ -517,8 +572,7 @@ void BrowseStaff::NExitClick()
 
 void BrowseStaff::showEvent(QShowEvent *event)
 {
-    m_dm.ApplyInterfaceFonts(this);
-    QWidget::showEvent(event);
+    WindowFrame::showEvent(event);  // the fonts
     if (m_shownOnce) return;
     m_shownOnce = true;
     SortPositionsBy(0);

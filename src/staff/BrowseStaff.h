@@ -3,7 +3,9 @@
 // and the allowances of the current position on the right. Opened from the main menu to browse
 // and edit (OpenMode 4), or modally from the employee editor to choose a post (OpenMode 3).
 // The rules live in StaffSchedule; this window shows its refusals and moves the focus.
+#include "reports/staff/StaffListBuilder.h"
 #include "staff/StaffSchedule.h"
+#include "ui/WindowFrame.h"
 #include <QWidget>
 #include <memory>
 
@@ -15,8 +17,9 @@ class QCheckBox;
 class QMenu;
 class QSplitter;
 class QToolButton;
+struct ReportParams;
 
-class BrowseStaff : public QWidget {
+class BrowseStaff : public WindowFrame {
     Q_OBJECT
 
 public:
@@ -38,6 +41,18 @@ public:
     void NDeleteStimulClick();
     void NCollapseClick();
     void NExpandClick();
+    // "Печать штатного": the staff schedule in the variant of CB_FULL / CB_Short, as a preview or,
+    // with CBExcel, a spreadsheet. The tree and the current department stay as they are.
+    void PPrintNOGroupClick();
+    // The items of "Печать Списков".
+    void PM_ListEmpsClick();
+    void PM_ListVacancyStaffClick();
+    void PM_ListVacancyProfClick();
+    // Where the spreadsheets of the prints go and whether they are opened (tests: a folder of
+    // their own, nothing opened); by default the user's spreadsheet folder, opened.
+    void SetSpreadsheetOutput(const QString &folder, bool open);
+    // The spreadsheet the last print wrote ("" after a preview).
+    QString LastSpreadsheet() const { return m_lastSheet; }
 
     // Makes a department current as a click in the tree would (false when refused or unknown).
     bool SelectDepartment(int64_t depId);
@@ -90,6 +105,9 @@ private:
     // Runs an action in the general error handler; a refused post on the way is shown as a refusal.
     bool Run(const std::function<void()> &action, bool allowances = false);
     QString FirstColumnText() const;
+    // Saves what is pending and fills the parameters every print shares; false when refused.
+    bool PrepareForPrint(ReportParams &params);
+    void PrintList(StaffListKind kind);
     // New rows nobody typed into are dropped, not checked and saved, when the user leaves them.
     void DropUntouchedNewRows();
     // The focus went into one of the grids: the other one's untouched new row goes.
@@ -104,6 +122,9 @@ private:
     bool m_dropQueued = false;
     DataGrid *m_focusGrid = nullptr;      // the grid the focus was last in
     QMetaObject::Connection m_focusWatch;
+    QString m_sheetFolder;
+    bool m_openSheets = true;
+    QString m_lastSheet;
 };
 
 // Opens the staff schedule modally in choose mode for the employee editor: closes an open staff

@@ -1,5 +1,7 @@
 #include "tariff/OrganisationPay.h"
+#include "db/StatementColumns.h"
 #include "tariff/RoundMoney.h"
+#include "tariff/Staffing.h"
 #include "tariff/TariffCalculator.h"
 #include "db/Database.h"
 #include <map>
@@ -23,15 +25,14 @@ QString Amount(Money m)
 QString Key(const std::optional<int64_t> &k) { return k ? QString::number(*k) : QString(); }
 }
 
-const char *CurrentAssignmentsSql()
+QString CurrentAssignmentsSql()
 {
-    return "SELECT S.EMPS_ID, S.EMP_ID, E.EMP_TAB, E.EMP_DSTAGE, E.EMP_DSPECSTAG, S.DEP_ID, S.PROF_ID, "
-           "S.EMPS_RATE, S.EMPS_QUANTRATE, S.EMPS_GRADE_COUNTRY, S.EMPS_STAGE, S.EMPS_SPECSTAG "
-           "FROM EMPSTAF S JOIN EMPLIST E ON E.EMP_ID = S.EMP_ID "
-           "WHERE E.DEP_ID_INTERNAL = :DEP_ID_INTERNAL "
-           "AND (S.EMPS_DDISM IS NULL OR S.EMPS_DDISM >= :EMPS_DATA) "
-           "AND (S.EMPS_DADM IS NULL OR S.EMPS_DADM <= :EMPS_DATA) "
-           "ORDER BY S.EMPS_ID";
+    return QStringLiteral(
+               "SELECT S.EMPS_ID, S.EMP_ID, E.EMP_TAB, E.EMP_DSTAGE, E.EMP_DSPECSTAG, S.DEP_ID, S.PROF_ID, "
+               "S.EMPS_RATE, S.EMPS_QUANTRATE, S.EMPS_GRADE_COUNTRY, S.EMPS_STAGE, S.EMPS_SPECSTAG "
+               "FROM EMPSTAF S JOIN EMPLIST E ON E.EMP_ID = S.EMP_ID "
+               "WHERE E.DEP_ID_INTERNAL = :DEP_ID_INTERNAL AND ")
+           + CurrentOnDateSql(QStringLiteral("S")) + QStringLiteral(" ORDER BY S.EMPS_ID");
 }
 
 OrganisationPayRun ComputeOrganisationPay(Transaction &tr, int organisationKey, const QDate &date,
@@ -53,44 +54,52 @@ OrganisationPayRun ComputeOrganisationPay(Transaction &tr, int organisationKey, 
         st.Set(QStringLiteral("DEP_ID_INTERNAL"), organisationKey);
         st.Open();
         ++run.statementCount;
+        const int cStf = RequireColumn(st, "STF_ID"), cDep = RequireColumn(st, "DEP_ID"), cProf = RequireColumn(st, "PROF_ID"),
+                  cUnits = RequireColumn(st, "STF_VACANCY"), cRate = RequireColumn(st, "STF_RATE_AVERAGE"),
+                  cCountry = RequireColumn(st, "STF_COUNTRY"), cStag = RequireColumn(st, "STF_PERCENT_STAG");
         while (st.Fetch()) {
-            const PositionRow row{st.Get(0).toInt64(), st.Get(4).toMoney(), FlagSet(st.Get(5)), st.Get(6).toDouble()};
-            Position p{st.Get(1).toInt64(), st.Get(2).toInt64(), st.Get(3).toDouble(), row};
+            const PositionRow row{st.Get(cStf).toInt64(), st.Get(cRate).toMoney(), FlagSet(st.Get(cCountry)),
+                                  st.Get(cStag).toDouble()};
+            Position p{st.Get(cDep).toInt64(), st.Get(cProf).toInt64(), st.Get(cUnits).toDouble(), row};
             positionOf.emplace(std::make_pair(p.depId, p.profId), positions.size());
             positions.push_back(p);
         }
         st.Close();
     }
 
-    std::map<std::pair<int64_t, int64_t>, double> occupied;
+    SharesHeld held;
     {
-        Statement st(tr, QString::fromUtf8(CurrentAssignmentsSql()));
+        Statement st(tr, CurrentAssignmentsSql());
         st.Set(QStringLiteral("DEP_ID_INTERNAL"), organisationKey).Set(QStringLiteral("EMPS_DATA"), date);
         st.Open();
         ++run.statementCount;
-        // Columns by position, in the order of CurrentAssignmentsSql: a lookup by name per
-        // value would cost more than the pay computation itself.
+        // Column positions resolved once: a lookup by name per value would cost more than the
+        // pay computation itself.
+        const int cEmps = RequireColumn(st, "EMPS_ID"), cEmp = RequireColumn(st, "EMP_ID"), cTab = RequireColumn(st, "EMP_TAB"),
+                  cStage = RequireColumn(st, "EMP_DSTAGE"), cSpec = RequireColumn(st, "EMP_DSPECSTAG"), cDep = RequireColumn(st, "DEP_ID"),
+                  cProf = RequireColumn(st, "PROF_ID"), cRate = RequireColumn(st, "EMPS_RATE"), cShare = RequireColumn(st, "EMPS_QUANTRATE"),
+                  cCountry = RequireColumn(st, "EMPS_GRADE_COUNTRY"), cHasStage = RequireColumn(st, "EMPS_STAGE"),
+                  cHasSpec = RequireColumn(st, "EMPS_SPECSTAG");
         while (st.Fetch()) {
             AssignmentRow a;
-            a.empsId = st.Get(0).toInt64();
-            a.empId = st.Get(1).toInt64();
-            a.profId = st.Get(6).toInt64();
-            a.rate = st.Get(7).toMoney();
-            a.share = st.Get(8).toDouble();
-            a.ruralWork = FlagSet(st.Get(9));
-            a.ordinarySeniority = FlagSet(st.Get(10));
-            a.specialSeniority = FlagSet(st.Get(11));
-            const std::pair<int64_t, int64_t> depProf{st.Get(5).toInt64(), a.profId};
-            occupied[depProf] += a.share;
-            calc.ComputeAssignmentPay(a, st.Get(3).toDate(), date, st.Get(4).toDate(), true);
+            a.empsId = st.Get(cEmps).toInt64();
+            a.empId = st.Get(cEmp).toInt64();
+            a.profId = st.Get(cProf).toInt64();
+            a.rate = st.Get(cRate).toMoney();
+            a.share = st.Get(cShare).toDouble();
+            a.ruralWork = FlagSet(st.Get(cCountry));
+            a.ordinarySeniority = FlagSet(st.Get(cHasStage));
+            a.specialSeniority = FlagSet(st.Get(cHasSpec));
+            const int64_t depId = st.Get(cDep).toInt64();
+            held.Add(depId, a.profId, a.share);
             PayLine line;
+            line.pay = calc.ComputeAssignmentPay(a, st.Get(cStage).toDate(), date, st.Get(cSpec).toDate(), true);
             line.empsId = a.empsId;
-            const Value tab = st.Get(2);
+            const Value tab = st.Get(cTab);
             if (!tab.isNull()) line.empTab = tab.toInt64();
-            auto pos = positionOf.find(depProf);
+            auto pos = positionOf.find({depId, a.profId});
             if (pos != positionOf.end()) line.stfId = positions[pos->second].row.stfId;
             line.share = a.share;
-            line.pay = calc.Pay();
             run.lines.push_back(line);
         }
         st.Close();
@@ -98,21 +107,12 @@ OrganisationPayRun ComputeOrganisationPay(Transaction &tr, int organisationKey, 
 
     if (withVacancies) {
         for (const Position &p : positions) {
-            auto occ = occupied.find({p.depId, p.profId});
-            const double held = occ == occupied.end() ? 0 : occ->second;
-            if (!(held < p.staffUnits)) continue;
-            const double vacant = p.staffUnits - held;
-            calc.ComputePositionPay(p.row, true, vacant);
+            const std::optional<double> vacant = VacantShare(p.staffUnits, held.Of(p.depId, p.profId));
+            if (!vacant) continue;
             PayLine line;
             line.stfId = p.row.stfId;
-            line.share = vacant;
-            line.pay = calc.Pay();
-            // A position has no seniority of its own: it carries the percentage fixed on it,
-            // and nothing of a special seniority or a minimum-wage top-up.
-            line.pay.OrdinarySeniorityPercent = ToFixedPoint(p.row.seniorityPercent);
-            line.pay.SpecialSeniorityPercent = Money();
-            line.pay.SpecialSenioritySum = Money();
-            line.pay.MinimumWageTopUp = Money();
+            line.share = *vacant;
+            line.pay = calc.ComputePositionPay(p.row, true, *vacant);
             run.lines.push_back(line);
         }
     }
@@ -128,8 +128,8 @@ void WritePayCsv(const std::vector<PayLine> &lines, QTextStream &out)
     for (const PayLine &l : lines) {
         const PayBreakdown &p = l.pay;
         out << Key(l.empsId) << ',' << Key(l.empTab) << ',' << Key(l.stfId) << ','
-            << Amount(ToFixedPoint(p.RatePay)) << ',' << Amount(ToFixedPoint(p.CompensationSum)) << ','
-            << Amount(ToFixedPoint(p.StimulationSum)) << ',' << Amount(p.RuralIncrease) << ','
+            << Amount(p.RatePay) << ',' << Amount(p.CompensationSum) << ','
+            << Amount(p.StimulationSum) << ',' << Amount(p.RuralIncrease) << ','
             << Amount(p.OrdinarySeniorityPercent) << ',' << Amount(p.OrdinarySenioritySum) << ','
             << Amount(p.SpecialSeniorityPercent) << ',' << Amount(p.SpecialSenioritySum) << ','
             << Amount(p.TotalPay) << ',' << Amount(p.MinimumWageTopUp) << '\n';

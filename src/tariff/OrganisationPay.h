@@ -26,7 +26,7 @@ struct OrganisationPayRun {
 };
 
 // The select of the assignments current on :EMPS_DATA of the organisation's employees.
-const char *CurrentAssignmentsSql();
+QString CurrentAssignmentsSql();
 
 // Computes through the given source (live or batch) with the given settings.
 OrganisationPayRun ComputeOrganisationPay(Transaction &tr, int organisationKey, const QDate &date,

@@ -1,4 +1,6 @@
 #include "tariff/TariffCalculator.h"
+#include "db/MoneyRounding.h"
+#include "tariff/PayRules.h"
 #include "tariff/RoundMoney.h"
 #include <QStringList>
 #include <set>
@@ -10,7 +12,20 @@ TariffSource &TariffCalculator::Src() const
     return *m_source;
 }
 
-QDate TariffCalculator::AdjustedSeniorityStart(int64_t empId, int kind, const QDate &start, const QDate &reportDate)
+namespace {
+// The allowance total as computed, before it becomes Money: the pay total is taken from it.
+// Sums first (a prorated sum keeps its fractions of a kopeck), then the percentages of
+// RatePay, each rounded on its own.
+double ExactAllowanceTotal(std::span<const AllowanceRow> rows, double share, Money ratePay)
+{
+    double total = 0;
+    for (const AllowanceRow &r : rows) total += ProratedSum(r.sum, r.prorate, share);
+    for (const AllowanceRow &r : rows) total += AllowancePercentInPay(r.percent, ratePay).ToDouble();
+    return total;
+}
+}
+
+QDate TariffCalculator::AdjustedSeniorityStart(int64_t empId, int kind, const QDate &start, const QDate &reportDate) const
 {
     const QDate from = DateOrZero(start);
     const QDate to = DateOrZero(reportDate);
@@ -25,8 +40,8 @@ QDate TariffCalculator::AdjustedSeniorityStart(int64_t empId, int kind, const QD
     return days >= 1 ? from.addDays(days) : from;
 }
 
-double TariffCalculator::SeniorityPercent(int64_t empId, int64_t profId, const QDate &start,
-                                          const QDate &reportDate, int kind)
+TariffCalculator::SeniorityMatch TariffCalculator::MatchSeniority(int64_t empId, int64_t profId, const QDate &start,
+                                                                  const QDate &reportDate, int kind) const
 {
     const QDate report = DateOrZero(reportDate);
     const QDate adjusted = AdjustedSeniorityStart(empId, kind, start, reportDate);
@@ -34,25 +49,22 @@ double TariffCalculator::SeniorityPercent(int64_t empId, int64_t profId, const Q
     if (adjusted < report) years = YearsMonthsDays(adjusted, report).years;
 
     const std::optional<ProfessionSeniority> prof = Src().Profession(profId);
-    if (!prof) return 0;
+    if (!prof) return {};
     std::optional<int64_t> type;
     if (kind == 1) type = prof->ordinaryType;
     else if (kind == 2) type = prof->specialType;
-    if (!type) return 0;
+    if (!type) return {};
 
     // Groups come ordered by STG_BEGIN, then STG_ID, so overlapping groups always resolve
     // the same way whatever the physical order of the rows.
     for (const SeniorityGroup &g : Src().Groups(*type)) {
-        if (g.begin <= years && years <= g.end) {
-            m_groupBegin = int16_t(g.begin);
-            m_groupEnd = int16_t(g.end);
-            return g.percent;
-        }
+        if (g.begin <= years && years <= g.end)
+            return {g.percent, SeniorityGroupBounds{int16_t(g.begin), int16_t(g.end)}};
     }
-    return 0;
+    return {};
 }
 
-QString TariffCalculator::SeniorityText(const QDate &start, int64_t empId, int kind, const QDate &reportDate)
+QString TariffCalculator::SeniorityText(const QDate &start, int64_t empId, int kind, const QDate &reportDate) const
 {
     if (!start.isValid()) return {};
     const QDate report = DateOrZero(reportDate);
@@ -63,106 +75,88 @@ QString TariffCalculator::SeniorityText(const QDate &start, int64_t empId, int k
     return QStringLiteral("%1г %2м %3д ").arg(ymd.years).arg(ymd.months).arg(ymd.days);
 }
 
-double TariffCalculator::AllowanceTotal(std::span<const AllowanceRow> rows, double share) const
+Money TariffCalculator::CompensationTotal(int64_t empsId, double share, Money ratePay) const
 {
-    double total = 0;
-    // Sums first (a prorated sum keeps its fractions of a kopeck), then the percentages of
-    // RatePay, each rounded on its own.
-    for (const AllowanceRow &r : rows) {
-        const double sum = r.sum.ToDouble();
-        total += r.prorate ? sum * share : sum;
-    }
-    for (const AllowanceRow &r : rows)
-        total += RoundMoney(r.percent * m_pay.RatePay / 100).ToDouble();
-    return total;
+    return Money::FromDouble(ExactAllowanceTotal(Src().AssignmentAllowances(empsId, 1), share, ratePay));
 }
 
-void TariffCalculator::CompensationTotal(int64_t empsId, double share)
+Money TariffCalculator::StimulationTotal(int64_t empsId, double share, Money ratePay) const
 {
-    m_pay.CompensationSum = AllowanceTotal(Src().AssignmentAllowances(empsId, 1), share);
+    return Money::FromDouble(ExactAllowanceTotal(Src().AssignmentAllowances(empsId, 2), share, ratePay));
 }
 
-void TariffCalculator::StimulationTotal(int64_t empsId, double share)
+Money TariffCalculator::PositionCompensationTotal(int64_t stfId, double share, Money ratePay) const
 {
-    m_pay.StimulationSum = AllowanceTotal(Src().AssignmentAllowances(empsId, 2), share);
+    return Money::FromDouble(ExactAllowanceTotal(Src().PositionAllowances(stfId, 1), share, ratePay));
 }
 
-void TariffCalculator::PositionCompensationTotal(int64_t stfId, double share)
+Money TariffCalculator::PositionStimulationTotal(int64_t stfId, double share, Money ratePay) const
 {
-    m_pay.CompensationSum = AllowanceTotal(Src().PositionAllowances(stfId, 1), share);
+    return Money::FromDouble(ExactAllowanceTotal(Src().PositionAllowances(stfId, 2), share, ratePay));
 }
 
-void TariffCalculator::PositionStimulationTotal(int64_t stfId, double share)
+PayBreakdown TariffCalculator::ComputeAssignmentPay(const AssignmentRow &row, const QDate &ordinaryStart,
+                                                    const QDate &reportDate, const QDate &specialStart,
+                                                    bool withAllowances) const
 {
-    m_pay.StimulationSum = AllowanceTotal(Src().PositionAllowances(stfId, 2), share);
-}
+    PayBreakdown pay;
+    if (row.ruralWork) pay.RuralIncrease = PercentOf(row.rate, m_settings.RuralIncreasePercent, MoneyRounding::Kopeck);
+    pay.RatePay = TimesShare((row.rate + pay.RuralIncrease), row.share, MoneyRounding::Kopeck);
 
-void TariffCalculator::ClearPayTotals()
-{
-    m_pay.RatePay = 0;
-    m_pay.CompensationSum = 0;
-    m_pay.StimulationSum = 0;
-    m_pay.RuralIncrease = Money();
-    m_pay.OrdinarySeniorityPercent = Money();
-    m_pay.OrdinarySenioritySum = Money();
-    m_pay.SpecialSenioritySum = Money();
-    m_pay.TotalPay = Money();
-}
-
-void TariffCalculator::ComputeAssignmentPay(const AssignmentRow &row, const QDate &ordinaryStart,
-                                            const QDate &reportDate, const QDate &specialStart,
-                                            bool withAllowances)
-{
-    ClearPayTotals();
-    const double rate = row.rate.ToDouble();
-    if (row.ruralWork) m_pay.RuralIncrease = RoundMoney(rate * m_settings.RuralIncreasePercent / 100);
-    m_pay.RatePay = RoundMoney((rate + m_pay.RuralIncrease.ToDouble()) * row.share).ToDouble();
-
+    double compensation = 0, stimulation = 0;
     if (withAllowances) {
-        CompensationTotal(row.empsId, row.share);
-        StimulationTotal(row.empsId, row.share);
+        compensation = ExactAllowanceTotal(Src().AssignmentAllowances(row.empsId, 1), row.share, pay.RatePay);
+        stimulation = ExactAllowanceTotal(Src().AssignmentAllowances(row.empsId, 2), row.share, pay.RatePay);
     }
+    pay.CompensationSum = Money::FromDouble(compensation);
+    pay.StimulationSum = Money::FromDouble(stimulation);
 
     const QDate report = DateOrZero(reportDate);
-    m_pay.OrdinarySeniorityPercent = Money();
-    if (ordinaryStart.isValid() && ordinaryStart < report && row.ordinarySeniority)
-        m_pay.OrdinarySeniorityPercent = ToFixedPoint(SeniorityPercent(row.empId, row.profId, ordinaryStart, reportDate, 1));
-    m_pay.OrdinarySenioritySum = RoundMoney(m_pay.RatePay * m_pay.OrdinarySeniorityPercent.ToDouble() / 100);
-
-    m_pay.SpecialSeniorityPercent = Money();
-    if (specialStart.isValid() && specialStart < report && row.specialSeniority)
-        m_pay.SpecialSeniorityPercent = ToFixedPoint(SeniorityPercent(row.empId, row.profId, specialStart, reportDate, 2));
-    m_pay.SpecialSenioritySum = RoundMoney(m_pay.RatePay * m_pay.SpecialSeniorityPercent.ToDouble() / 100);
-
-    // Only the larger supplement is paid; on a tie the ordinary one.
-    const Money seniority = m_pay.OrdinarySenioritySum >= m_pay.SpecialSenioritySum ? m_pay.OrdinarySenioritySum
-                                                                                     : m_pay.SpecialSenioritySum;
-    m_pay.TotalPay = RoundMoney(m_pay.RatePay + m_pay.CompensationSum + m_pay.StimulationSum + seniority.ToDouble());
-
-    const long double minimum = static_cast<long double>(row.share) * m_settings.MinimumWage.Raw() / Money::Scale;
-    const Money topUp = ToFixedPoint(minimum - static_cast<long double>(m_pay.TotalPay.Raw()) / Money::Scale);
-    m_pay.MinimumWageTopUp = topUp.Raw() < 0 ? Money() : topUp;
-}
-
-void TariffCalculator::ComputePositionPay(const PositionRow &row, bool withAllowances, double share)
-{
-    ClearPayTotals();
-    const double rate = row.averageRate.ToDouble();
-    if (row.ruralWork) m_pay.RuralIncrease = RoundMoney(rate * m_settings.RuralIncreasePercent / 100);
-    m_pay.RatePay = RoundMoney((rate + m_pay.RuralIncrease.ToDouble()) * share).ToDouble();
-
-    if (withAllowances) {
-        PositionCompensationTotal(row.stfId, share);
-        PositionStimulationTotal(row.stfId, share);
+    if (ordinaryStart.isValid() && ordinaryStart < report && row.ordinarySeniority) {
+        const SeniorityMatch m = MatchSeniority(row.empId, row.profId, ordinaryStart, reportDate, 1);
+        pay.OrdinarySeniorityPercent = ToFixedPoint(m.percent);
+        pay.OrdinaryGroup = m.group;
     }
+    pay.OrdinarySenioritySum = PercentOf(pay.RatePay, pay.OrdinarySeniorityPercent.ToDouble(), MoneyRounding::Kopeck);
 
-    m_pay.OrdinarySenioritySum = RoundMoney(row.seniorityPercent * m_pay.RatePay / 100);
-    // A vacancy keeps the fractions of a kopeck of prorated sums: no final rounding to kopecks.
-    m_pay.TotalPay = ToFixedPoint(static_cast<long double>(m_pay.RatePay) + m_pay.CompensationSum
-                                  + m_pay.StimulationSum + m_pay.OrdinarySenioritySum.ToDouble());
+    if (specialStart.isValid() && specialStart < report && row.specialSeniority) {
+        const SeniorityMatch m = MatchSeniority(row.empId, row.profId, specialStart, reportDate, 2);
+        pay.SpecialSeniorityPercent = ToFixedPoint(m.percent);
+        pay.SpecialGroup = m.group;
+    }
+    pay.SpecialSenioritySum = PercentOf(pay.RatePay, pay.SpecialSeniorityPercent.ToDouble(), MoneyRounding::Kopeck);
+
+    const Money seniority = PaidSeniority(pay.OrdinarySenioritySum, pay.SpecialSenioritySum);
+    pay.TotalPay = RoundMoney(pay.RatePay.ToDouble() + compensation + stimulation + seniority.ToDouble());
+    pay.MinimumWageTopUp = MinimumWageTopUp(row.share, m_settings.MinimumWage, pay.TotalPay);
+    return pay;
 }
 
-std::vector<int64_t> TariffCalculator::DepartmentBranch(const std::vector<int64_t> &keys, int mode)
+PayBreakdown TariffCalculator::ComputePositionPay(const PositionRow &row, bool withAllowances, double share) const
+{
+    PayBreakdown pay;
+    if (row.ruralWork)
+        pay.RuralIncrease = PercentOf(row.averageRate, m_settings.RuralIncreasePercent, MoneyRounding::Kopeck);
+    pay.RatePay = TimesShare((row.averageRate + pay.RuralIncrease), share, MoneyRounding::Kopeck);
+
+    double compensation = 0, stimulation = 0;
+    if (withAllowances) {
+        compensation = ExactAllowanceTotal(Src().PositionAllowances(row.stfId, 1), share, pay.RatePay);
+        stimulation = ExactAllowanceTotal(Src().PositionAllowances(row.stfId, 2), share, pay.RatePay);
+    }
+    pay.CompensationSum = Money::FromDouble(compensation);
+    pay.StimulationSum = Money::FromDouble(stimulation);
+
+    // A position has no seniority of its own: it carries the percentage fixed on it.
+    pay.OrdinarySeniorityPercent = ToFixedPoint(row.seniorityPercent);
+    pay.OrdinarySenioritySum = PercentOf(pay.RatePay, row.seniorityPercent, MoneyRounding::Kopeck);
+    // A vacancy keeps the fractions of a kopeck of prorated sums: no final rounding to kopecks.
+    pay.TotalPay = ToFixedPoint(static_cast<long double>(pay.RatePay.ToDouble()) + compensation + stimulation
+                                + pay.OrdinarySenioritySum.ToDouble());
+    return pay;
+}
+
+std::vector<int64_t> TariffCalculator::DepartmentBranch(const std::vector<int64_t> &keys, int mode) const
 {
     std::vector<int64_t> result;
     std::set<int64_t> seen;
@@ -195,7 +189,7 @@ std::vector<int64_t> TariffCalculator::DepartmentBranch(const std::vector<int64_
     return result;
 }
 
-QString TariffCalculator::DepartmentBranch(const QString &keys, int mode)
+QString TariffCalculator::DepartmentBranch(const QString &keys, int mode) const
 {
     std::vector<int64_t> list;
     for (const QString &part : keys.split(QLatin1Char(','), Qt::SkipEmptyParts)) {

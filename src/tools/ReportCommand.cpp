@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include "tools/ToolCommands.h"
 #include "tools/ToolSupport.h"
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -49,7 +50,8 @@ int RunReportCommand(const QStringList &args)
         ToolOut().flush();
         return ToolOk;
     }
-    const ToolArgs a = ParseToolArgs(args, {"--org", "--date", "--pdf", "--xlsx", "--form", "--emps-id"}, {}, 2);
+    const ToolArgs a = ParseToolArgs(args, {"--org", "--date", "--pdf", "--xlsx", "--form", "--emps-id", "--variant", "--from",
+                                            "--to", "--year", "--percent", "--dep"}, {}, 2);
     if (!a.error.isEmpty()) return Usage(a.error);
     const QString pdf = a.Value("--pdf"), xlsx = a.Value("--xlsx");
     if (pdf.isEmpty() == xlsx.isEmpty()) return Usage(QStringLiteral("укажите одно из --pdf ФАЙЛ или --xlsx ФАЙЛ"));
@@ -59,10 +61,15 @@ int RunReportCommand(const QStringList &args)
     if (!xlsx.isEmpty() && !def->sheet) return Usage(QStringLiteral("отчёт \"%1\" не выводится в Excel").arg(def->name));
 
     ReportParams params;
-    if (a.Has("--date")) {
-        params.date = ParseToolDate(a.Value("--date"));
-        if (!params.date.isValid()) return Usage(ToolDateError("--date", a.Value("--date")));
-    }
+    for (const char *option : {"--date", "--from", "--to"})
+        if (a.Has(option) && !ParseToolDate(a.Value(option)).isValid())
+            return Usage(ToolDateError(option, a.Value(option)));
+    if (a.Has("--date")) params.date = ParseToolDate(a.Value("--date"));
+    // a period: its first day travels as the report date
+    if (a.Has("--from")) params.date = ParseToolDate(a.Value("--from"));
+    if (a.Has("--to")) params.dateEnd = ParseToolDate(a.Value("--to"));
+    if (def->name == QLatin1String("next-group") && (!a.Has("--from") || !a.Has("--to")))
+        return Usage(QStringLiteral("для списка next-group укажите период: --from ДАТА --to ДАТА"));
     if (a.Has("--form")) {
         static const QStringList forms = {"0", "1", "2", "3", "4"};
         if (!forms.contains(a.Value("--form").trimmed()))
@@ -72,6 +79,25 @@ int RunReportCommand(const QStringList &args)
     if (a.Has("--emps-id")) {
         params.empsId = ParseToolKey(a.Value("--emps-id"), RowKeyMax);
         if (!params.empsId) return Usage(ToolKeyError(QStringLiteral("ключ назначения"), a.Value("--emps-id"), RowKeyMax));
+    }
+    params.variant = a.Value("--variant").trimmed();
+    if (def->name == QLatin1String("fund")) {
+        if (!a.Has("--year")) return Usage(QStringLiteral("для расчёта фонда оплаты труда укажите год: --year ГГГГ"));
+        bool ok = false;
+        params.fundYear = a.Value("--year").trimmed().toInt(&ok);
+        if (!ok || params.fundYear < 2000 || params.fundYear > 2100)
+            return Usage(QStringLiteral("неверный год \"%1\": нужен год от 2000 до 2100").arg(a.Value("--year")));
+    }
+    if (a.Has("--percent")) {
+        bool ok = false;
+        params.fundIncreasePercent = a.Value("--percent").trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (!ok || !std::isfinite(params.fundIncreasePercent) || params.fundIncreasePercent < -100 ||
+            params.fundIncreasePercent > 1000)
+            return Usage(QStringLiteral("неверный процент увеличения фонда \"%1\": нужно число от -100 до 1000").arg(a.Value("--percent")));
+    }
+    if (a.Has("--dep")) {
+        params.department = ParseToolKey(a.Value("--dep"), RowKeyMax);
+        if (!params.department) return Usage(ToolKeyError(QStringLiteral("ключ подразделения"), a.Value("--dep"), RowKeyMax));
     }
     const bool orgGiven = a.Has("--org");
     if (orgGiven) {
@@ -85,7 +111,7 @@ int RunReportCommand(const QStringList &args)
     if (!EnsureGuiApplication(app)) return Fail(QStringLiteral("Для построения отчёта нужен QGuiApplication"));
 
     // A template that exists but cannot be read is an error here: a blank PDF would pass for a report.
-    const QString templatePath = ReportTemplatePath(def->templateName);
+    const QString templatePath = ReportTemplatePath(ReportTemplateName(*def, params));
     if (!pdf.isEmpty()) {
         if (!QFileInfo::exists(templatePath))
             return Fail(QStringLiteral("Нет шаблона %1").arg(QDir::toNativeSeparators(templatePath)));

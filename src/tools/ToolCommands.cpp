@@ -20,8 +20,12 @@ const std::vector<ToolCommand> &ToolCommandTable()
          "Каждый запуск, успешный или нет, оставляет строку в журнале (SCRIPTFULFIL)."},
         {"pay", "DB --org KEY --date ДАТА [--vacancies]",
          "оплата каждого назначения на дату (и вакансий) в CSV для бухгалтерии", RunPayCommand},
-        {"report", "NAME DB [--org KEY] [--date ДАТА] [--form 0..4] [--emps-id ID] (--pdf FILE | --xlsx FILE) | --list",
-         "построить отчёт программы без окна: в PDF или в файл Excel", RunReportCommand},
+        {"report",
+         "NAME DB [--org KEY] [--date ДАТА] [--form 0..4] [--emps-id ID] [--variant normal|short|full]\n"
+         "        [--from ДАТА --to ДАТА] [--year ГГГГ] [--percent П] [--dep КЛЮЧ] (--pdf FILE | --xlsx FILE) | --list",
+         "построить отчёт программы без окна: в PDF или в файл Excel", RunReportCommand,
+         "--from и --to - период списка next-group; --dep - подразделение (с подчинёнными) списка emp-by-post\n"
+         "и отчёта fund; --year (обязателен) и --percent (10, если не указан) - для отчёта fund."},
         {"import-allowances", "DB",
          "перенести доплаты из столбцов предыдущей версии в таблицы доплат (один раз)", RunImportAllowancesCommand},
     };

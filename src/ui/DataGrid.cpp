@@ -6,7 +6,6 @@
 #include "ui/GridModel.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Placement.h"
-#include "ui/SortGridByColumn.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -924,4 +923,15 @@ void DataGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
     const int h = horizontalScrollBar()->value();
     QTableView::scrollTo(index, hint);
     horizontalScrollBar()->setValue(h);
+}
+
+void SortGridByColumn(DataGrid &grid, int column)
+{
+    GridModel *model = grid.Model();
+    if (!model || column < 0 || column >= model->columnCount()) return;
+    const GridColumn &col = model->Column(column);
+    const QString field = col.sortField.isEmpty() ? col.field : col.sortField;
+    model->SortBy(field);
+    model->SetSortColumn(column);
+    grid.Header()->viewport()->update();
 }

@@ -1,5 +1,6 @@
 #include "ui/ErrorHandler.h"
 #include "db/DbError.h"
+#include "db/UserError.h"
 #include "ui/MessageBoxes.h"
 #include <QEvent>
 #include <QWidget>
@@ -7,6 +8,7 @@
 QString ErrorText(const std::exception &e)
 {
     if (auto *db = dynamic_cast<const DbError *>(&e)) return db->text();
+    if (auto *user = dynamic_cast<const UserError *>(&e)) return user->text();
     return QString::fromUtf8(e.what());
 }
 

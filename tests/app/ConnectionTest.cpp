@@ -1,5 +1,5 @@
-#include "app/ConnectionSettings.h"
-#include "app/DMVirmena.h"
+#include "session/ConnectionSettings.h"
+#include "session/DMVirmena.h"
 #include "app/NewConnect.h"
 #include "app/StartUp.h"
 #include "app/ShellTestDb.h"

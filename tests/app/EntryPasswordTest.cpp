@@ -1,4 +1,4 @@
-#include "app/EntryPassword.h"
+#include "session/EntryPassword.h"
 #include "app/OrganisationLogin.h"
 #include "platform/Cp1251.h"
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "app/DMVirmena.h"
-#include "app/EntryPassword.h"
+#include "session/DMVirmena.h"
+#include "session/EntryPassword.h"
 #include "app/FormPasswordWage.h"
 #include "app/OrganisationLogin.h"
 #include "app/ShellTestDb.h"

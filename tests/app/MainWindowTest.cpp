@@ -1,5 +1,5 @@
-#include "app/CommandTable.h"
-#include "app/DMVirmena.h"
+#include "ui/CommandTable.h"
+#include "session/DMVirmena.h"
 #include "app/MainVirmena.h"
 #include "app/NewConnect.h"
 #include "app/OrganisationLogin.h"
@@ -319,9 +319,9 @@ TEST_F(ShowHandlerTest, AnOrganisationWithoutSettingsRowHasZeroTariffSettings)
         main.RunShowHandler();
         EXPECT_DOUBLE_EQ(dm.RuralIncreasePercent(), 25);
         // the session's computation works with them (and reads the organisation's allowances live)
-        dm.ComputePositionPay(PositionRow{999999, Money::FromUnits(10000), true, 0}, true, 1.0);
-        EXPECT_EQ(dm.Pay().RuralIncrease.ToString(), "2500.00");
-        EXPECT_EQ(dm.Pay().TotalPay.ToString(), "12500.00");
+        const PayBreakdown pay = dm.ComputePositionPay(PositionRow{999999, Money::FromUnits(10000), true, 0}, true, 1.0);
+        EXPECT_EQ(pay.RuralIncrease.ToString(), "2500.00");
+        EXPECT_EQ(pay.TotalPay.ToString(), "12500.00");
     }
     ModalDriver driver;
     driver.Then(LoginAs(30, ShellPassword));
@@ -329,8 +329,8 @@ TEST_F(ShowHandlerTest, AnOrganisationWithoutSettingsRowHasZeroTariffSettings)
     EXPECT_EQ(dm.OrganisationKey, 3);
     EXPECT_DOUBLE_EQ(dm.RuralIncreasePercent(), 0);
     EXPECT_TRUE(dm.MinimumWage().IsZero());
-    dm.ComputePositionPay(PositionRow{999999, Money::FromUnits(10000), true, 0}, true, 1.0);
-    EXPECT_TRUE(dm.Pay().RuralIncrease.IsZero());
+    EXPECT_TRUE(dm.ComputePositionPay(PositionRow{999999, Money::FromUnits(10000), true, 0}, true, 1.0)
+                    .RuralIncrease.IsZero());
 }
 
 TEST_F(ShowHandlerTest, DatabaseSwitchFromTheMenu)

@@ -2,7 +2,7 @@
 // A real embedded database with the program's structure and four organisations: no password,
 // the hash form, the earlier Base64 form (both of "Секрет1"), and a damaged earlier form.
 // The first two have settings rows; the other two have none.
-#include "app/EntryPassword.h"
+#include "session/EntryPassword.h"
 #include "fixtures/SchemaDb.h"
 
 inline const QString ShellPassword = QStringLiteral("Секрет1");

@@ -1,6 +1,6 @@
 #include "app/AboutProgram.h"
 #include "app/BuildInfo.h"
-#include "app/DMVirmena.h"
+#include "session/DMVirmena.h"
 #include "app/FormSetupFont.h"
 #include "app/HelpViewer.h"
 #include "fixtures/TempDb.h"

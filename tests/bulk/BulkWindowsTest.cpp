@@ -1,8 +1,8 @@
 // The three bulk windows as a user drives them: boxes, ticks, messages, the refusals of the
 // database shown and nothing written, the menu commands, and their look with a list made.
 #include "BulkFixture.h"
-#include "app/CommandTable.h"
-#include "app/DMVirmena.h"
+#include "ui/CommandTable.h"
+#include "session/DMVirmena.h"
 #include "bulk/BrowseGroupStimul.h"
 #include "bulk/BrowseIndexationRate.h"
 #include "bulk/BulkCommands.h"

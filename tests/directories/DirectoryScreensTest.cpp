@@ -2,7 +2,7 @@
 // title fits its column (wrapped, never cut), every column is wide enough for its longest
 // word of title, and texts are drawn in Cyrillic. With VIRMENA_SCREENSHOT_DIR set the windows
 // are also saved there as PNG files (run under Xvfb with QT_QPA_PLATFORM=xcb for the real look).
-#include "app/DMVirmena.h"
+#include "session/DMVirmena.h"
 #include "directories/BrowseDepartment.h"
 #include "directories/BrowseProfession.h"
 #include "directories/DepartmentGridPage.h"

@@ -3,8 +3,8 @@
 // departments), choose mode and the choose routines, the profession editor, a walk through a
 // small directory with the keyboard checking the database after each step, the fixed
 // categories, the payment kinds' checks, the seniority windows and the menu commands.
-#include "app/CommandTable.h"
-#include "app/DMVirmena.h"
+#include "ui/CommandTable.h"
+#include "session/DMVirmena.h"
 #include "app/MainVirmena.h"
 #include "directories/BrowseDepartment.h"
 #include "directories/BrowseProfession.h"
@@ -99,7 +99,7 @@ protected:
     DMVirmena dm{dir.File("virmena.ini")};
 };
 
-void Trigger(DirectoryWindow *w, const char *command)
+void Trigger(WindowFrame *w, const char *command)
 {
     QAction *a = w->Command(QString::fromLatin1(command));
     ASSERT_TRUE(a) << command;
@@ -683,7 +683,7 @@ TEST_F(DirectoryWindowsTest, MenuCommandsOpenOneWindowEach)
         QWidget *w = WindowRegistry::Instance().Find(window);
         ASSERT_TRUE(w) << command;
         EXPECT_EQ(w->objectName(), window);
-        EXPECT_EQ(qobject_cast<DirectoryWindow *>(w)->OpenModeAtStart(), 4) << command;
+        EXPECT_EQ(qobject_cast<WindowFrame *>(w)->OpenModeAtStart(), 4) << command;
         main.RunCommand(command);
         EXPECT_EQ(WindowRegistry::Instance().Find(window), w) << command;  // one instance
         w->close();

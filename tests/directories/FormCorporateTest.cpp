@@ -1,4 +1,4 @@
-#include "app/DMVirmena.h"
+#include "session/DMVirmena.h"
 #include "app/MainVirmena.h"
 #include "directories/FormCorporate.h"
 #include "fixtures/SchemaDb.h"

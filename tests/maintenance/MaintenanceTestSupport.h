@@ -1,8 +1,8 @@
 #pragma once
 // A session on a real embedded database for the maintenance windows, the main window whose
 // menu runs them, and small helpers.
-#include "app/CommandTable.h"
-#include "app/DMVirmena.h"
+#include "ui/CommandTable.h"
+#include "session/DMVirmena.h"
 #include "app/MainVirmena.h"
 #include "fixtures/SchemaDb.h"
 #include "maintenance/MaintenanceCommands.h"

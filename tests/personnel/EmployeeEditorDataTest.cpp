@@ -53,9 +53,8 @@ protected:
         TariffCalculator calc(&source);
         calc.SetSettings(ReadTariffSettings(*read, org));
         const RowView row = ed.DSetEmpStaf.Table().Current();
-        calc.ComputeAssignmentPay(AssignmentRowFrom(row), ed.DSetEmpList.Field("EMP_DSTAGE").toDate(), kReport,
-                                  ed.DSetEmpList.Field("EMP_DSPECSTAG").toDate(), true);
-        const PayBreakdown &pay = calc.Pay();
+        const PayBreakdown pay = calc.ComputeAssignmentPay(AssignmentRowFrom(row), ed.DSetEmpList.Field("EMP_DSTAGE").toDate(),
+                                                           kReport, ed.DSetEmpList.Field("EMP_DSPECSTAG").toDate(), true);
         const auto &t = ed.Totals();
         EXPECT_EQ(t.ratePay, pay.RatePay);
         EXPECT_EQ(t.ruralIncrease, pay.RuralIncrease);
@@ -105,7 +104,7 @@ TEST_F(EditorTest, NewEmployeeWithTwoPostsIsSavedAtOnceAndShowsThePayOfTheReport
     ed->DSetEmpStaf.SetField("EMPS_GRADE_COUNTRY", 1);
     ed->DSetEmpStaf.SetField("EMPS_STAGE", 1);
     EXPECT_EQ(ed->Totals().ruralIncrease, M("5000"));
-    EXPECT_EQ(ed->Totals().ratePay, 25000.0);
+    EXPECT_EQ(ed->Totals().ratePay.ToDouble(), 25000.0);
     EXPECT_EQ(ed->Totals().ordinaryPercent, M("30"));
     EXPECT_EQ(ed->Totals().ordinarySum, M("7500"));
     EXPECT_EQ(ed->Totals().specialSum, M("0"));  // not paid on this post
@@ -250,7 +249,7 @@ TEST_F(EditorTest, TheValueEnteredLastWinsAndTheTotalsFollowAtOnce)
     int redraws = 0;
     ed->SetOnTotalsChanged([&] { ++redraws; });
     ed->OpenEmployee(emp);
-    EXPECT_EQ(ed->Totals().ratePay, 5000.0);
+    EXPECT_EQ(ed->Totals().ratePay.ToDouble(), 5000.0);
     EXPECT_EQ(ed->Totals().monthlyFund, M("5000"));
     EXPECT_EQ(ed->Totals().minimumWageTopUp, M("1065"));  // 0.5 × 12 130 − 5000
 
@@ -282,14 +281,14 @@ TEST_F(EditorTest, TheValueEnteredLastWinsAndTheTotalsFollowAtOnce)
     ed->SetAllowanceText("STIM_PERCENT", "15,5");
     ed->PostAllowance();
     ed->SetAssignmentText("EMPS_QUANTRATE", "1");
-    EXPECT_EQ(ed->Totals().ratePay, 10000.0);
+    EXPECT_EQ(ed->Totals().ratePay.ToDouble(), 10000.0);
     EXPECT_DOUBLE_EQ(ed->Totals().allowances, 300 + 1550);
     EXPECT_EQ(ed->Totals().monthlyFund, M("11850"));
     EXPECT_EQ(ed->Totals().minimumWageTopUp, M("280"));
 
     // A post without a position shows 0 everywhere, its allowances notwithstanding.
     ed->DSetEmpStaf.SetField("PROF_ID", Value());
-    EXPECT_EQ(ed->Totals().ratePay, 0.0);
+    EXPECT_EQ(ed->Totals().ratePay.ToDouble(), 0.0);
     EXPECT_EQ(ed->Totals().monthlyFund, M("0"));
     EXPECT_EQ(ed->Totals().minimumWageTopUp, M("0"));
     EXPECT_EQ(ed->Totals().ordinarySum, M("0"));
@@ -415,11 +414,11 @@ TEST_F(EditorTest, BadInputIsRefusedInRussianAndChangesNothing)
         EXPECT_EQ(f->column, c.column);
         EXPECT_EQ(Value::Compare(set.Field(c.column), before), 0);
     }
-    EXPECT_EQ(ed->Totals().ratePay, 20000.0);
+    EXPECT_EQ(ed->Totals().ratePay.ToDouble(), 20000.0);
     // Accepted forms.
     EXPECT_FALSE(ed->SetAssignmentText("EMPS_RATE", " 21 500,5 ").has_value());
     EXPECT_EQ(ed->DSetEmpStaf.Field("EMPS_RATE").toMoney(), M("21500.50"));
-    EXPECT_EQ(ed->Totals().ratePay, 21500.5);
+    EXPECT_EQ(ed->Totals().ratePay.ToDouble(), 21500.5);
     EXPECT_FALSE(ed->SetEmployeeText("EMP_DSTAGE", "1.2.16").has_value());
     EXPECT_EQ(ed->DSetEmpList.Field("EMP_DSTAGE").toDate(), D(1, 2, 2016));
     EXPECT_FALSE(ed->SetEmployeeText("EMP_FNAME", QString(50, QChar(0x0416))).has_value());
@@ -441,7 +440,7 @@ TEST_F(EditorTest, AStaffPositionSetsThePostAndAsksBeforeReplacingASalary)
     EXPECT_EQ(ed->DSetEmpStaf.Field("DEP_ID").toInt64(), s.therapy);
     EXPECT_EQ(ed->DSetEmpStaf.Field("PROF_ID").toInt64(), s.doctor);
     ed->SetAssignmentText("EMPS_QUANTRATE", "1");
-    EXPECT_EQ(ed->Totals().ratePay, 20000.0);
+    EXPECT_EQ(ed->Totals().ratePay.ToDouble(), 20000.0);
 
     const EmployeeEditorData::StaffChoice other{s.nurse, s.ward, M("18000")};
     EXPECT_TRUE(ed->StaffChoiceAsksSalary(other));
@@ -450,7 +449,7 @@ TEST_F(EditorTest, AStaffPositionSetsThePostAndAsksBeforeReplacingASalary)
     EXPECT_EQ(ed->DSetEmpStaf.Field("PROF_ID").toInt64(), s.nurse);
     ed->ApplyStaffChoice(other, true);
     EXPECT_EQ(ed->DSetEmpStaf.Field("EMPS_RATE").toMoney(), M("18000"));
-    EXPECT_EQ(ed->Totals().ratePay, 18000.0);
+    EXPECT_EQ(ed->Totals().ratePay.ToDouble(), 18000.0);
     EXPECT_FALSE(ed->StaffChoiceAsksSalary({s.nurse, s.ward, M("0")}));  // a zero salary changes nothing
 }
 
@@ -462,7 +461,7 @@ TEST_F(EditorTest, FirstFreeNumberOfAnEmptyOrganisationIsOne)
     EXPECT_EQ(ed->PersonnelNumberHint(), "Первый свободный табельный номер - 1");
 }
 
-TEST_F(EditorTest, TheSessionCalculatorHoldsTheEditorsLastComputation)
+TEST_F(EditorTest, TheEditorComputesThroughTheSessionCalculatorWithoutChangingIt)
 {
     const Small s = MakeSmall();
     const int64_t emp = AddEmployee(s.org, 11, "Попов", D(1, 1, 2010));
@@ -472,8 +471,11 @@ TEST_F(EditorTest, TheSessionCalculatorHoldsTheEditorsLastComputation)
     session.LoadTariffSettings(*read, s.org);
     EmployeeEditorData ed(*read, *write, s.org, TariffSettings{}, kReport, &session);
     ed.OpenEmployee(emp);
-    EXPECT_EQ(session.Pay().RatePay, ed.Totals().ratePay);
-    EXPECT_EQ(ed.Totals().ratePay, 6172.84);  // RoundMoney(12345.67 × 0.5)
-    EXPECT_EQ(session.Pay().OrdinarySenioritySum, ed.Totals().ordinarySum);
+    // the session's settings count (TariffSettings{} given to the editor would give no top-up limit)
+    const PayBreakdown pay = session.ComputeAssignmentPay(AssignmentRowFrom(ed.DSetEmpStaf.Table().Current()),
+                                                          D(1, 1, 2010), kReport, QDate(), false);
+    EXPECT_EQ(pay.RatePay, ed.Totals().ratePay);
+    EXPECT_EQ(ed.Totals().ratePay, M("6172.84"));  // RoundMoney(12345.67 × 0.5)
+    EXPECT_EQ(pay.OrdinarySenioritySum, ed.Totals().ordinarySum);
     EXPECT_EQ(ed.Totals().minimumWageTopUp, M("0"));  // 0.5 × 12 130 = 6065 < 6172.84 + 30 %
 }

@@ -1,7 +1,7 @@
 // The card index and the employee editor on the demonstration organisation, as the user first
 // sees them: the grid filled, every column title shown whole, the editor's pay figures filled in.
 // With VIRMENA_SCREENSHOT_DIR set the windows are also saved there as PNG files.
-#include "app/DMVirmena.h"
+#include "session/DMVirmena.h"
 #include "fixtures/SchemaDb.h"
 #include "personnel/BrowseEmpList.h"
 #include "personnel/ModifiEmpList.h"
@@ -38,9 +38,16 @@ protected:
     }
     void TearDown() override
     {
+        // a window refuses to close while its editor is open, so close until nothing is left
+        // showing: no window of this test may outlive the session it refers to
         ModalDriver driver;
-        for (QWidget *w : QApplication::topLevelWidgets()) w->close();
-        Settle();
+        for (int round = 0; round < 4; ++round) {
+            bool any = false;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible()) { w->close(); any = true; }
+            Settle();
+            if (!any) break;
+        }
     }
 
     Value Read(const char *sql)

@@ -3,7 +3,7 @@
 // the stored rows and the shown pay with the reports' computation, cancelling, refused input,
 // the search messages, deleting with both warnings, the stored sort, the "Картотека" command.
 #include "PersonnelTestDb.h"
-#include "app/DMVirmena.h"
+#include "session/DMVirmena.h"
 #include "app/MainVirmena.h"
 #include "personnel/BrowseEmpList.h"
 #include "personnel/ModifiEmpList.h"
@@ -103,10 +103,9 @@ protected:
         TariffCalculator calc(&source);
         calc.SetSettings(ReadTariffSettings(*read, org));
         EmployeeEditorData &d = ed.Data();
-        calc.ComputeAssignmentPay(AssignmentRowFrom(d.DSetEmpStaf.Table().Current()),
-                                  d.DSetEmpList.Field("EMP_DSTAGE").toDate(), kReport,
-                                  d.DSetEmpList.Field("EMP_DSPECSTAG").toDate(), true);
-        const PayBreakdown &pay = calc.Pay();
+        const PayBreakdown pay = calc.ComputeAssignmentPay(AssignmentRowFrom(d.DSetEmpStaf.Table().Current()),
+                                                           d.DSetEmpList.Field("EMP_DSTAGE").toDate(), kReport,
+                                                           d.DSetEmpList.Field("EMP_DSPECSTAG").toDate(), true);
         const Money paidSeniority = std::max(pay.OrdinarySenioritySum, pay.SpecialSenioritySum);
         EXPECT_EQ(ed.E_Itog1->text(), ModifiEmpList::DisplayMoney(pay.RatePay));
         EXPECT_EQ(ed.E_EMPS_GRADE_COUNTRY->text(), ModifiEmpList::DisplayMoney(pay.RuralIncrease));
@@ -117,7 +116,7 @@ protected:
         EXPECT_EQ(ed.E_Itog8->text(), ModifiEmpList::DisplayMoney(pay.TotalPay));
         EXPECT_EQ(ed.E_MROT->text(), ModifiEmpList::DisplayMoney(pay.MinimumWageTopUp));
         EXPECT_EQ(ed.DBGDSetEmpsStimulate->Model()->FooterValue(6).toMoney(),
-                  Money::FromDouble(pay.CompensationSum + pay.StimulationSum));
+                  pay.CompensationSum + pay.StimulationSum);
         EXPECT_NE(paidSeniority, Money());
     }
 

@@ -1,7 +1,7 @@
 // The staff schedule window on the demonstration hospital: browse mode from the menu, choose
 // mode for the employee editor, refusals and confirmations as the user sees them, pending edits
 // on the way out, the settings window of the header.
-#include "app/DMVirmena.h"
+#include "session/DMVirmena.h"
 #include "app/MainVirmena.h"
 #include "fixtures/SchemaDb.h"
 #include "staff/BrowseStaff.h"
@@ -13,6 +13,9 @@
 #include "ui/GridHeader.h"
 #include "ui/UiTestSupport.h"
 #include "ui/WindowRegistry.h"
+#include "reports/preview/ReportPreview.h"
+#include <QFileInfo>
+#include <QTimer>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
@@ -113,8 +116,8 @@ TEST_F(BrowseStaffTest, BrowseModeShowsTheDepartmentsPositionsAndAllowances)
     EXPECT_EQ(w->minimumSize(), QSize(700, 300));
     EXPECT_FALSE(w->NSelect->isEnabled());
     EXPECT_FALSE(w->ASelect->isEnabled());
-    EXPECT_FALSE(w->NPrintStaff->isEnabled());
-    EXPECT_FALSE(w->NPrintLists->isEnabled());
+    EXPECT_TRUE(w->NPrintStaff->isEnabled());
+    EXPECT_TRUE(w->NPrintLists->isEnabled());
     EXPECT_TRUE(w->NShapka->isEnabled());
 
     // the tree: the organisation at the top, current at first
@@ -657,3 +660,67 @@ TEST_F(BrowseStaffTest, TheMenuCommandOpensOneWindowInBrowseMode)
 }
 
 }  // namespace
+
+// The prints read the whole organisation without moving the tree: the same department stays
+// current, what the user typed is saved first, and the variant follows the check boxes.
+TEST_F(BrowseStaffTest, PrintsKeepTheDepartmentSaveEditsAndFollowTheVariant)
+{
+    BrowseStaff *w = Open();
+    ClickDepartment(*w, demo.other);
+    ASSERT_EQ(w->Schedule().CurrentDepartment(), demo.other);
+    TempDir sheets;
+    w->SetSpreadsheetOutput(sheets.Path(), false);
+    w->CBExcel->setChecked(true);
+
+    // a typed number of rates not yet posted goes to the database before the print
+    ASSERT_FALSE(w->Schedule().EditPosition());
+    ASSERT_FALSE(w->Schedule().EnterPositionText("STF_VACANCY", "7.25"));
+    const Value stf = w->Schedule().DSetStaff.Field("STF_ID");
+    w->CB_FULL->setChecked(true);
+    w->NPrintStaff->click();
+    Settle();
+    EXPECT_TRUE(QFileInfo(w->LastSpreadsheet()).fileName().startsWith(QStringLiteral("Штатное расписание (с доплатами) ")))
+        << w->LastSpreadsheet().toStdString();
+    EXPECT_DOUBLE_EQ(Db("SELECT STF_VACANCY FROM STAFF WHERE STF_ID = :S", {{"S", stf}}).toDouble(), 7.25);
+    EXPECT_EQ(w->Schedule().CurrentDepartment(), demo.other);
+    EXPECT_EQ(w->TVDep->CurrentKey().toInt64(), demo.other);
+
+    w->CB_Short->setChecked(true);
+    EXPECT_FALSE(w->CB_FULL->isChecked());
+    w->NPrintStaff->click();
+    Settle();
+    EXPECT_TRUE(QFileInfo(w->LastSpreadsheet()).fileName().startsWith(QStringLiteral("Штатное расписание (краткое) ")));
+
+    // the three lists of "Печать Списков"
+    QStringList captions;
+    for (QAction *a : w->PMPrintLists->actions()) {
+        captions << a->text();
+        EXPECT_TRUE(a->isEnabled());
+        a->trigger();
+        Settle();
+        EXPECT_TRUE(QFileInfo(w->LastSpreadsheet()).fileName().startsWith(a->text() + " ")) << a->text().toStdString();
+        EXPECT_EQ(w->Schedule().CurrentDepartment(), demo.other);
+    }
+    EXPECT_EQ(captions, (QStringList{"Список сотрудников", "Вакансии по штатному", "Вакансии по профессиям"}));
+    EXPECT_EQ(QDir(sheets.Path()).entryList(QDir::Files).size(), 5);
+
+    // without "Печать в Excel": the preview, and still the same department
+    w->CBExcel->setChecked(false);
+    w->CB_Short->setChecked(false);
+    int pages = 0;
+    QStringList texts;
+    QTimer::singleShot(0, [&] {
+        if (auto *preview = qobject_cast<ReportPreview *>(QApplication::activeModalWidget())) {
+            pages = preview->Report().PageCount();
+            texts = preview->Report().PageTexts(0);
+            preview->reject();
+        }
+    });
+    w->NPrintStaff->click();
+    Settle();
+    EXPECT_GT(pages, 1);
+    EXPECT_TRUE(texts.contains(QStringLiteral("ШТАТНОЕ РАСПИСАНИЕ")));
+    EXPECT_TRUE(w->LastSpreadsheet().isEmpty());
+    EXPECT_EQ(w->Schedule().CurrentDepartment(), demo.other);
+    EXPECT_EQ(w->TVDep->CurrentKey().toInt64(), demo.other);
+}

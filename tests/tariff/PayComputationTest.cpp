@@ -93,10 +93,13 @@ TEST(Seniority, PercentByWholeYears)
         {D(1, 1, 2030), D(1, 1, 2020), 1, 10, 0, 9},       // a start after the report date is 0 years
     };
     for (const Case &c : cases) {
-        EXPECT_DOUBLE_EQ(calc.SeniorityPercent(Emp, Prof, c.start, c.report, c.kind), c.percent)
+        const TariffCalculator::SeniorityMatch m = calc.MatchSeniority(Emp, Prof, c.start, c.report, c.kind);
+        EXPECT_DOUBLE_EQ(m.percent, c.percent)
             << c.start.toString().toStdString() << " " << c.report.toString().toStdString();
-        EXPECT_EQ(calc.SeniorityGroupBegin(), c.begin);
-        EXPECT_EQ(calc.SeniorityGroupEnd(), c.end);
+        ASSERT_TRUE(m.group);
+        EXPECT_EQ(m.group->SeniorityGroupBegin, c.begin);
+        EXPECT_EQ(m.group->SeniorityGroupEnd, c.end);
+        EXPECT_DOUBLE_EQ(calc.SeniorityPercent(Emp, Prof, c.start, c.report, c.kind), c.percent);
     }
 }
 
@@ -109,22 +112,27 @@ TEST(Seniority, OverlappingGroupsResolveByBeginThenKeyWhateverTheRowOrder)
     d.groups = {G(OrdinaryType, 9, 1, 3, 15), G(OrdinaryType, 8, 0, 1, 5), G(OrdinaryType, 7, 0, 5, 7)};
     BatchTariffSource src(std::move(d));
     TariffCalculator calc(&src);
-    EXPECT_DOUBLE_EQ(calc.SeniorityPercent(Emp, Prof, D(1, 1, 2018), D(1, 6, 2019), 1), 7);
-    EXPECT_EQ(calc.SeniorityGroupEnd(), 5);
+    const auto m = calc.MatchSeniority(Emp, Prof, D(1, 1, 2018), D(1, 6, 2019), 1);
+    EXPECT_DOUBLE_EQ(m.percent, 7);
+    ASSERT_TRUE(m.group);
+    EXPECT_EQ(m.group->SeniorityGroupEnd, 5);
     EXPECT_DOUBLE_EQ(calc.SeniorityPercent(Emp, Prof, D(1, 1, 2012), D(1, 6, 2019), 1), 0);  // 7 years: none
 }
 
-TEST(Seniority, NoMatchGivesZeroAndKeepsTheLastGroup)
+TEST(Seniority, NoMatchGivesZeroAndNoGroup)
 {
     TariffData d = BaseData();
     d.professions.push_back({Prof + 1, {std::nullopt, std::nullopt}});
     BatchTariffSource src(std::move(d));
     TariffCalculator calc(&src);
-    ASSERT_DOUBLE_EQ(calc.SeniorityPercent(Emp, Prof, D(1, 1, 2005), D(1, 6, 2019), 1), 20);
-    EXPECT_EQ(calc.SeniorityPercent(Emp, 999, D(1, 1, 2005), D(1, 6, 2019), 1), 0);        // no profession
-    EXPECT_EQ(calc.SeniorityPercent(Emp, Prof + 1, D(1, 1, 2005), D(1, 6, 2019), 1), 0);   // no type
-    EXPECT_EQ(calc.SeniorityGroupBegin(), 10);
-    EXPECT_EQ(calc.SeniorityGroupEnd(), 14);
+    const auto matched = calc.MatchSeniority(Emp, Prof, D(1, 1, 2005), D(1, 6, 2019), 1);
+    ASSERT_DOUBLE_EQ(matched.percent, 20);
+    EXPECT_EQ(matched.group, (SeniorityGroupBounds{10, 14}));
+    for (int64_t prof : {int64_t(999), Prof + 1}) {   // no profession; no type
+        const auto none = calc.MatchSeniority(Emp, prof, D(1, 1, 2005), D(1, 6, 2019), 1);
+        EXPECT_EQ(none.percent, 0);
+        EXPECT_FALSE(none.group);
+    }
 }
 
 TEST(Seniority, Text)
@@ -152,21 +160,15 @@ TEST(AllowanceTotals, SumsProratedAndPercentagesRounded)
     BatchTariffSource src(std::move(d));
     TariffCalculator calc(&src);
 
-    calc.Pay().RatePay = 10333.33;
-    calc.CompensationTotal(1, 0.5);
-    calc.StimulationTotal(1, 0.5);
-    EXPECT_DOUBLE_EQ(calc.Pay().CompensationSum, 1500);   // 500 prorated + 1000 not prorated
-    EXPECT_DOUBLE_EQ(calc.Pay().StimulationSum, 1550);    // RoundMoney(1549.9995)
+    const Money ratePay = M("10333.33");
+    EXPECT_EQ(calc.CompensationTotal(1, 0.5, ratePay), M("1500"));   // 500 prorated + 1000 not prorated
+    EXPECT_EQ(calc.StimulationTotal(1, 0.5, ratePay), M("1550"));    // RoundMoney(1549.9995)
 
-    calc.CompensationTotal(2, 0.5);
-    EXPECT_NEAR(calc.Pay().CompensationSum, 166.665 + 5 + 1033.33, 1e-9);   // the third decimal is kept
-    calc.StimulationTotal(3, 0.5);
-    EXPECT_EQ(calc.Pay().StimulationSum, 0);
+    EXPECT_EQ(calc.CompensationTotal(2, 0.5, ratePay), M("1204.995"));   // 166.665 + 5 + 1033.33: the third decimal is kept
+    EXPECT_EQ(calc.StimulationTotal(3, 0.5, ratePay), Money());
 
-    calc.PositionCompensationTotal(1, 0.5);
-    calc.PositionStimulationTotal(1, 0.5);
-    EXPECT_DOUBLE_EQ(calc.Pay().CompensationSum, 1550);
-    EXPECT_NEAR(calc.Pay().StimulationSum, 166.665, 1e-9);
+    EXPECT_EQ(calc.PositionCompensationTotal(1, 0.5, ratePay), M("1550"));
+    EXPECT_EQ(calc.PositionStimulationTotal(1, 0.5, ratePay), M("166.665"));
 }
 
 TEST(AssignmentPay, RuralIncreaseAndSeniorityChoice)
@@ -187,10 +189,9 @@ TEST(AssignmentPay, RuralIncreaseAndSeniorityChoice)
         calc.SetSettings({25, Money()});
         AssignmentRow a = Assignment("10000.00", 0.5);
         a.ruralWork = a.ordinarySeniority = a.specialSeniority = true;
-        calc.ComputeAssignmentPay(a, D(1, 1, 2000), D(1, 1, 2020), D(1, 1, 2005), true);
-        const PayBreakdown &p = calc.Pay();
+        const PayBreakdown p = calc.ComputeAssignmentPay(a, D(1, 1, 2000), D(1, 1, 2020), D(1, 1, 2005), true);
         EXPECT_EQ(p.RuralIncrease, M("2500")) << c.what;
-        EXPECT_DOUBLE_EQ(p.RatePay, 6250) << c.what;
+        EXPECT_EQ(p.RatePay, M("6250")) << c.what;
         EXPECT_EQ(p.OrdinarySeniorityPercent, ToFixedPoint(c.ordinary)) << c.what;
         EXPECT_EQ(p.SpecialSeniorityPercent, ToFixedPoint(c.special)) << c.what;
         EXPECT_EQ(p.OrdinarySenioritySum, M(c.ordinarySum)) << c.what;
@@ -217,8 +218,7 @@ TEST(AssignmentPay, SeniorityNeedsItsFlagAndAStartBeforeTheReportDate)
     };
     for (const Case &c : cases) {
         a.specialSeniority = c.specialFlag;
-        calc.ComputeAssignmentPay(a, c.ordinary, D(1, 5, 2020), c.special, false);
-        EXPECT_EQ(calc.Pay().TotalPay, M(c.total));
+        EXPECT_EQ(calc.ComputeAssignmentPay(a, c.ordinary, D(1, 5, 2020), c.special, false).TotalPay, M(c.total));
     }
 }
 
@@ -233,18 +233,17 @@ TEST(AssignmentPay, AllowancesOnlyWhenAskedAndOnTheRuralRate)
     AssignmentRow a = Assignment("8266.66", 1);   // with 25 % rural: 10333.33 (rounded increase 2066.67)
     a.ruralWork = true;
     a.share = 0.5;
-    calc.ComputeAssignmentPay(a, QDate(), D(1, 1, 2020), QDate(), true);
-    const PayBreakdown &p = calc.Pay();
+    const PayBreakdown p = calc.ComputeAssignmentPay(a, QDate(), D(1, 1, 2020), QDate(), true);
     EXPECT_EQ(p.RuralIncrease, M("2066.67"));
-    EXPECT_DOUBLE_EQ(p.RatePay, 5166.67);
-    EXPECT_DOUBLE_EQ(p.CompensationSum, 500);
-    EXPECT_NEAR(p.StimulationSum, 775 + 166.665, 1e-9);
+    EXPECT_EQ(p.RatePay, M("5166.67"));
+    EXPECT_EQ(p.CompensationSum, M("500"));
+    EXPECT_EQ(p.StimulationSum, M("941.665"));   // 775 + 166.665
     EXPECT_EQ(p.TotalPay, M("6608.34"));   // RoundMoney(5166.67 + 500 + 941.665) rounds the half kopeck up
 
-    calc.ComputeAssignmentPay(a, QDate(), D(1, 1, 2020), QDate(), false);
-    EXPECT_EQ(calc.Pay().CompensationSum, 0);
-    EXPECT_EQ(calc.Pay().StimulationSum, 0);
-    EXPECT_EQ(calc.Pay().TotalPay, M("5166.67"));
+    const PayBreakdown bare = calc.ComputeAssignmentPay(a, QDate(), D(1, 1, 2020), QDate(), false);
+    EXPECT_EQ(bare.CompensationSum, Money());
+    EXPECT_EQ(bare.StimulationSum, Money());
+    EXPECT_EQ(bare.TotalPay, M("5166.67"));
 }
 
 TEST(AssignmentPay, MinimumWageTopUpToFourDecimalsNeverNegative)
@@ -259,15 +258,17 @@ TEST(AssignmentPay, MinimumWageTopUpToFourDecimalsNeverNegative)
     };
     for (const Case &c : cases) {
         calc.SetSettings({0, M("12130.00")});
-        calc.ComputeAssignmentPay(Assignment(c.rate, c.share), QDate(), D(1, 1, 2020), QDate(), true);
-        EXPECT_EQ(calc.Pay().MinimumWageTopUp, M(c.topUp)) << c.rate;
+        EXPECT_EQ(calc.ComputeAssignmentPay(Assignment(c.rate, c.share), QDate(), D(1, 1, 2020), QDate(), true)
+                      .MinimumWageTopUp,
+                  M(c.topUp))
+            << c.rate;
     }
     calc.SetSettings({});
-    calc.ComputeAssignmentPay(Assignment("1000", 1), QDate(), D(1, 1, 2020), QDate(), true);
-    EXPECT_EQ(calc.Pay().MinimumWageTopUp, Money());   // no settings row: no top-up
+    EXPECT_EQ(calc.ComputeAssignmentPay(Assignment("1000", 1), QDate(), D(1, 1, 2020), QDate(), true).MinimumWageTopUp,
+              Money());   // no settings row: no top-up
 }
 
-TEST(PositionPay, KeepsFractionsOfAKopeckAndLeavesTheSpecialFieldsAlone)
+TEST(PositionPay, KeepsFractionsOfAKopeckAndHasNoSpecialSeniorityNorTopUp)
 {
     TariffData d;
     d.positionAllowances = {A(40, 1, 1, "333.33", true, 0), A(40, 2, 2, "0", false, 10)};
@@ -275,26 +276,20 @@ TEST(PositionPay, KeepsFractionsOfAKopeckAndLeavesTheSpecialFieldsAlone)
     TariffCalculator calc(&src);
     calc.SetSettings({25, M("99999")});
 
-    AssignmentRow a = Assignment("1000", 1);
-    calc.ComputeAssignmentPay(a, QDate(), D(1, 1, 2020), QDate(), false);
-    calc.Pay().SpecialSeniorityPercent = M("7");
-    const Money topUp = calc.Pay().MinimumWageTopUp;
-
     PositionRow pos{40, M("1000.00"), true, 12.5};
-    calc.ComputePositionPay(pos, true, 0.5);
-    const PayBreakdown &p = calc.Pay();
+    const PayBreakdown p = calc.ComputePositionPay(pos, true, 0.5);
     EXPECT_EQ(p.RuralIncrease, M("250.00"));
-    EXPECT_DOUBLE_EQ(p.RatePay, 625);
-    EXPECT_NEAR(p.CompensationSum, 166.665, 1e-9);
-    EXPECT_DOUBLE_EQ(p.StimulationSum, 62.5);
+    EXPECT_EQ(p.RatePay, M("625"));
+    EXPECT_EQ(p.CompensationSum, M("166.665"));
+    EXPECT_EQ(p.StimulationSum, M("62.5"));
     EXPECT_EQ(p.OrdinarySenioritySum, M("78.13"));   // RoundMoney(78.125)
     EXPECT_EQ(p.TotalPay, M("932.295"));             // no final rounding to kopecks
-    EXPECT_EQ(p.OrdinarySeniorityPercent, Money());
-    EXPECT_EQ(p.SpecialSeniorityPercent, M("7"));
-    EXPECT_EQ(p.MinimumWageTopUp, topUp);
+    EXPECT_EQ(p.OrdinarySeniorityPercent, M("12.5"));   // the percentage fixed on the position
+    EXPECT_EQ(p.SpecialSeniorityPercent, Money());
+    EXPECT_EQ(p.SpecialSenioritySum, Money());
+    EXPECT_EQ(p.MinimumWageTopUp, Money());          // even far below the minimum wage
 
-    calc.ComputePositionPay(pos, false, 0.5);
-    EXPECT_EQ(calc.Pay().TotalPay, M("703.13"));
+    EXPECT_EQ(calc.ComputePositionPay(pos, false, 0.5).TotalPay, M("703.13"));
 }
 
 TEST(DepartmentBranch, BothModesOverAGivenTree)

@@ -185,10 +185,9 @@ void ExpectSameLines(const std::vector<PayLine> &live, const std::vector<PayLine
         EXPECT_EQ(l.empsId, b.empsId);
         EXPECT_EQ(l.stfId, b.stfId);
         EXPECT_EQ(l.share, b.share);
-        // Floating parts compared bit for bit, fixed-point parts exactly.
-        EXPECT_EQ(std::memcmp(&l.pay.RatePay, &b.pay.RatePay, sizeof(double)), 0);
-        EXPECT_EQ(std::memcmp(&l.pay.CompensationSum, &b.pay.CompensationSum, sizeof(double)), 0);
-        EXPECT_EQ(std::memcmp(&l.pay.StimulationSum, &b.pay.StimulationSum, sizeof(double)), 0);
+        EXPECT_EQ(l.pay.RatePay, b.pay.RatePay);
+        EXPECT_EQ(l.pay.CompensationSum, b.pay.CompensationSum);
+        EXPECT_EQ(l.pay.StimulationSum, b.pay.StimulationSum);
         EXPECT_EQ(l.pay.RuralIncrease, b.pay.RuralIncrease);
         EXPECT_EQ(l.pay.OrdinarySeniorityPercent, b.pay.OrdinarySeniorityPercent);
         EXPECT_EQ(l.pay.OrdinarySenioritySum, b.pay.OrdinarySenioritySum);
@@ -221,7 +220,7 @@ TEST_F(TariffDb, LiveAndBatchGiveTheSameFiguresForEveryDemoAssignmentAndVacancy)
             for (const PayLine &l : batch.lines) {
                 (l.empsId ? assignments : vacancies)++;
                 withSeniority += l.empsId && (l.pay.OrdinarySenioritySum.Raw() > 0 || l.pay.SpecialSenioritySum.Raw() > 0);
-                withAllowances += l.pay.CompensationSum > 0 || l.pay.StimulationSum > 0;
+                withAllowances += l.pay.CompensationSum > Money() || l.pay.StimulationSum > Money();
                 withTopUp += l.pay.MinimumWageTopUp.Raw() > 0;
                 rural += l.pay.RuralIncrease.Raw() > 0;
             }
@@ -261,9 +260,9 @@ TEST_F(TariffDb, KnownOrganisationFiguresBothWays)
         EXPECT_EQ(a1.empsId, k.a1);
         EXPECT_EQ(a1.stfId, k.s1);
         EXPECT_EQ(a1.pay.RuralIncrease, M("2500"));
-        EXPECT_EQ(a1.pay.RatePay, 6250);
-        EXPECT_EQ(a1.pay.CompensationSum, 500);
-        EXPECT_EQ(a1.pay.StimulationSum, 937.5);
+        EXPECT_EQ(a1.pay.RatePay, M("6250"));
+        EXPECT_EQ(a1.pay.CompensationSum, M("500"));
+        EXPECT_EQ(a1.pay.StimulationSum, M("937.5"));
         EXPECT_EQ(a1.pay.OrdinarySeniorityPercent, M("30"));
         EXPECT_EQ(a1.pay.OrdinarySenioritySum, M("1875"));
         EXPECT_EQ(a1.pay.SpecialSeniorityPercent, M("20"));
@@ -285,8 +284,8 @@ TEST_F(TariffDb, KnownOrganisationFiguresBothWays)
         EXPECT_EQ(vacancy.stfId, k.s1);
         EXPECT_EQ(vacancy.share, 1.5);
         EXPECT_EQ(vacancy.pay.RuralIncrease, M("250"));
-        EXPECT_EQ(vacancy.pay.RatePay, 1875);
-        EXPECT_NEAR(vacancy.pay.CompensationSum, 499.995, 1e-9);
+        EXPECT_EQ(vacancy.pay.RatePay, M("1875"));
+        EXPECT_EQ(vacancy.pay.CompensationSum, M("499.995"));
         EXPECT_EQ(vacancy.pay.OrdinarySeniorityPercent, M("12.5"));
         EXPECT_EQ(vacancy.pay.OrdinarySenioritySum, M("234.38"));
         EXPECT_EQ(vacancy.pay.TotalPay, M("2609.375"));
@@ -309,11 +308,14 @@ TEST_F(TariffDb, SeniorityGroupsAreScannedByBeginThenKeyNotByRowOrder)
     BatchTariffSource batch(LoadTariffData(tr, org));
     for (TariffSource *source : {static_cast<TariffSource *>(&live), static_cast<TariffSource *>(&batch)}) {
         TariffCalculator calc(source);
-        EXPECT_EQ(calc.SeniorityPercent(emp, prof, D(1, 1, 2019), D(1, 6, 2020), 1), 5);
-        EXPECT_EQ(calc.SeniorityGroupBegin(), 0);
-        EXPECT_EQ(calc.SeniorityGroupEnd(), 1);
-        EXPECT_EQ(calc.SeniorityPercent(emp, prof, D(1, 1, 2019), D(1, 6, 2020), 2), 0);   // no special type
-        EXPECT_EQ(calc.SeniorityGroupEnd(), 1);
+        const auto ordinary = calc.MatchSeniority(emp, prof, D(1, 1, 2019), D(1, 6, 2020), 1);
+        EXPECT_EQ(ordinary.percent, 5);
+        ASSERT_TRUE(ordinary.group);
+        EXPECT_EQ(ordinary.group->SeniorityGroupBegin, 0);
+        EXPECT_EQ(ordinary.group->SeniorityGroupEnd, 1);
+        const auto special = calc.MatchSeniority(emp, prof, D(1, 1, 2019), D(1, 6, 2020), 2);
+        EXPECT_EQ(special.percent, 0);   // no special type
+        EXPECT_FALSE(special.group);
     }
     tr.Rollback();
 }

@@ -43,6 +43,7 @@ int64_t Count(Database &db, const QString &sql)
 
 TEST(SharedDatabase, TheToolWritesWhileAnotherProcessKeepsTheFileOpen)
 {
+    if (qEnvironmentVariableIsEmpty("FIREBIRD")) GTEST_SKIP() << "the shared mode is off (VIRMENA_SHARED_DATABASE=1)";
     SchemaTempDb db(SchemaTempDb::Content::Demo);  // attached by this process for the whole test
     const int64_t organisations = Count(db.Db(), "SELECT COUNT(*) FROM CORPORATE");
     ASSERT_GT(organisations, 0);

@@ -11,7 +11,7 @@
 #include "ui/GridHeader.h"
 #include "ui/GridKitTestSupport.h"
 #include "ui/Placement.h"
-#include "ui/SortGridByColumn.h"
+#include "ui/DataGrid.h"
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QVBoxLayout>

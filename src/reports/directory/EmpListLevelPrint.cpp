@@ -1,3 +1,4 @@
+#include "tariff/Staffing.h"
 #include "db/Database.h"
 #include "reports/QueryDataSource.h"
 #include "reports/directory/DirectoryReports.h"
@@ -9,7 +10,7 @@ void BuildEmpListLevelPrint(Transaction &tr, const ReportParams &p, ReportDataSe
         "FROM EMPSTAF S JOIN EMPLIST E ON E.EMP_ID = S.EMP_ID JOIN QUALIFICLEVEL L ON L.QUAL_ID = S.QUAL_ID "
         "LEFT JOIN QUALIFICCAT C ON C.QUAC_ID = S.QUAC_ID "
         "JOIN PROFESSION P ON P.PROF_ID = S.PROF_ID JOIN DEPARTMENT D ON D.DEP_ID = S.DEP_ID "
-        "WHERE E.DEP_ID_INTERNAL = :DEP_ID_INTERNAL AND " + ActiveAssignmentCondition("S") +
+        "WHERE E.DEP_ID_INTERNAL = :DEP_ID_INTERNAL AND " + CurrentOnDateSql("S", "EMPS_DATE") +
         " ORDER BY L.QUAL_KOD, L.QUAL_DEF, E.EMP_TAB, S.EMPS_ID",
         {{"DEP_ID_INTERNAL", p.organisationKey}, {"EMPS_DATE", p.date}});
 }

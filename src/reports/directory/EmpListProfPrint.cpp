@@ -1,3 +1,4 @@
+#include "tariff/Staffing.h"
 #include "db/Database.h"
 #include "reports/QueryDataSource.h"
 #include "reports/directory/DirectoryReports.h"
@@ -15,7 +16,7 @@ void BuildEmpListProfPrint(Transaction &tr, const ReportParams &p, ReportDataSet
     AddQueryDataSource(out, "frxDSetProfEmpsList", tr,
         "SELECT S.PROF_ID, E.EMP_TAB, E.EMP_FNAME, E.EMP_NNAME, E.EMP_SNAME, D.DEP_DEF "
         "FROM EMPSTAF S JOIN EMPLIST E ON E.EMP_ID = S.EMP_ID JOIN DEPARTMENT D ON D.DEP_ID = S.DEP_ID "
-        "WHERE E.DEP_ID_INTERNAL = :DEP_ID_INTERNAL AND " + ActiveAssignmentCondition("S", "EMPS_DATA") +
+        "WHERE E.DEP_ID_INTERNAL = :DEP_ID_INTERNAL AND " + CurrentOnDateSql("S") +
         " ORDER BY E.EMP_TAB, S.EMPS_ID",
         {{"DEP_ID_INTERNAL", p.organisationKey}, {"EMPS_DATA", p.date}});
 }

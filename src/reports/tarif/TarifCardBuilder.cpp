@@ -3,6 +3,7 @@
 #include "reports/tarif/TarifText.h"
 #include "db/Database.h"
 #include "tariff/LiveTariffSource.h"
+#include "tariff/PayRules.h"
 #include "tariff/TariffCalculator.h"
 #include <stdexcept>
 
@@ -42,8 +43,8 @@ TarifCardData BuildTarifCard(Transaction &tr, const TarifCardParams &p)
     TariffCalculator calc(&source);
     calc.LoadTariffSettings(tr, p.organisationKey);
     const AssignmentRow a = AssignmentRowFrom(st);
-    calc.ComputeAssignmentPay(a, st.Get("EMP_DSTAGE").toDate(), p.date, st.Get("EMP_DSPECSTAG").toDate(), true);
-    const PayBreakdown &pay = calc.Pay();
+    const PayBreakdown pay =
+        calc.ComputeAssignmentPay(a, st.Get("EMP_DSTAGE").toDate(), p.date, st.Get("EMP_DSPECSTAG").toDate(), true);
 
     QString category = st.Get("QUAC_DEF").toString();
     const QDate awarded = st.Get("EMPS_DQUAC").toDate();
@@ -55,7 +56,7 @@ TarifCardData BuildTarifCard(Transaction &tr, const TarifCardParams &p)
     if (profession.isEmpty()) profession = st.Get("PROF_DEF_FULL").toString();
 
     Money percent = pay.OrdinarySeniorityPercent, seniority = pay.OrdinarySenioritySum;
-    if (pay.SpecialSenioritySum > pay.OrdinarySenioritySum) {
+    if (SpecialSeniorityPaid(pay.OrdinarySenioritySum, pay.SpecialSenioritySum)) {
         percent = pay.SpecialSeniorityPercent;
         seniority = pay.SpecialSenioritySum;
     }
@@ -72,9 +73,9 @@ TarifCardData BuildTarifCard(Transaction &tr, const TarifCardParams &p)
     row.emplace_back("E_EMPS_PERCDED", Money());
     row.emplace_back("E_ITOG0", Money());
     row.emplace_back("EMPS_RATE_COUNTRY", pay.RuralIncrease);
-    row.emplace_back("E_ITOG1", Money::FromDouble(pay.RatePay));
-    row.emplace_back("E_ITOG3", Money::FromDouble(pay.CompensationSum));
-    row.emplace_back("E_ITOG4", Money::FromDouble(pay.StimulationSum));
+    row.emplace_back("E_ITOG1", pay.RatePay);
+    row.emplace_back("E_ITOG3", pay.CompensationSum);
+    row.emplace_back("E_ITOG4", pay.StimulationSum);
     row.emplace_back("E_ITOG8", pay.TotalPay);
     row.emplace_back("E_PERCENT_STAGE", percent.ToDouble());
     row.emplace_back("E_SUM_STAGE", seniority);

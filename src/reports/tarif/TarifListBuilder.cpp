@@ -1,7 +1,10 @@
 #include "reports/tarif/TarifListBuilder.h"
+#include "db/StatementColumns.h"
 #include "reports/tarif/TarifText.h"
 #include "db/Database.h"
 #include "tariff/BatchTariffSource.h"
+#include "tariff/PayRules.h"
+#include "tariff/Staffing.h"
 #include "tariff/TariffCalculator.h"
 #include "tariff/TariffData.h"
 #include "tariff/TariffSettings.h"
@@ -145,12 +148,10 @@ struct Department {
 
 Value KeyOrNull(const Value &v) { return v.isNull() ? Value() : Value(v.toInt64()); }
 
-// One allowance's amount on a list row: the percentage of E_ITOG1 is not rounded, a prorated
-// sum is scaled by the row's share.
+// One allowance's amount on a list row (see AllowanceAmountOnList).
 double AllowanceAmount(const Allowance &a, const Money &itog1, double share)
 {
-    const double sum = a.sum.toMoney().ToDouble();
-    return a.percent.toDouble() * itog1.ToDouble() / 100 + (a.kind->prorate ? sum * share : sum);
+    return AllowanceAmountOnList(a.sum.toMoney(), a.kind->prorate, a.percent.toDouble(), itog1, share);
 }
 
 class TarifListRun {
@@ -291,30 +292,29 @@ private:
 
     void ReadAssignments()
     {
-        Statement st(m_tr, QString::fromUtf8(TarifAssignmentsSql()));
+        Statement st(m_tr, TarifAssignmentsSql());
         st.Set(QStringLiteral("RATL_ID1"), m_ratl1).Set(QStringLiteral("RATL_ID2"), m_ratl2)
             .Set(QStringLiteral("EMPS_DATA"), m_p.date);
         Open(st);
-        // Columns by position, in the order of TarifAssignmentsSql.
+        const AssignmentColumns c(st);
         while (st.Fetch()) {
             AssignmentRow a;
-            a.empsId = st.Get(0).toInt64();
-            a.empId = st.Get(1).toInt64();
-            a.profId = st.Get(13).toInt64();
-            a.rate = st.Get(25).toMoney();
-            a.share = st.Get(26).toDouble();
-            a.ordinarySeniority = FlagSet(st.Get(28));
-            a.specialSeniority = FlagSet(st.Get(29));
-            a.ruralWork = FlagSet(st.Get(30));
-            const QDate ordinaryStart = st.Get(7).toDate(), specialStart = st.Get(8).toDate();
+            a.empsId = st.Get(c.empsId).toInt64();
+            a.empId = st.Get(c.empId).toInt64();
+            a.profId = st.Get(c.profId).toInt64();
+            a.rate = st.Get(c.rate).toMoney();
+            a.share = st.Get(c.share).toDouble();
+            a.ordinarySeniority = FlagSet(st.Get(c.stage));
+            a.specialSeniority = FlagSet(st.Get(c.specStage));
+            a.ruralWork = FlagSet(st.Get(c.country));
+            const QDate ordinaryStart = st.Get(c.dstage).toDate(), specialStart = st.Get(c.dspecstag).toDate();
 
             Row r;
             r.srage = m_calc.SeniorityText(ordinaryStart, a.empId, 1, m_p.date);
-            m_calc.ComputeAssignmentPay(a, ordinaryStart, m_p.date, specialStart, true);
-            const PayBreakdown &pay = m_calc.Pay();
+            const PayBreakdown pay = m_calc.ComputeAssignmentPay(a, ordinaryStart, m_p.date, specialStart, true);
             r.percentStage = pay.OrdinarySeniorityPercent.ToDouble();
             r.sumStage = pay.OrdinarySenioritySum;
-            if (pay.SpecialSenioritySum > pay.OrdinarySenioritySum) {
+            if (SpecialSeniorityPaid(pay.OrdinarySenioritySum, pay.SpecialSenioritySum)) {
                 r.percentStage = pay.SpecialSeniorityPercent.ToDouble();
                 r.sumStage = pay.SpecialSenioritySum;
                 r.srage = m_calc.SeniorityText(specialStart, a.empId, 2, m_p.date);
@@ -323,45 +323,46 @@ private:
             r.rateCountry = a.ruralWork ? a.rate + pay.RuralIncrease : Money();
 
             QString category;
-            if (!st.Get(12).isNull()) {
-                auto c = m_categories.find(st.Get(12).toInt64());
-                if (c != m_categories.end()) category = c->second;
+            if (!st.Get(c.quacId).isNull()) {
+                auto cat = m_categories.find(st.Get(c.quacId).toInt64());
+                if (cat != m_categories.end()) category = cat->second;
             }
-            const QDate awarded = st.Get(33).toDate();
+            const QDate awarded = st.Get(c.dquac).toDate();
             if (awarded.isValid()) category += QLatin1Char(' ') + TarifDateText(awarded);
-            r.tcat = category + QLatin1Char(' ') + st.Get(11).toString();
+            r.tcat = category + QLatin1Char(' ') + st.Get(c.tcat).toString();
 
             r.empsId = a.empsId;
-            r.empTab = KeyOrNull(st.Get(2));
-            r.fname = st.Get(3).toString();
-            r.nname = st.Get(4).toString();
-            r.sname = st.Get(5).toString();
-            r.dstage = st.Get(7);
-            r.dspecstag = st.Get(8);
-            r.depId = st.Get(9).toInt64();
-            r.depDef = st.Get(10).toString();
-            r.quacId = KeyOrNull(st.Get(12));
-            r.profCod = KeyOrNull(st.Get(14));
-            r.profDef = ProfessionName(st.Get(6), st.Get(15).toString(), st.Get(16).toString(), st.Get(17).toString());
-            r.pkgId = KeyOrNull(st.Get(18));
-            r.pkgKod = KeyOrNull(st.Get(19));
-            r.pkgDef = st.Get(20).toString();
-            r.qualId = KeyOrNull(st.Get(22));
-            r.qualDef = st.Get(23).toString();
-            r.etks = KeyOrNull(st.Get(24));
+            r.empTab = KeyOrNull(st.Get(c.empTab));
+            r.fname = st.Get(c.fname).toString();
+            r.nname = st.Get(c.nname).toString();
+            r.sname = st.Get(c.sname).toString();
+            r.dstage = st.Get(c.dstage);
+            r.dspecstag = st.Get(c.dspecstag);
+            r.depId = st.Get(c.depId).toInt64();
+            r.depDef = st.Get(c.depDef).toString();
+            r.quacId = KeyOrNull(st.Get(c.quacId));
+            r.profCod = KeyOrNull(st.Get(c.profCod));
+            r.profDef = ProfessionName(st.Get(c.sex), st.Get(c.profDefFull).toString(), st.Get(c.profDefM).toString(),
+                                       st.Get(c.profDefW).toString());
+            r.pkgId = KeyOrNull(st.Get(c.pkgId));
+            r.pkgKod = KeyOrNull(st.Get(c.pkgKod));
+            r.pkgDef = st.Get(c.pkgDef).toString();
+            r.qualId = KeyOrNull(st.Get(c.qualId));
+            r.qualDef = st.Get(c.qualDef).toString();
+            r.etks = KeyOrNull(st.Get(c.etks));
             r.rate = a.rate;
             r.share = a.share;
-            r.percded = st.Get(27);
-            r.basic = KeyOrNull(st.Get(31));
-            r.itog1 = ToMoney2(pay.RatePay);
-            r.itog3 = Money::FromDouble(pay.CompensationSum);
-            r.itog4 = Money::FromDouble(pay.StimulationSum);
+            r.percded = st.Get(c.percded);
+            r.basic = KeyOrNull(st.Get(c.basic));
+            r.itog1 = pay.RatePay;
+            r.itog3 = pay.CompensationSum;
+            r.itog4 = pay.StimulationSum;
             r.itog8 = pay.TotalPay;
-            r.text = st.Get(32).toString();
+            r.text = st.Get(c.text).toString();
             if (pay.MinimumWageTopUp > Money())
                 r.text = MinimumWageNote(pay.MinimumWageTopUp) + r.text;
 
-            m_occupied[{r.depId, a.profId}] += a.share;
+            m_held.Add(r.depId, a.profId, a.share);
             m_rows.push_back(std::move(r));
         }
     }
@@ -374,7 +375,27 @@ private:
         return full;
     }
 
-    static Money ToMoney2(double v) { return Money::FromDouble(v).RoundedTo2(); }
+    // Column positions of TarifAssignmentsSql, resolved once per statement.
+    struct AssignmentColumns {
+        explicit AssignmentColumns(const Statement &st)
+            : empsId(RequireColumn(st, "EMPS_ID")), empId(RequireColumn(st, "EMP_ID")), empTab(RequireColumn(st, "EMP_TAB")),
+              fname(RequireColumn(st, "EMP_FNAME")), nname(RequireColumn(st, "EMP_NNAME")), sname(RequireColumn(st, "EMP_SNAME")),
+              sex(RequireColumn(st, "EMP_SEX")), dstage(RequireColumn(st, "EMP_DSTAGE")), dspecstag(RequireColumn(st, "EMP_DSPECSTAG")),
+              depId(RequireColumn(st, "DEP_ID")), depDef(RequireColumn(st, "DEP_DEF")), tcat(RequireColumn(st, "EMPS_TCAT")),
+              quacId(RequireColumn(st, "QUAC_ID")), profId(RequireColumn(st, "PROF_ID")), profCod(RequireColumn(st, "PROF_COD")),
+              profDefFull(RequireColumn(st, "PROF_DEF_FULL")), profDefM(RequireColumn(st, "PROF_DEF_M")),
+              profDefW(RequireColumn(st, "PROF_DEF_W")), pkgId(RequireColumn(st, "PKG_ID")), pkgKod(RequireColumn(st, "PKG_KOD")),
+              pkgDef(RequireColumn(st, "PKG_DEF_SHORT")), qualId(RequireColumn(st, "QUAL_ID")), qualDef(RequireColumn(st, "QUAL_DEF")),
+              etks(RequireColumn(st, "EMPS_ETKS")), rate(RequireColumn(st, "EMPS_RATE")), share(RequireColumn(st, "EMPS_QUANTRATE")),
+              percded(RequireColumn(st, "EMPS_PERCDED")), stage(RequireColumn(st, "EMPS_STAGE")), specStage(RequireColumn(st, "EMPS_SPECSTAG")),
+              country(RequireColumn(st, "EMPS_GRADE_COUNTRY")), basic(RequireColumn(st, "EMPS_BASIC")), text(RequireColumn(st, "EMPS_TEXT")),
+              dquac(RequireColumn(st, "EMPS_DQUAC"))
+        {
+        }
+        int empsId, empId, empTab, fname, nname, sname, sex, dstage, dspecstag, depId, depDef, tcat, quacId, profId,
+            profCod, profDefFull, profDefM, profDefW, pkgId, pkgKod, pkgDef, qualId, qualDef, etks, rate, share,
+            percded, stage, specStage, country, basic, text, dquac;
+    };
 
     void ReadVacancies()
     {
@@ -388,36 +409,38 @@ private:
             "ORDER BY F.STF_ID"));
         st.Set(QStringLiteral("RATL_ID1"), m_ratl1).Set(QStringLiteral("RATL_ID2"), m_ratl2);
         Open(st);
+        const int cStf = RequireColumn(st, "STF_ID"), cDep = RequireColumn(st, "DEP_ID"), cProf = RequireColumn(st, "PROF_ID"),
+                  cCod = RequireColumn(st, "PROF_COD"), cDef = RequireColumn(st, "PROF_DEF_FULL"), cPkg = RequireColumn(st, "PKG_ID"),
+                  cPkgKod = RequireColumn(st, "PKG_KOD"), cPkgDef = RequireColumn(st, "PKG_DEF_SHORT"), cUnits = RequireColumn(st, "STF_VACANCY"),
+                  cRate = RequireColumn(st, "STF_RATE_AVERAGE"), cStag = RequireColumn(st, "STF_PERCENT_STAG"),
+                  cCountry = RequireColumn(st, "STF_COUNTRY");
         while (st.Fetch()) {
-            const int64_t depId = st.Get(1).toInt64(), profId = st.Get(2).toInt64();
-            const double units = st.Get(10).toDouble();
-            auto occ = m_occupied.find({depId, profId});
-            const double held = occ == m_occupied.end() ? 0 : occ->second;
-            if (!(held < units)) continue;
+            const int64_t depId = st.Get(cDep).toInt64(), profId = st.Get(cProf).toInt64();
+            const std::optional<double> vacant = VacantShare(st.Get(cUnits).toDouble(), m_held.Of(depId, profId));
+            if (!vacant) continue;
             PositionRow p;
-            p.stfId = st.Get(0).toInt64();
-            p.averageRate = st.Get(13).toMoney();
-            p.seniorityPercent = st.Get(15).toDouble();
-            p.ruralWork = FlagSet(st.Get(16));
-            m_calc.ComputePositionPay(p, true, units - held);
-            const PayBreakdown &pay = m_calc.Pay();
+            p.stfId = st.Get(cStf).toInt64();
+            p.averageRate = st.Get(cRate).toMoney();
+            p.seniorityPercent = st.Get(cStag).toDouble();
+            p.ruralWork = FlagSet(st.Get(cCountry));
+            const PayBreakdown pay = m_calc.ComputePositionPay(p, true, *vacant);
 
             Row r;
             r.empTab = VacancyTab;
             r.fname = QString::fromUtf8(TarifText::Vacancy);
             r.depId = depId;
-            const Value cod = st.Get(3);
+            const Value cod = st.Get(cCod);
             r.profCod = cod.isNull() ? Value() : Value(cod.toInt64() + VacancyCodeShift);
-            r.profDef = st.Get(4).toString();
-            r.pkgId = KeyOrNull(st.Get(5));
-            r.pkgKod = KeyOrNull(st.Get(6));
-            r.pkgDef = st.Get(7).toString();
+            r.profDef = st.Get(cDef).toString();
+            r.pkgId = KeyOrNull(st.Get(cPkg));
+            r.pkgKod = KeyOrNull(st.Get(cPkgKod));
+            r.pkgDef = st.Get(cPkgDef).toString();
             r.rate = p.averageRate;
             r.rateCountry = p.ruralWork ? p.averageRate + pay.RuralIncrease : Money();
-            r.share = units - held;
-            r.itog1 = ToMoney2(pay.RatePay);
-            r.itog3 = Money::FromDouble(pay.CompensationSum);
-            r.itog4 = Money::FromDouble(pay.StimulationSum);
+            r.share = *vacant;
+            r.itog1 = pay.RatePay;
+            r.itog3 = pay.CompensationSum;
+            r.itog4 = pay.StimulationSum;
             r.itog8 = pay.TotalPay;
             r.percentStage = p.seniorityPercent;
             r.sumStage = pay.OrdinarySenioritySum;
@@ -757,7 +780,7 @@ private:
     std::unordered_map<int64_t, Kind> m_kinds;
     std::unordered_map<int64_t, QString> m_categories;
     std::unordered_map<int64_t, std::vector<Allowance>> m_allowances, m_positionAllowances;
-    std::map<std::pair<int64_t, int64_t>, double> m_occupied;  // (DEP_ID, PROF_ID) -> shares held
+    SharesHeld m_held;
     std::vector<Row> m_rows;
     std::vector<Department> m_deps;
     std::unordered_map<int64_t, int> m_depIndex;
@@ -767,9 +790,9 @@ private:
 
 } // namespace
 
-const char *TarifAssignmentsSql()
+QString TarifAssignmentsSql()
 {
-    return "SELECT S.EMPS_ID, S.EMP_ID, E.EMP_TAB, E.EMP_FNAME, E.EMP_NNAME, E.EMP_SNAME, E.EMP_SEX, E.EMP_DSTAGE, "
+    return QStringLiteral("SELECT S.EMPS_ID, S.EMP_ID, E.EMP_TAB, E.EMP_FNAME, E.EMP_NNAME, E.EMP_SNAME, E.EMP_SEX, E.EMP_DSTAGE, "
            "E.EMP_DSPECSTAG, S.DEP_ID, D.DEP_DEF_FULL AS DEP_DEF, S.EMPS_TCAT, S.QUAC_ID, S.PROF_ID, P.PROF_COD, "
            "P.PROF_DEF_FULL, P.PROF_DEF_M, P.PROF_DEF_W, K.PKG_ID, K.PKG_KOD, K.PKG_DEF_SHORT, K.RATL_ID, S.QUAL_ID, "
            "Q.QUAL_DEF, S.EMPS_ETKS, S.EMPS_RATE, S.EMPS_QUANTRATE, S.EMPS_PERCDED, S.EMPS_STAGE, S.EMPS_SPECSTAG, "
@@ -780,10 +803,8 @@ const char *TarifAssignmentsSql()
            "JOIN PKG K ON K.PKG_ID = P.PKG_ID "
            "JOIN DEPARTMENT D ON D.DEP_ID = S.DEP_ID "
            "LEFT JOIN QUALIFICLEVEL Q ON Q.QUAL_ID = S.QUAL_ID "
-           "WHERE D.DEP_ID_INTERNAL = :DEP_ID_INTERNAL AND K.RATL_ID BETWEEN :RATL_ID1 AND :RATL_ID2 "
-           "AND (S.EMPS_DDISM IS NULL OR S.EMPS_DDISM >= :EMPS_DATA) "
-           "AND (S.EMPS_DADM IS NULL OR S.EMPS_DADM <= :EMPS_DATA) "
-           "ORDER BY S.EMPS_ID";
+           "WHERE D.DEP_ID_INTERNAL = :DEP_ID_INTERNAL AND K.RATL_ID BETWEEN :RATL_ID1 AND :RATL_ID2 AND ")
+           + CurrentOnDateSql(QStringLiteral("S")) + QStringLiteral(" ORDER BY S.EMPS_ID");
 }
 
 std::pair<int, int> TarifFormBounds(int formNumber)

@@ -71,4 +71,4 @@ inline const char *const DepartmentTotal = "Итого по подразделе
 
 // The select of the list's assignments (DSetEmpStafList): parameters DEP_ID_INTERNAL,
 // RATL_ID1, RATL_ID2 and EMPS_DATA.
-const char *TarifAssignmentsSql();
+QString TarifAssignmentsSql();

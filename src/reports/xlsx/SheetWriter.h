@@ -104,6 +104,8 @@ public:
     // Cells printed (1-based, inclusive); without it the spreadsheet program prints every cell
     // that has a value or a format.
     void SetPrintArea(int firstRow, int firstColumn, int lastRow, int lastColumn);
+    // Printed scaled down to this many pages across (as many down as it takes); 0: at full size.
+    void SetFitToPagesWide(int pages) { m_fitWide = pages; }
 
     // ---- content
     void SetCell(int row, int column, const QString &text);
@@ -152,6 +154,7 @@ private:
     double m_margins[4] = {50, 10, 25, 25};  // left, right, top, bottom in points
     int m_orientation = SheetCode::Portrait;
     int m_printArea[4] = {0, 0, 0, 0};  // first row, first column, last row, last column; 0: none
+    int m_fitWide = 0;                  // pages across when printed; 0: at full size
     mutable std::vector<std::vector<char>> m_evaluating;
 };
 

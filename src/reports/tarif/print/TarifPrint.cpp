@@ -6,9 +6,8 @@
 #include <QMenu>
 #include <stdexcept>
 
-namespace {
-QString Run(QWidget *parent, Database &db, const char *report, const QString &fileName, const ReportParams &params,
-            const TarifPrintOptions &options)
+QString RunReportPrint(QWidget *parent, Database &db, const char *report, const QString &fileName,
+                       const ReportParams &params, const TarifPrintOptions &options)
 {
     const ReportDefinition *def = ReportRegistry::Instance().Find(QString::fromLatin1(report));
     if (!def) throw std::logic_error(std::string("report not registered: ") + report);
@@ -31,16 +30,15 @@ QString Run(QWidget *parent, Database &db, const char *report, const QString &fi
                                      .arg(path).toStdString());
     return path;
 }
-}
 
 QString RunTarifList(QWidget *parent, Database &db, const ReportParams &params, const TarifPrintOptions &options)
 {
-    return Run(parent, db, "tarif", TarifListFileBaseName(params.formNumber), params, options);
+    return RunReportPrint(parent, db, "tarif", TarifListFileBaseName(params.formNumber), params, options);
 }
 
 QString RunTarifCard(QWidget *parent, Database &db, const ReportParams &params, const TarifPrintOptions &options)
 {
-    return Run(parent, db, "card", QStringLiteral("Карточка %1").arg(params.empsId), params, options);
+    return RunReportPrint(parent, db, "card", QStringLiteral("Карточка %1").arg(params.empsId), params, options);
 }
 
 const std::vector<TarifListCommand> &TarifListCommands()

@@ -18,6 +18,11 @@ struct TarifPrintOptions {
     bool openSheet = true;   // open the written spreadsheet with the desktop's program
 };
 
+// Any registered report the same way: `fileName` is the spreadsheet's name without a folder or
+// an extension.
+QString RunReportPrint(QWidget *parent, Database &db, const char *report, const QString &fileName,
+                       const ReportParams &params, const TarifPrintOptions &options);
+
 // The list of params.formNumber (1..4, or 0 the summary list) on params.date. Returns the path of
 // the spreadsheet written, empty after the preview.
 QString RunTarifList(QWidget *parent, Database &db, const ReportParams &params, const TarifPrintOptions &options);

@@ -1,0 +1,60 @@
+#include "reports/seniority/print/SeniorityPrint.h"
+#include "reports/preview/ReportPreview.h"
+#include "reports/seniority/SeniorityReports.h"
+#include "reports/xlsx/SheetWriter.h"
+#include "ui/WaitCursor.h"
+#include <functional>
+#include <stdexcept>
+
+namespace {
+QString Output(QWidget *parent, const ReportDataSet &data, const QString &templateName, const QString &fileName,
+               const std::function<void(SheetWriter &)> &writeSheet, const SeniorityPrintOptions &options,
+               WaitCursor &wait)
+{
+    if (!options.excel) {
+        wait.Restore();
+        ShowReportPreview(parent, templateName, data);
+        return {};
+    }
+    SheetWriter sheet;
+    writeSheet(sheet);
+    QString error;
+    const QString folder = options.sheetFolder.isEmpty() ? SpreadsheetFolder() : options.sheetFolder;
+    const QString path = NewReportFilePath(folder, fileName, QStringLiteral(".xlsx"), &error);
+    if (path.isEmpty() || !sheet.Save(path, &error)) throw std::runtime_error(error.toStdString());
+    wait.Restore();
+    if (options.openSheet && !OpenWithDesktop(path))
+        throw std::runtime_error(QStringLiteral("Таблица записана в файл %1, но программа для ее просмотра не запустилась")
+                                     .arg(path).toStdString());
+    return path;
+}
+}
+
+QString SeniorityFileBaseName(const QString &report)
+{
+    if (report == QLatin1String("seniority")) return QStringLiteral("Стаж");
+    if (report == QLatin1String("next-group")) return QStringLiteral("Переход в следующую стажевую группу");
+    if (report == QLatin1String("emp-by-post")) return QStringLiteral("Список сотрудников по должностям");
+    return QStringLiteral("Список по фильтру");
+}
+
+QString RunSeniorityReport(QWidget *parent, Database &db, const QString &report, const ReportParams &params,
+                           const SeniorityPrintOptions &options)
+{
+    const ReportDefinition *def = ReportRegistry::Instance().Find(report);
+    if (!def) throw std::logic_error("report not registered: " + report.toStdString());
+    WaitCursor wait;
+    const ReportDataSet data = BuildReportData(*def, db, params);
+    return Output(parent, data, def->templateName, SeniorityFileBaseName(report),
+                  [&](SheetWriter &s) { def->sheet(data, params, s); }, options, wait);
+}
+
+QString RunEmpFilterList(QWidget *parent, const MemTable &grid, const QDate &date, const QString &organisationName,
+                         const SeniorityPrintOptions &options)
+{
+    WaitCursor wait;
+    ReportDataSet data;
+    AddEmpFilterSources(BuildEmpFilterList(grid, date, organisationName), data);
+    return Output(parent, data, QString::fromLatin1(SeniorityTemplate::EmpList), SeniorityFileBaseName({}),
+                  [&](SheetWriter &s) { WriteEmpFilterSheet(data, s); }, options, wait);
+}
