@@ -111,7 +111,12 @@ int RunReportCommand(const QStringList &args)
     if (!EnsureGuiApplication(app)) return Fail(QStringLiteral("Для построения отчёта нужен QGuiApplication"));
 
     // A template that exists but cannot be read is an error here: a blank PDF would pass for a report.
-    const QString templatePath = ReportTemplatePath(ReportTemplateName(*def, params));
+    QString templatePath;
+    try {
+        templatePath = ReportTemplatePath(ReportTemplateName(*def, params));  // refuses an unknown variant
+    } catch (const std::exception &e) {
+        return Fail(QString::fromUtf8(e.what()));
+    }
     if (!pdf.isEmpty()) {
         if (!QFileInfo::exists(templatePath))
             return Fail(QStringLiteral("Нет шаблона %1").arg(QDir::toNativeSeparators(templatePath)));
