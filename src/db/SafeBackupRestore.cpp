@@ -77,6 +77,16 @@ void EnsureNobodyAttached(const ServiceParams &server, const QString &databaseFi
                           .arg(databaseFile).arg(others));
 }
 
+// A rename over a device or a folder would destroy it (a backup "onto /dev/full" must not leave
+// a regular file in the device's place): only a regular file is ever replaced.
+void RefuseNonRegularTarget(const QString &target, const QString &failure)
+{
+    const QFileInfo info(target);
+    if ((info.exists() || info.isSymLink()) && (!info.isFile() || info.isSymLink()))
+        throw DbError(QStringLiteral("%1 %2 - не обычный файл (папка, устройство или ссылка); укажите другое имя.")
+                          .arg(failure, target));
+}
+
 } // namespace
 
 QString BackupTargetExistsText(const QString &backupFile)
@@ -108,6 +118,7 @@ void BackupDatabaseSafely(const ServiceParams &server, const QString &databaseFi
         service.Backup(databaseFile, backupFile, onLine);
         return;
     }
+    RefuseNonRegularTarget(backupFile, QStringLiteral("Сохранение невозможно."));
     if (!replace && QFileInfo::exists(backupFile)) throw DbError(BackupTargetExistsText(backupFile));
     const QString temporary = TemporaryNameBeside(backupFile, true);
     try {
@@ -126,6 +137,7 @@ void RestoreDatabaseSafely(const ServiceParams &server, const QString &backupFil
 {
     ServiceManager service(server);
     const bool local = ServiceFileIsLocal(server);
+    if (local) RefuseNonRegularTarget(databaseFile, QStringLiteral("Восстановление невозможно."));
     if (local && !replace && QFileInfo::exists(databaseFile)) throw DbError(RestoreTargetExistsText());
 
     const QString temporary = TemporaryNameBeside(databaseFile, local);
