@@ -50,7 +50,7 @@ bool StartDataModule(DMVirmena &dm, QWidget *dialogParent)
     dialog.exec();
     // A confirmation whose connection failed, followed by a cancel, leaves no database:
     // going on would only meet that error in every window, so the program stops as well.
-    return dm.SelectionMade == 1 && dm.IsConnected();
+    return dialog.SelectionMade() && dm.IsConnected();
 }
 
 namespace {

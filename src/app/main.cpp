@@ -13,6 +13,7 @@
 #include "platform/EmbeddedEngine.h"
 #include "platform/ProgramFile.h"
 #include "platform/SettingsFile.h"
+#include "reports/preview/ReportPreview.h"
 #include "ui/ErrorHandler.h"
 #include <cstdio>
 #include <cstring>
@@ -48,6 +49,8 @@ int main(int argc, char **argv)
     RegisterBrowseStaff();
     RegisterBulkCommands();
     RegisterMaintenanceCommands();
+    // every preview keeps the zoom the user chose in the settings file
+    ReportPreview::SetSettingsFile(SettingsFilePath(ProgramFilePath()));
 
     auto mainWindow = std::make_unique<MainVirmena>();
     auto dm = std::make_unique<DMVirmena>(SettingsFilePath(ProgramFilePath()));

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -169,9 +171,39 @@ DbError InUseError(const DbError &e, const QString &databaseName)
 }
 }
 
+namespace {
+// The lock-folder claim of each attached database, kept here rather than in Database so that
+// the class every layer includes does not carry platform code.
+std::mutex claimsMutex;
+std::map<const Database *, LockFolderClaim> &Claims()
+{
+    static auto *claims = new std::map<const Database *, LockFolderClaim>;  // outlives every Database
+    return *claims;
+}
+void KeepClaim(const Database *db, LockFolderClaim claim)
+{
+    const std::lock_guard<std::mutex> lock(claimsMutex);
+    if (claim.Held()) Claims()[db] = std::move(claim);
+}
+void DropClaim(const Database *db)
+{
+    const std::lock_guard<std::mutex> lock(claimsMutex);
+    Claims().erase(db);
+}
+}
+
 void Database::Attach(const ConnectionParams &params)
 {
     Detach();
+    bool otherLockFolder = false;
+    LockFolderClaim claim(params.databaseName, &otherLockFolder);
+    if (otherLockFolder) {
+        // both would open the file shared, each with locks the other never sees
+        const QString lockDir = qEnvironmentVariable("FIREBIRD_LOCK", QStringLiteral("/tmp/firebird"));
+        throw InUseError(DbError(QStringLiteral("The file is open in a process whose Firebird lock folder (FIREBIRD_LOCK) is not %1.").arg(lockDir),
+                                 {}, {isc_already_opened}),
+                         params.databaseName);
+    }
     fbapi::Status st;
     fbapi::Xpb dpb(IXpbBuilder::DPB);
     FillDpb(dpb, params);
@@ -183,6 +215,7 @@ void Database::Attach(const ConnectionParams &params)
         throw;
     }
     m_params = params;
+    KeepClaim(this, std::move(claim));
 }
 
 void Database::Create(const ConnectionParams &params, int pageSize)
@@ -197,6 +230,7 @@ void Database::Create(const ConnectionParams &params, int pageSize)
     m_att = fbapi::Provider()->createDatabase(st.Get(), params.databaseName.toUtf8().constData(), dpb.Length(), dpb.Buffer());
     st.Check();
     m_params = params;
+    KeepClaim(this, LockFolderClaim(params.databaseName, nullptr));  // a new file: no one else has it
 }
 
 void Database::Detach()
@@ -204,6 +238,7 @@ void Database::Detach()
     if (!m_att) return;
     fbapi::Status st;
     m_att->detach(st.Get());
+    DropClaim(this);
     if (st.Failed()) {
         DbError e = st.ToError();
         // the handle is unusable after a failed detach caused by a lost connection; release it
@@ -221,6 +256,7 @@ void Database::Drop()
     m_att->dropDatabase(st.Get());
     st.Check();
     m_att = nullptr;
+    DropClaim(this);
 }
 
 // ---------------------------------------------------------------- Transaction

@@ -228,7 +228,9 @@ private:
         b.printOnFirstPage = Bool("printOnFirstPage", true);
         b.visibleIf = Attr("visibleIf");
         b.outline = Attr("outline");
-        CheckAttributes(QStringList{"name", "height", "stretch", "startNewPage", "repeatOnEveryPage", "printOnFirstPage", "visibleIf", "outline"} + extra);
+        if (Has("keepWithNext")) b.keepWithNext = Bool("keepWithNext", false);
+        CheckAttributes(QStringList{"name", "height", "stretch", "startNewPage", "repeatOnEveryPage", "printOnFirstPage", "visibleIf",
+                                    "outline", "keepWithNext"} + extra);
     }
 
     bool ReadObjectElement(TemplateBand &b)
@@ -272,7 +274,9 @@ private:
         d.dataSet = Attr("dataSet");
         if (d.dataSet.isEmpty()) Fail(QStringLiteral("у полосы данных нет атрибута dataSet"));
         d.printIfEmpty = Bool("printIfEmpty", false);
-        QStringList extra = {"dataSet", "printIfEmpty"};
+        d.keepTogether = Bool("keepTogether", false);
+        d.keepWithPrevious = Bool("keepWithPrevious", false);
+        QStringList extra = {"dataSet", "printIfEmpty", "keepTogether", "keepWithPrevious"};
         if (detail) {
             d.masterField = Attr("masterField");
             d.detailField = Attr("detailField");

@@ -454,6 +454,8 @@ bool SheetWriter::Save(const QString &path, QString *error) const
         worksheet_print_area(ws, lxw_row_t(m_printArea[0] - 1), lxw_col_t(m_printArea[1] - 1), lxw_row_t(m_printArea[2] - 1),
                              lxw_col_t(m_printArea[3] - 1));
     if (m_fitWide > 0) worksheet_fit_to_pages(ws, uint16_t(m_fitWide), 0);
+    if (m_repeatRows[0] > 0 && m_repeatRows[1] >= m_repeatRows[0])
+        worksheet_repeat_rows(ws, lxw_row_t(m_repeatRows[0] - 1), lxw_row_t(m_repeatRows[1] - 1));
 
     QHash<QString, lxw_format *> formats;
     auto formatOf = [&](const SheetCellFormat &f, bool isDate) -> lxw_format * {

@@ -105,7 +105,14 @@ public:
     // that has a value or a format.
     void SetPrintArea(int firstRow, int firstColumn, int lastRow, int lastColumn);
     // Printed scaled down to this many pages across (as many down as it takes); 0: at full size.
+    // One page across unless a sheet says otherwise: a list's columns are never split over sheets.
     void SetFitToPagesWide(int pages) { m_fitWide = pages; }
+    // Rows printed again at the top of every printed page: the column header of a list.
+    void SetRepeatRows(int firstRow, int lastRow)
+    {
+        m_repeatRows[0] = firstRow;
+        m_repeatRows[1] = lastRow;
+    }
 
     // ---- content
     void SetCell(int row, int column, const QString &text);
@@ -154,7 +161,8 @@ private:
     double m_margins[4] = {50, 10, 25, 25};  // left, right, top, bottom in points
     int m_orientation = SheetCode::Portrait;
     int m_printArea[4] = {0, 0, 0, 0};  // first row, first column, last row, last column; 0: none
-    int m_fitWide = 0;                  // pages across when printed; 0: at full size
+    int m_fitWide = 1;                  // pages across when printed; 0: at full size
+    int m_repeatRows[2] = {0, 0};       // first and last row printed on every page; 0: none
     mutable std::vector<std::vector<char>> m_evaluating;
 };
 
