@@ -54,10 +54,12 @@ int main(int argc, char **argv)
 
     auto mainWindow = std::make_unique<MainVirmena>();
     auto dm = std::make_unique<DMVirmena>(SettingsFilePath(ProgramFilePath()));
+    EndOnTerminationRequest(mainWindow.get());
     if (!StartDataModule(*dm)) {
         dm.reset();
         QuitProcess(0);
     }
+    EndOnTerminationRequest(mainWindow.get());
     app.SetToolTipHideDelay(10000);
 
     mainWindow->show();

@@ -395,8 +395,8 @@ TEST(TarifCommand, SummaryTotalEqualsThePayCommandAndOutputsAreWritten)
     EXPECT_TRUE(RunTool("pdftotext", {cardPdf, "-"}).contains(QStringLiteral("Тарификационная карточка")));
 
     const ToolRun badForm = Tool({"report", "tarif", path, "--form", "7", "--pdf", pdf});
-    EXPECT_EQ(badForm.exitCode, 1);
-    EXPECT_TRUE(badForm.err.contains(QStringLiteral("Неверный номер формы")));
+    EXPECT_EQ(badForm.exitCode, 2);  // a usage error, like every other
+    EXPECT_TRUE(badForm.err.contains(QStringLiteral("неверный номер формы")));
     const ToolRun noCard = Tool({"report", "card", path, "--pdf", cardPdf});
     EXPECT_EQ(noCard.exitCode, 1);
     EXPECT_TRUE(noCard.err.contains(QStringLiteral("Не указано назначение")));

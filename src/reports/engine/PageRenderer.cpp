@@ -6,6 +6,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 namespace {
 
@@ -86,37 +87,43 @@ bool ExportReportToPdf(const PreparedReport &report, const QString &path, QStrin
 
 bool PaintReportToPdf(const PreparedReport &report, const QString &path, QString *error)
 {
-    {
-        // QPdfWriter says nothing when it cannot write: try the file first
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly)) {
-            if (error) *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, probe.errorString());
-            return false;
-        }
-    }
-    QPdfWriter writer(path);
-    writer.setResolution(int(DotsPerInch));
-    writer.setCreator(QStringLiteral("Вирмена"));
-    writer.setTitle(report.name);
-    auto layoutOf = [](const PreparedPage &pg) {
-        bool landscape = pg.width > pg.height;
-        QPageSize size(QSizeF(landscape ? pg.height : pg.width, landscape ? pg.width : pg.height), QPageSize::Millimeter);
-        return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
-    };
-    if (report.PageCount() > 0) writer.setPageLayout(layoutOf(report.pages[0]));
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        if (error) *error = QStringLiteral("Не удалось записать файл %1").arg(path);
+    // Written under a temporary name and put in place only when every byte reached the disk:
+    // QPdfWriter says nothing when a write fails (a full disk), and a PDF cut short must
+    // neither pass for a report nor replace an older good file.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error) *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
         return false;
     }
-    PageRenderer renderer(report);
-    for (int i = 0; i < report.PageCount(); ++i) {
-        if (i > 0) {
-            writer.setPageLayout(layoutOf(report.pages[size_t(i)]));
-            writer.newPage();
+    {  // the writer finishes the file when it goes
+        QPdfWriter writer(&file);
+        writer.setResolution(int(DotsPerInch));
+        writer.setCreator(QStringLiteral("Вирмена"));
+        writer.setTitle(report.name);
+        auto layoutOf = [](const PreparedPage &pg) {
+            bool landscape = pg.width > pg.height;
+            QPageSize size(QSizeF(landscape ? pg.height : pg.width, landscape ? pg.width : pg.height), QPageSize::Millimeter);
+            return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+        };
+        if (report.PageCount() > 0) writer.setPageLayout(layoutOf(report.pages[0]));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            if (error) *error = QStringLiteral("Не удалось записать файл %1").arg(path);
+            return false;
         }
-        renderer.Render(painter, i);
+        PageRenderer renderer(report);
+        for (int i = 0; i < report.PageCount(); ++i) {
+            if (i > 0) {
+                writer.setPageLayout(layoutOf(report.pages[size_t(i)]));
+                writer.newPage();
+            }
+            renderer.Render(painter, i);
+        }
+        painter.end();
     }
-    painter.end();
+    if (!file.commit()) {
+        if (error) *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
+        return false;
+    }
     return true;
 }

@@ -2,6 +2,7 @@
 #include "reports/engine/TextLayout.h"
 #include <QDateTime>
 #include <QFile>
+#include <QSaveFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QRawFont>
@@ -347,7 +348,7 @@ const std::string &FontFace::Shift(uint16_t glyph)
 
 class PdfFile {
 public:
-    explicit PdfFile(QFile &file) : m_file(file) {}
+    explicit PdfFile(QFileDevice &file) : m_file(file) {}
 
     int NewId()
     {
@@ -402,7 +403,7 @@ public:
     bool Failed() const { return m_failed; }
 
 private:
-    QFile &m_file;
+    QFileDevice &m_file;
     qint64 m_pos = 0;
     std::vector<qint64> m_offsets;
     bool m_failed = false;
@@ -637,8 +638,10 @@ bool WritePdfFile(const PreparedReport &report, const QString &path, bool *unsup
         byStyle[i] = face.get();
     }
 
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // written under a temporary name and put in place only when every byte reached the disk: a
+    // PDF cut short must neither pass for a report nor replace an older good file
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
         if (error) *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
         return false;
     }
@@ -661,8 +664,7 @@ bool WritePdfFile(const PreparedReport &report, const QString &path, bool *unsup
         const QRect box = LayoutOf(page).fullRectPoints();
         c.clear();
         if (!content.Draw(page, box.height(), c)) {
-            file.close();
-            file.remove();
+            file.cancelWriting();
             *unsupported = true;
             return false;
         }
@@ -692,8 +694,8 @@ bool WritePdfFile(const PreparedReport &report, const QString &path, bool *unsup
                          + HexUtf16(QStringLiteral("Вирмена")) + " /CreationDate (D:"
                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")).toStdString() + ") >>");
     pdf.Finish(catalog, info);
-    file.close();
-    if (pdf.Failed() || file.error() != QFileDevice::NoError) {
+    if (pdf.Failed()) file.cancelWriting();
+    if (pdf.Failed() || !file.commit()) {
         if (error) *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
         return false;
     }

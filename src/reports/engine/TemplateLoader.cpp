@@ -260,6 +260,15 @@ private:
 
     TemplateDataBand ReadDataBand(bool detail)
     {
+        // Each level of detail bands is a level of recursion here and in the layout: a limit far
+        // above any real template (two or three levels) keeps a broken file from crashing the program.
+        struct Depth {
+            int &d;
+            explicit Depth(int &depth) : d(depth) { ++d; }
+            ~Depth() { --d; }
+        } depth(m_depth);
+        if (m_depth > MaxTemplateDataNesting)
+            Fail(QStringLiteral("полосы данных вложены глубже %1 уровней").arg(MaxTemplateDataNesting));
         TemplateDataBand d;
         d.name = Attr("name");
         d.dataSet = Attr("dataSet");
@@ -308,6 +317,7 @@ private:
 
     QXmlStreamReader m_xml;
     TemplateLoadResult &m_res;
+    int m_depth = 0;
 };
 
 } // namespace

@@ -689,6 +689,13 @@ void ReportPreview::OnOpen()
 void ShowReportPreview(QWidget *parent, const QString &templateName, const ReportDataSet &data)
 {
     TemplateLoadResult loaded = LoadReportTemplate(ReportTemplatePath(templateName));
+    // A missing template gives the empty preview; one that is there but broken is named, since an
+    // empty page would pass for a report without rows.
+    if (!loaded.error.isEmpty()) {
+        QMessageBox::warning(parent, QStringLiteral("Шаблон отчёта"),
+                             QStringLiteral("Шаблон отчёта не удалось прочитать:\n%1").arg(loaded.error));
+        return;
+    }
     auto tpl = std::make_shared<ReportTemplate>(std::move(loaded.tpl));
     if (tpl->name.isEmpty()) tpl->name = templateName;
     ReportPreview preview(parent);

@@ -1,5 +1,6 @@
 #include "reports/xlsx/SheetWriter.h"
 #include "reports/xlsx/CellReference.h"
+#include "platform/ErrorStreamCapture.h"
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
@@ -10,7 +11,9 @@
 #include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <filesystem>
 #include <functional>
+#include <system_error>
 #include <stdexcept>
 #include <xlsxwriter.h>
 
@@ -489,11 +492,21 @@ bool SheetWriter::Save(const QString &path, QString *error) const
         NumericLocale() : saved(std::setlocale(LC_NUMERIC, nullptr)) { std::setlocale(LC_NUMERIC, "C"); }
         ~NumericLocale() { std::setlocale(LC_NUMERIC, saved.constData()); }
     } numericLocale;
-    QByteArray file = QFile::encodeName(path);
+    // The workbook is written under a temporary name beside the target and put in place only
+    // when it is complete: a full disk leaves neither a cut-short nor an empty file behind.
+    // The library's own English error lines are held back; the error is said in Russian.
+    const QString temporary = path + QStringLiteral(".tmp-xlsx");
+    QFile::remove(temporary);
+    struct RemoveOnExit {
+        QString file;
+        ~RemoveOnExit() { if (!file.isEmpty()) QFile::remove(file); }
+    } cleanup{temporary};
+    ErrorStreamCapture libraryErrors;
+    QByteArray file = QFile::encodeName(temporary);
     lxw_workbook_options options = {};
     options.constant_memory = LXW_FALSE;
     lxw_workbook *wb = workbook_new_opt(file.constData(), &options);
-    if (!wb) return fail(QStringLiteral("Не удалось создать файл %1").arg(path));
+    if (!wb) return fail(QStringLiteral("Не удалось создать файл %1: нет доступа к папке или нет места на диске").arg(path));
     lxw_doc_properties props = {};
     QByteArray creator = QStringLiteral("Вирмена").toUtf8();
     props.author = creator.data();
@@ -609,10 +622,17 @@ bool SheetWriter::Save(const QString &path, QString *error) const
     }
     if (rc != LXW_NO_ERROR) {
         workbook_close(wb);
-        return fail(QStringLiteral("Ошибка записи в файл %1: %2").arg(path, QString::fromUtf8(lxw_strerror(rc))));
+        return fail(QStringLiteral("Ошибка записи в файл %1 (код библиотеки %2)").arg(path).arg(int(rc)));
     }
     rc = workbook_close(wb);
-    if (rc != LXW_NO_ERROR) return fail(QStringLiteral("Ошибка записи в файл %1: %2").arg(path, QString::fromUtf8(lxw_strerror(rc))));
+    if (rc != LXW_NO_ERROR)
+        return fail(QStringLiteral("Не удалось записать файл %1: нет места на диске или нет доступа к папке (код библиотеки %2)")
+                        .arg(path).arg(int(rc)));
+    libraryErrors.Text();  // nothing went wrong: whatever it printed is of no use to the user
+    std::error_code ec;  // one step: an older file of that name stays whole until the new one is there
+    std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()), std::filesystem::path(path.toStdU16String()), ec);
+    if (ec) return fail(QStringLiteral("Не удалось записать файл %1").arg(path));
+    cleanup.file.clear();
     return true;
 }
 
