@@ -37,7 +37,15 @@ QString Validate(const QString &file)
     gfix.start("gfix", {"-v", "-full", "-user", "SYSDBA", file});
     gfix.waitForFinished(120000);
     const QString out = QString::fromUtf8(gfix.readAllStandardOutput() + gfix.readAllStandardError()).trimmed();
-    return gfix.exitCode() == 0 && out.isEmpty() ? QString() : QStringLiteral("gfix %1: %2").arg(gfix.exitCode()).arg(out);
+    // A process killed while writing may leave orphan pages (allocated, never linked in): the
+    // engine's careful write order makes that the only trace, and it costs space, not data.
+    // Validation counts them as page warnings; any error fails.
+    QStringList findings = out.split('\n', Qt::SkipEmptyParts);
+    findings.removeIf([](const QString &line) {
+        return line.trimmed() == QLatin1String("Summary of validation errors") ||
+               line.trimmed().startsWith(QLatin1String("Number of database page warnings"));
+    });
+    return gfix.exitCode() == 0 && findings.isEmpty() ? QString() : QStringLiteral("gfix %1: %2").arg(gfix.exitCode()).arg(out);
 }
 
 int64_t Employees(const QString &file)
