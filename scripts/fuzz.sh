@@ -13,7 +13,7 @@ if ! command -v clang++ >/dev/null; then
   exit 1
 fi
 targets=(script_splitter settings_reader template_loader r1c1_converter base64_decoder)
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DVIRMENA_FUZZ=ON >/dev/null
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DVIRMENA_FUZZ=ON >/dev/null
 cmake --build build-fuzz --target "${targets[@]/#/fuzz_}"
 failed=0
 for t in "${targets[@]}"; do
