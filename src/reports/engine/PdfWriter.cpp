@@ -68,19 +68,18 @@ std::string HexUtf16(const QString &s)
 class EmbeddedFont;
 
 // A font file at one size: its own font object whose widths are Qt's advances at that size,
-// so every glyph lands where the painter would put it.
+// so every glyph lands where the painter would put it without a shift of its own in the text.
 struct FontFace {
     EmbeddedFont *file = nullptr;
     QRawFont raw;
     int pixelSize = 0;
     int objectId = 0;
     QByteArray resourceName;
-    // For each glyph drawn: the shift (thousandths of the size, as a TJ array counts) from
-    // its width in the font object, a whole number of thousandths of an em as usual, to the
-    // advance the painter gives it at this size. Empty when there is none.
-    QHash<uint16_t, std::string> shifts;
 
-    const std::string &Shift(uint16_t glyph);
+    // The advance the painter gives a glyph at this size, in thousandths of the size as the
+    // font object's widths count, to three places (a glyph lands within a ten-thousandth of a
+    // point of the painter's place).
+    void Width(std::string &out, uint16_t glyph) const;
 };
 
 // One TrueType font embedded as a CID font with its glyph numbers as the codes. Glyphs keep
@@ -116,13 +115,6 @@ public:
         m_name = raw.familyName().remove(' ');
         if (!style.isEmpty() && style.compare(QLatin1String("Regular"), Qt::CaseInsensitive) != 0) m_name += '-' + style.remove(' ');
         return true;
-    }
-
-    // Width of a glyph in thousandths of an em, rounded to a whole number.
-    int Width(uint16_t glyph) const
-    {
-        const int at = std::min<int>(glyph, m_metricCount - 1) * 4;
-        return int(std::lround(U16(m_tables.at("hmtx"), at) * 1000.0 / m_unitsPerEm));
     }
 
     // Glyph number of a character; 0 when the font lacks it.
@@ -176,7 +168,9 @@ public:
               + std::to_string(descriptor) + " 0 R /CIDToGIDMap /Identity /DW 0 /W [";
             for (size_t g = 0; g < m_used.size(); ++g) {
                 if (!m_used[g]) continue;
-                s += std::to_string(g) + " [" + std::to_string(Width(uint16_t(g))) + "] ";
+                s += std::to_string(g) + " [";
+                face->Width(s, uint16_t(g));
+                s += "] ";
             }
             s += "] >>";
             write(cid, s, QByteArray());
@@ -325,25 +319,17 @@ private:
     QHash<char32_t, uint16_t> m_glyphs;
 };
 
-const std::string &FontFace::Shift(uint16_t glyph)
+void FontFace::Width(std::string &out, uint16_t glyph) const
 {
-    auto it = shifts.find(glyph);
-    if (it != shifts.end()) return it.value();
     quint32 g = glyph;
     QPointF advance;
     const double dots = raw.advancesForGlyphIndexes(&g, &advance, 1) ? advance.x() : 0;
-    const double shift = file->Width(glyph) - dots * 1000.0 / pixelSize;
-    std::string text;
-    // three places: a glyph lands within a ten-thousandth of a point of the painter's place
-    if (std::abs(shift) >= 5e-4) {
-        char buf[48];
-        auto r = std::to_chars(buf, buf + sizeof buf, shift, std::chars_format::fixed, 3);
-        char *end = r.ptr;
-        while (end[-1] == '0') --end;
-        if (end[-1] == '.') --end;
-        text.assign(buf, end);
-    }
-    return shifts.insert(glyph, text).value();
+    char buf[48];
+    auto r = std::to_chars(buf, buf + sizeof buf, dots * 1000.0 / pixelSize, std::chars_format::fixed, 3);
+    char *end = r.ptr;
+    while (end[-1] == '0') --end;
+    if (end[-1] == '.') --end;
+    out.append(buf, end);
 }
 
 class PdfFile {
@@ -554,7 +540,7 @@ private:
             Exact(c, std::floor(t.starts[size_t(i)].x() * 64) / 64);
             c += ' ';
             Exact(c, std::floor(t.starts[size_t(i)].y() * 64) / 64);
-            c += " Tm [<";
+            c += " Tm <";
             for (qsizetype k = 0; k < line.size(); ++k) {
                 char32_t ch = line[k].unicode();
                 if (line[k].isHighSurrogate() && k + 1 < line.size() && line[k + 1].isLowSurrogate()) {
@@ -565,14 +551,8 @@ private:
                 if (g == 0) return false;
                 font->Use(g, ch);
                 Hex4(c, g);
-                const std::string &shift = face->Shift(g);
-                if (!shift.empty()) {
-                    c += '>';
-                    c += shift;
-                    c += '<';
-                }
             }
-            c += ">] TJ\n";
+            c += "> Tj\n";
         }
         c += "ET\n";
         if (s.underline) {
