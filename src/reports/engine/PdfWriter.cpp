@@ -6,10 +6,13 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QRawFont>
+#include <libdeflate.h>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <functional>
 #include <map>
+#include <new>
 #include <memory>
 #include <string>
 
@@ -26,20 +29,64 @@ void PutU16(QByteArray &b, qsizetype at, uint16_t v)
 void AddU16(QByteArray &b, uint16_t v) { b.append(char(v >> 8)).append(char(v)); }
 void AddU32(QByteArray &b, uint32_t v) { AddU16(b, uint16_t(v >> 16)); AddU16(b, uint16_t(v)); }
 
-// Numbers as PDF wants them: at most three decimals, no exponent, no trailing zeros.
-void Num(std::string &out, double v)
+// Writes a whole number of units and the digits of `frac` (`places` of them) with the
+// trailing zeros dropped.
+void Digits(std::string &out, bool negative, uint64_t whole, uint64_t frac, int places)
 {
     char buf[48];
-    auto r = std::to_chars(buf, buf + sizeof buf, std::abs(v) < 1e-9 ? 0.0 : v, std::chars_format::fixed, 3);
+    char *p = buf + sizeof buf;
+    char *end = p;
+    while (places > 0 && frac % 10 == 0) {
+        frac /= 10;
+        --places;
+    }
+    if (places > 0) {
+        for (int i = 0; i < places; ++i) {
+            *--p = char('0' + frac % 10);
+            frac /= 10;
+        }
+        *--p = '.';
+    }
+    do {
+        *--p = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole);
+    if (negative) *--p = '-';
+    out.append(p, end);
+}
+
+// Numbers as PDF wants them: at most three decimals, no exponent, no trailing zeros. Counted
+// in whole thousandths where the product cannot round the other way than the value (far from a
+// tie), which is every number of a page; the general conversion for the rest.
+void Num(std::string &out, double v)
+{
+    if (std::abs(v) < 1e-9) v = 0.0;
+    const double scaled = v * 1000;
+    if (std::abs(scaled) < 1e9) {
+        const double r = std::nearbyint(scaled);
+        if (std::abs(std::abs(scaled - r) - 0.5) > 1e-5) {
+            const uint64_t n = uint64_t(std::abs(r));
+            Digits(out, std::signbit(v), n / 1000, n % 1000, 3);
+            return;
+        }
+    }
+    char buf[48];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 3);
     char *end = r.ptr;
     while (end > buf && end[-1] == '0') --end;
     if (end > buf && end[-1] == '.') --end;
     out.append(buf, end);
 }
 
-// A multiple of 1/64 written out in full.
+// A multiple of 1/64 written out in full (1/64 = 0.015625: six places at most).
 void Exact(std::string &out, double v)
 {
+    const double k = std::abs(v) * 64;
+    if (k < 1e15 && k == std::floor(k)) {
+        const uint64_t n = uint64_t(k);
+        Digits(out, std::signbit(v), n / 64, (n % 64) * 15625, 6);
+        return;
+    }
     char buf[48];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
     char *end = r.ptr;
@@ -354,8 +401,13 @@ public:
         }
         QByteArray data = stream;
         if (compress) {
-            data = qCompress(stream, 4);  // twice as fast as the default level here, a tenth more bytes
-            data.remove(0, 4);  // qCompress puts the length first; the rest is a zlib stream
+            // libdeflate: several times faster than zlib on page content, and no bigger at this level
+            if (!m_compressor) m_compressor.reset(libdeflate_alloc_compressor(4));
+            if (!m_compressor) throw std::bad_alloc();
+            data = QByteArray(qsizetype(libdeflate_zlib_compress_bound(m_compressor.get(), size_t(stream.size()))), Qt::Uninitialized);
+            const size_t n = libdeflate_zlib_compress(m_compressor.get(), stream.constData(), size_t(stream.size()), data.data(),
+                                                      size_t(data.size()));
+            data.truncate(qsizetype(n));
         }
         std::string d = dict;
         if (d.size() >= 2 && d.compare(d.size() - 2, 2, ">>") == 0) d.resize(d.size() - 2);
@@ -389,7 +441,11 @@ public:
     bool Failed() const { return m_failed; }
 
 private:
+    struct FreeCompressor {
+        void operator()(libdeflate_compressor *c) const { libdeflate_free_compressor(c); }
+    };
     QFileDevice &m_file;
+    std::unique_ptr<libdeflate_compressor, FreeCompressor> m_compressor;
     qint64 m_pos = 0;
     std::vector<qint64> m_offsets;
     bool m_failed = false;

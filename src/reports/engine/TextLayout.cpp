@@ -97,12 +97,18 @@ void BreakParagraph(const FontMeasure &m, const QString &para, double width, QSt
 QStringList BreakTextLines(const FontMeasure &m, const QString &text, double widthMm, bool wrap)
 {
     QStringList out;
+    const double width = MmToDots(std::max(0.1, widthMm - 2 * TextPaddingX));
+    // most texts are one line without line feeds: no splitting and copying for them
+    if (!text.contains('\n') && !text.contains('\r')) {
+        if (wrap) BreakParagraph(m, text, width, out);
+        else out << text;
+        return out;
+    }
     const QStringList paras = text.split('\n');
     if (!wrap) {
         for (const QString &p : paras) out << QString(p).remove('\r');
         return out;
     }
-    double width = MmToDots(std::max(0.1, widthMm - 2 * TextPaddingX));
     for (const QString &p : paras) BreakParagraph(m, QString(p).remove('\r'), width, out);
     return out;
 }
@@ -112,20 +118,29 @@ double TextHeightMm(const FontMeasure &m, int lineCount)
     return DotsToMm(m.metrics.lineSpacing() * std::max(1, lineCount)) + 2 * TextPaddingY;
 }
 
+size_t qHash(const FontMeasureCache::Key &key, size_t seed)
+{
+    return qHashMulti(seed, key.family, key.size, key.flags);
+}
+
 const FontMeasure &FontMeasureCache::Get(const ObjectStyle &style)
 {
-    QString key = style.fontFamily + '|' + QString::number(style.fontSize) + '|' + QChar('0' + style.bold)
-                + QChar('0' + style.italic) + QChar('0' + style.underline);
+    const unsigned flags = unsigned(style.bold) | unsigned(style.italic) << 1 | unsigned(style.underline) << 2;
+    if (m_last && style.fontSize == m_lastKey.size && flags == m_lastKey.flags && style.fontFamily == m_lastKey.family)
+        return *m_last;
+    const Key key{style.fontFamily, style.fontSize, flags};
     auto it = m_cache.find(key);
     if (it == m_cache.end()) {
         // kept to the end of the process on purpose: fonts must not be freed after the
         // application object at exit
-        thread_local auto *shared = new QHash<QString, std::shared_ptr<FontMeasure>>;
+        thread_local auto *shared = new QHash<Key, std::shared_ptr<FontMeasure>>;
         auto &measure = (*shared)[key];
         if (!measure) measure = std::make_shared<FontMeasure>(ReportFont(style));
         it = m_cache.insert(key, measure);
     }
-    return *it.value();
+    m_lastKey = key;
+    m_last = it.value().get();
+    return *m_last;
 }
 
 TextPlacement PlaceText(const FontMeasure &fm, const QString &text, const QRectF &rectMm, const ObjectStyle &s)

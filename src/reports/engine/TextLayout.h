@@ -59,6 +59,20 @@ TextPlacement PlaceText(const FontMeasure &m, const QString &text, const QRectF 
 class FontMeasureCache {
 public:
     const FontMeasure &Get(const ObjectStyle &style);
+
+    // What tells the fonts of two styles apart; the last style asked for is kept at hand, as a
+    // report asks for the same one many times in a row.
+    struct Key {
+        QString family;
+        double size = 0;
+        unsigned flags = 0;
+        bool operator==(const Key &) const = default;
+    };
+
 private:
-    QHash<QString, std::shared_ptr<FontMeasure>> m_cache;
+    QHash<Key, std::shared_ptr<FontMeasure>> m_cache;
+    Key m_lastKey;
+    const FontMeasure *m_last = nullptr;
 };
+
+size_t qHash(const FontMeasureCache::Key &key, size_t seed = 0);
