@@ -9,12 +9,25 @@ std::optional<int64_t> OptionalKey(const Value &v)
     return v.toInt64();
 }
 
-// Runs a select over the organisation and hands every row to `row`.
+// The seniority breaks and the allowance rows of the whole database, of whatever organisation.
+// A row is only ever found by the key of its employee, assignment or position, so the rows of
+// other organisations change nothing; picking out the organisation's rows would take a pass over
+// the employees, assignments or positions besides the one over these rows (a join over a pass
+// of each table: "+ 0" keeps the optimiser from an index lookup per row, slower still), and costs
+// more than reading the few rows of other organisations.
+const char AllBreaksSql[] = "SELECT B.EMP_ID, B.EMPSS_STG_TYPE, B.EMPSS_BEGIN, B.EMPSS_END FROM EMPSPEC B";
+const char AllAssignmentAllowancesSql[] =
+    "SELECT A.EMPS_ID, A.EMPSS_ID, A.STIM_ID, A.STIM_SUM, A.STIM_PERCENT FROM EMPSSTIMULATE A";
+const char AllPositionAllowancesSql[] =
+    "SELECT A.STF_ID, A.STFS_ID, A.STIM_ID, A.STIM_SUM, A.STIM_PERCENT FROM STAFFSTIMULATE A";
+
+// Runs a select over the organisation (or over a whole table, above) and hands every row to `row`.
 template <class F>
 void ForEachRow(Transaction &tr, int organisationKey, const char *sql, int64_t &count, F row)
 {
     Statement st(tr, QString::fromUtf8(sql));
-    st.Set(QStringLiteral("DEP_ID_INTERNAL"), organisationKey);
+    if (sql != AllBreaksSql && sql != AllAssignmentAllowancesSql && sql != AllPositionAllowancesSql)
+        st.Set(QStringLiteral("DEP_ID_INTERNAL"), organisationKey);
     st.Open();
     ++count;
     while (st.Fetch()) row(st);
@@ -43,10 +56,7 @@ TariffData LoadTariffData(Transaction &tr, int organisationKey)
     TariffData d;
     int64_t &count = d.statementCount;
 
-    ForEachRow(tr, organisationKey,
-        "SELECT B.EMP_ID, B.EMPSS_STG_TYPE, B.EMPSS_BEGIN, B.EMPSS_END FROM EMPSPEC B "
-        "JOIN EMPLIST E ON E.EMP_ID = B.EMP_ID WHERE E.DEP_ID_INTERNAL = :DEP_ID_INTERNAL",
-        count, [&](const Statement &st) {
+    ForEachRow(tr, organisationKey, AllBreaksSql, count, [&](const Statement &st) {
             d.breaks.push_back({st.Get(0).toInt64(), st.Get(1).toInt(), {st.Get(2).toDate(), st.Get(3).toDate()}});
         });
 
@@ -78,18 +88,8 @@ TariffData LoadTariffData(Transaction &tr, int organisationKey)
         st.Close();
     }
 
-    // The organisation's rows are picked by a hash join over one pass of each table ("+ 0"
-    // keeps the optimiser from an index lookup per allowance row, several times slower here).
-    LoadAllowances(tr, organisationKey,
-        "SELECT A.EMPS_ID, A.EMPSS_ID, A.STIM_ID, A.STIM_SUM, A.STIM_PERCENT FROM EMPSSTIMULATE A "
-        "JOIN EMPSTAF S ON S.EMPS_ID + 0 = A.EMPS_ID + 0 JOIN EMPLIST E ON E.EMP_ID + 0 = S.EMP_ID + 0 "
-        "WHERE E.DEP_ID_INTERNAL = :DEP_ID_INTERNAL",
-        count, kinds, d.assignmentAllowances);
-
-    LoadAllowances(tr, organisationKey,
-        "SELECT A.STF_ID, A.STFS_ID, A.STIM_ID, A.STIM_SUM, A.STIM_PERCENT FROM STAFFSTIMULATE A "
-        "JOIN STAFF F ON F.STF_ID + 0 = A.STF_ID + 0 WHERE F.DEP_ID_INTERNAL = :DEP_ID_INTERNAL",
-        count, kinds, d.positionAllowances);
+    LoadAllowances(tr, organisationKey, AllAssignmentAllowancesSql, count, kinds, d.assignmentAllowances);
+    LoadAllowances(tr, organisationKey, AllPositionAllowancesSql, count, kinds, d.positionAllowances);
 
     // The server sorts the names (its collation is the one the live lookup uses).
     ForEachRow(tr, organisationKey,

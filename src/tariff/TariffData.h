@@ -15,7 +15,9 @@ struct TariffData {
     struct Allowance { int64_t ownerId = 0; int64_t key = 0; int flag = 0; AllowanceRow row; };
     struct Department { int64_t depId = 0; int64_t parentId = 0; bool parentNull = false; };
 
-    std::vector<Break> breaks;                     // of the organisation's employees
+    // Breaks and allowance rows of the whole database: each is found by the key of its employee,
+    // assignment or position only, so another organisation's rows change nothing.
+    std::vector<Break> breaks;                     // of every employee
     std::vector<Profession> professions;           // of the organisation
     std::vector<Group> groups;                     // of every type a profession of the organisation names
     std::vector<Allowance> assignmentAllowances;   // owner EMPS_ID, key EMPSS_ID

@@ -173,13 +173,12 @@ public:
         BatchTariffSource source(LoadTariffData(m_tr, m_p.organisationKey));
         m_calc.SetSource(&source);
         m_calc.SetSettings(settings);
+        // of every assignment and position of the database: a row is found by its owner's key, and
+        // picking out the organisation's rows by a join costs more than reading the others
         m_allowances = ReadAllowances(
-            "SELECT A.EMPS_ID, A.EMPSS_ID, A.STIM_ID, A.STIM_PERCENT, A.STIM_SUM FROM EMPSSTIMULATE A "
-            "JOIN EMPSTAF S ON S.EMPS_ID + 0 = A.EMPS_ID + 0 JOIN EMPLIST E ON E.EMP_ID + 0 = S.EMP_ID + 0 "
-            "WHERE E.DEP_ID_INTERNAL = :DEP_ID_INTERNAL");
+            "SELECT A.EMPS_ID, A.EMPSS_ID, A.STIM_ID, A.STIM_PERCENT, A.STIM_SUM FROM EMPSSTIMULATE A");
         m_positionAllowances = ReadAllowances(
-            "SELECT A.STF_ID, A.STFS_ID, A.STIM_ID, A.STIM_PERCENT, A.STIM_SUM FROM STAFFSTIMULATE A "
-            "JOIN STAFF F ON F.STF_ID + 0 = A.STF_ID + 0 WHERE F.DEP_ID_INTERNAL = :DEP_ID_INTERNAL");
+            "SELECT A.STF_ID, A.STFS_ID, A.STIM_ID, A.STIM_PERCENT, A.STIM_SUM FROM STAFFSTIMULATE A");
 
         ReadAssignments();
         ReadVacancies();
@@ -269,13 +268,14 @@ private:
         while (st.Fetch()) m_categories.emplace(st.Get(0).toInt64(), st.Get(1).toString());
     }
 
-    // Allowance rows of the organisation by owner, in the order of their keys; rows of an
-    // unknown kind are left out, as a join would leave them out.
+    // Allowance rows by owner, in the order of their keys; rows of an unknown kind are left out,
+    // as a join would leave them out.
     std::unordered_map<int64_t, std::vector<Allowance>> ReadAllowances(const char *sql)
     {
         std::unordered_map<int64_t, std::vector<Allowance>> out;
         Statement st(m_tr, QString::fromUtf8(sql));
-        Open(st);
+        st.Open();
+        ++m_statements;
         while (st.Fetch()) {
             const Value stim = st.Get(2);
             auto kind = stim.isNull() ? m_kinds.end() : m_kinds.find(stim.toInt64());
