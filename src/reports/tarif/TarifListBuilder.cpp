@@ -23,6 +23,8 @@ enum ListColumn {
     cDepChild, cShapka, cDepIdItog, cDstage, cDspecstag, cListColumnCount
 };
 
+QString TarifAssignmentsSelectSql();
+
 constexpr int64_t VacancyTab = 2147483647;
 constexpr int64_t VacancyCodeShift = 1000000000;
 
@@ -59,7 +61,7 @@ struct Totals {
 // One assignment or vacancy while the list is built.
 struct Row {
     Value empsId, empTab, quacId, qualId, etks, basic, percded, pkgId, pkgKod, profCod, stfId, dstage, dspecstag;
-    int64_t depId = 0;
+    int64_t depId = 0, profId = 0;
     QString fname, nname, sname, depDef, tcat, profDef, qualDef, pkgDef, text, srage;
     Money rate, rateCountry, itog1, itog3, itog4, sumStage, itog8;
     double share = 0, percentStage = 0;
@@ -287,9 +289,11 @@ private:
         return out;
     }
 
+    // The rows in EMPS_ID order, as the list orders them before its own sort; sorted here
+    // rather than by the server, which would sort the whole wide rows.
     void ReadAssignments()
     {
-        Statement st(m_tr, TarifAssignmentsSql());
+        Statement st(m_tr, TarifAssignmentsSelectSql());
         st.Set(QStringLiteral("RATL_ID1"), m_ratl1).Set(QStringLiteral("RATL_ID2"), m_ratl2)
             .Set(QStringLiteral("EMPS_DATA"), m_p.date);
         Open(st);
@@ -359,9 +363,15 @@ private:
             if (pay.MinimumWageTopUp > Money())
                 r.text = MinimumWageNote(pay.MinimumWageTopUp) + r.text;
 
-            m_held.Add(r.depId, a.profId, a.share);
+            r.profId = a.profId;
             m_rows.push_back(std::move(r));
         }
+        m_order.resize(m_rows.size());
+        for (size_t i = 0; i < m_rows.size(); ++i) m_order[i] = int(i);
+        std::sort(m_order.begin(), m_order.end(),
+                  [&](int a, int b) { return m_rows[size_t(a)].empsId.toInt64() < m_rows[size_t(b)].empsId.toInt64(); });
+        // the shares held add up in the order of the rows (a sum of fractions depends on it)
+        for (int i : m_order) m_held.Add(m_rows[size_t(i)].depId, m_rows[size_t(i)].profId, m_rows[size_t(i)].share);
     }
 
     // The profession's name for the employee's sex; the common name when that one is empty.
@@ -443,6 +453,7 @@ private:
             r.sumStage = pay.OrdinarySenioritySum;
             if (p.seniorityPercent != 0) r.srage = QString::fromUtf8(TarifText::Seniority);
             r.stfId = p.stfId;
+            m_order.push_back(int(m_rows.size()));
             m_rows.push_back(std::move(r));
         }
     }
@@ -451,7 +462,9 @@ private:
     // further row of one person in one department and group is pulled up behind the first one.
     void SortAndRegroup()
     {
-        std::stable_sort(m_rows.begin(), m_rows.end(), [](const Row &a, const Row &b) {
+        // the rows stay where they are; their order is sorted (rows are large to move)
+        std::stable_sort(m_order.begin(), m_order.end(), [&](int ia, int ib) {
+            const Row &a = m_rows[size_t(ia)], &b = m_rows[size_t(ib)];
             if (a.depId != b.depId) return a.depId < b.depId;
             for (auto [x, y] : {std::pair{&a.pkgKod, &b.pkgKod}, {&a.profCod, &b.profCod}, {&a.empTab, &b.empTab},
                                 {&a.basic, &b.basic}}) {
@@ -469,8 +482,8 @@ private:
         };
         std::unordered_map<std::tuple<int64_t, int64_t, int64_t>, std::vector<int>, KeyHash> members;
         std::vector<std::tuple<int64_t, int64_t, int64_t>> firstSeen;
-        for (int i = 0; i < int(m_rows.size()); ++i) {
-            const Row &r = m_rows[i];
+        for (int i : m_order) {
+            const Row &r = m_rows[size_t(i)];
             const auto key = std::make_tuple(r.depId, GroupTotals::KeyOf(r.pkgKod), GroupTotals::KeyOf(r.empTab));
             auto [it, fresh] = members.try_emplace(key);
             if (fresh) firstSeen.push_back(key);
@@ -779,6 +792,7 @@ private:
     std::unordered_map<int64_t, std::vector<Allowance>> m_allowances, m_positionAllowances;
     SharesHeld m_held;
     std::vector<Row> m_rows;
+    std::vector<int> m_order;  // the rows in list order, until they are regrouped into it
     std::vector<Department> m_deps;
     std::unordered_map<int64_t, int> m_depIndex;
     std::vector<int> m_walk;  // department indexes in tree order
@@ -787,7 +801,9 @@ private:
 
 } // namespace
 
-QString TarifAssignmentsSql()
+namespace {
+// TarifAssignmentsSql without its order.
+QString TarifAssignmentsSelectSql()
 {
     return QStringLiteral("SELECT S.EMPS_ID, S.EMP_ID, E.EMP_TAB, E.EMP_FNAME, E.EMP_NNAME, E.EMP_SNAME, E.EMP_SEX, E.EMP_DSTAGE, "
            "E.EMP_DSPECSTAG, S.DEP_ID, D.DEP_DEF_FULL AS DEP_DEF, S.EMPS_TCAT, S.QUAC_ID, S.PROF_ID, P.PROF_COD, "
@@ -801,7 +817,13 @@ QString TarifAssignmentsSql()
            "JOIN DEPARTMENT D ON D.DEP_ID = S.DEP_ID "
            "LEFT JOIN QUALIFICLEVEL Q ON Q.QUAL_ID = S.QUAL_ID "
            "WHERE D.DEP_ID_INTERNAL = :DEP_ID_INTERNAL AND K.RATL_ID BETWEEN :RATL_ID1 AND :RATL_ID2 AND ")
-           + CurrentOnDateSql(QStringLiteral("S")) + QStringLiteral(" ORDER BY S.EMPS_ID");
+           + CurrentOnDateSql(QStringLiteral("S"));
+}
+} // namespace
+
+QString TarifAssignmentsSql()
+{
+    return TarifAssignmentsSelectSql() + QStringLiteral(" ORDER BY S.EMPS_ID");
 }
 
 std::pair<int, int> TarifFormBounds(int formNumber)
