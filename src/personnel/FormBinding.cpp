@@ -145,6 +145,13 @@ std::optional<CheckFailure> FormBinding::CommitPending()
     return std::nullopt;
 }
 
+bool FormBinding::HasPendingText() const
+{
+    for (const Line &l : m_lines)
+        if (l.edit && l.edit->isModified()) return true;
+    return false;
+}
+
 QWidget *FormBinding::WidgetFor(const QString &column) const
 {
     for (const Line &l : m_lines)

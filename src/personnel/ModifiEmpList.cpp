@@ -111,7 +111,7 @@ ModifiEmpList::ModifiEmpList(DMVirmena &dm, int openMode, int64_t empId, const Q
         m_warningPending = true;
         QTimer::singleShot(0, this, [this, warning] {
             m_warningPending = false;
-            ShowMessage(this, warning);
+            ShowWarningMessage(this, warning);
         });
     });
     if (d.GetMode() == EmployeeEditorData::Mode::Add) DBEdit_TAB->setToolTip(d.PersonnelNumberHint());
@@ -591,7 +591,18 @@ void ModifiEmpList::NCancelClick()
 
 void ModifiEmpList::closeEvent(QCloseEvent *event)
 {
-    // "Отменить", Alt+F4 and the close box all come here.
+    // "Отменить", Alt+F4 and the close box all come here: unsaved changes are dropped only
+    // when the user says so, and asked about once.
+    if (!m_finished && !m_data->Saved()) {
+        bool changed = m_data->HasChanges();
+        for (FormBinding *b : {m_employeeFields, m_postFields}) changed = changed || b->HasPendingText();
+        const auto grids = findChildren<DataGrid *>();
+        for (DataGrid *g : grids) changed = changed || g->HasOpenEditor();
+        if (changed && !AskYesNo(this, QStringLiteral("Отменить внесённые изменения?"))) {
+            event->ignore();
+            return;
+        }
+    }
     if (!m_finished) {
         m_finished = true;
         if (m_breaks) m_breaks->close();

@@ -218,8 +218,8 @@ void DataGrid::Attach(GridModel *model)
     GridModel *old = m_model;
     m_model = model;
     m_model->SetReadOnly(m_readOnly);
-    m_model->SetErrorHandler([this](const std::exception &e) {
-        DeferFailure([this, text = ErrorText(e)] { ShowErrorMessage(this, text); });
+    m_model->SetErrorHandler([this](const std::exception &) {
+        DeferFailure([this, failure = std::current_exception()] { ShowErrorBox(this, failure); });
     });
     QItemSelectionModel *oldSelection = selectionModel();
     setModel(m_model);
@@ -232,6 +232,10 @@ void DataGrid::Attach(GridModel *model)
     m_delegate = new GridDelegate(m_model, this);
     m_delegate->SetTintCurrentRow(!m_readOnly);
     setItemDelegate(m_delegate);
+    connect(m_delegate, &GridDelegate::inputRefused, this, [this](const QModelIndex &index, const QString &text) {
+        m_refused = RefusedInput{index.row(), index.column(), text};
+        if (!m_failurePending) QTimer::singleShot(0, this, [this] { ReopenRefusedInput(); });
+    });
     m_header->SetGridModel(m_model);
     m_header->SetFilterRow(m_filter, [this](int c) { return c >= m_frozenCount; });
     m_filter->Resize(m_model->columnCount());
@@ -451,9 +455,9 @@ bool DataGrid::AllowRowChange(QModelIndex &index)
         m_userMove = false;
         DeferFailure([this, f = e.failure()] { ShowCheckFailure(f); });
         return false;
-    } catch (const std::exception &e) {
+    } catch (const std::exception &) {
         m_userMove = false;
-        DeferFailure([this, text = ErrorText(e)] { ShowErrorMessage(this, text); });
+        DeferFailure([this, failure = std::current_exception()] { ShowErrorBox(this, failure); });
         return false;
     }
     m_userMove = false;
@@ -469,7 +473,30 @@ void DataGrid::DeferFailure(std::function<void()> show)
     QTimer::singleShot(0, this, [this, show = std::move(show)] {
         m_failurePending = false;
         show();
+        ReopenRefusedInput();
     });
+}
+
+void DataGrid::ReopenRefusedInput()
+{
+    if (!m_refused || !m_model) return;
+    const RefusedInput r = *m_refused;
+    m_refused.reset();
+    const QModelIndex index = m_model->index(r.row, r.column);
+    if (!index.isValid()) return;
+    QAbstractItemView *view = (m_frozen && r.column < m_frozenCount) ? static_cast<QAbstractItemView *>(m_frozen)
+                                                                      : static_cast<QAbstractItemView *>(this);
+    view->setCurrentIndex(index);
+    view->setFocus();
+    view->edit(index);
+    QWidget *editor = view->indexWidget(index);
+    if (!editor) return;
+    QLineEdit *line = qobject_cast<QLineEdit *>(editor);
+    if (auto *date = qobject_cast<GridDateEdit *>(editor)) line = date->Line();
+    if (line) {
+        line->setText(r.text);
+        line->setFocus();
+    }
 }
 
 void DataGrid::OnModelCurrent(int row)
@@ -522,6 +549,11 @@ bool DataGrid::GoTo(int row, int column)
 }
 
 // --- commands ------------------------------------------------------------------------------------------
+
+bool DataGrid::HasOpenEditor() const
+{
+    return IsEditing(this) || (m_frozen && IsEditing(m_frozen));
+}
 
 void DataGrid::CommitEditor()
 {

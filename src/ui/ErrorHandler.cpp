@@ -1,5 +1,6 @@
 #include "ui/ErrorHandler.h"
 #include "db/DbError.h"
+#include "db/RefusedDelete.h"
 #include "db/UserError.h"
 #include "ui/MessageBoxes.h"
 #include <QEvent>
@@ -14,7 +15,23 @@ QString ErrorText(const std::exception &e)
 
 void ShowErrorBox(QWidget *parent, const std::exception &e)
 {
+    if (auto *db = dynamic_cast<const DbError *>(&e)) {
+        const QString refused = RefusedDeleteText(*db);
+        if (!refused.isEmpty()) {
+            ShowMessageWithDetails(parent, refused, db->text(), true);
+            return;
+        }
+    }
     ShowErrorMessage(parent, ErrorText(e));
+}
+
+void ShowErrorBox(QWidget *parent, const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        ShowErrorBox(parent, e);
+    }
 }
 
 bool RunAction(QWidget *parent, const std::function<void()> &action)

@@ -289,7 +289,7 @@ TEST_F(WindowsTest, RefusedInputKeepsTheEditorOpenAndWritesNothing)
     EXPECT_FALSE(ed->NSaveClick());
     Settle();
     ASSERT_EQ(driver.messages.size(), 3);
-    EXPECT_EQ(driver.messages[2], "Введите Объем работы по должности");
+    EXPECT_EQ(driver.messages[2], "Введите объём работы по должности");
     EXPECT_EQ(ed->focusWidget(), ed->DBE_EMPS_QUANTRATE);
     Type(ed->DBEdit_FName, QString(51, QChar(0x0416)));
     Settle();
@@ -298,9 +298,60 @@ TEST_F(WindowsTest, RefusedInputKeepsTheEditorOpenAndWritesNothing)
     EXPECT_EQ(Q("SELECT LIST(EMPS_RATE || ':' || EMPS_QUANTRATE) FROM EMPSTAF WHERE EMP_ID = :E", {{"E", emp}}).toString(),
               before);
     EXPECT_EQ(Q("SELECT EMP_FNAME FROM EMPLIST WHERE EMP_ID = :E", {{"E", emp}}).toString(), "Орлов");
+    driver.ThenMessage(QMessageBox::Yes);  // drop the changes
     ed->close();
     Settle();
     EXPECT_FALSE(guard);
+}
+
+TEST_F(WindowsTest, CancelAsksOnceWhenSomethingChangedAndClosesAtOnceOtherwise)
+{
+    const Small s = MakeSmall();
+    const int64_t emp = AddEmployee(s.org, 5, "Орлов", D(1, 1, 2015));
+    AddAssignment(emp, s.therapy, s.doctor, "20000", 1);
+    Session(s.org);
+    auto open = [&](int mode) {
+        auto *ed = new ModifiEmpList(*dm, mode, mode == 0 ? 0 : emp, kReport);
+        ed->setAttribute(Qt::WA_DeleteOnClose);
+        ed->show();
+        Settle();
+        return QPointer<ModifiEmpList>(ed);
+    };
+    // nothing changed, in change and in add mode: no question
+    for (int mode : {1, 0}) {
+        ModalDriver driver;
+        QPointer<ModifiEmpList> ed = open(mode);
+        ed->BitBtnCancel->click();
+        Settle();
+        EXPECT_FALSE(ed) << mode;
+        EXPECT_TRUE(driver.messages.isEmpty()) << driver.messages.join(" / ").toStdString();
+    }
+    // a change: asked; "Нет" keeps the editor and the change, "Да" drops it
+    QPointer<ModifiEmpList> ed = open(1);
+    ModalDriver driver;
+    Type(ed->DBEdit_FName, "Другой");
+    driver.ThenMessage(QMessageBox::No);
+    ed->BitBtnCancel->click();
+    Settle();
+    ASSERT_TRUE(ed);
+    EXPECT_EQ(driver.messages, QStringList({"Отменить внесённые изменения?"}));
+    EXPECT_EQ(ed->DBEdit_FName->text(), "Другой");
+    driver.ThenMessage(QMessageBox::Yes);
+    ed->close();  // the close box asks the same
+    Settle();
+    EXPECT_FALSE(ed);
+    EXPECT_EQ(driver.messages.size(), 2);
+    EXPECT_EQ(Q("SELECT EMP_FNAME FROM EMPLIST WHERE EMP_ID = :E", {{"E", emp}}).toString(), "Орлов");
+    // text typed and not yet taken over counts as a change too
+    ed = open(0);
+    ed->DBEdit_FName->setFocus();
+    ed->DBEdit_FName->insert("Новиков");
+    driver.ThenMessage(QMessageBox::Yes);
+    ed->BitBtnCancel->click();
+    Settle();
+    EXPECT_FALSE(ed);
+    EXPECT_EQ(driver.messages.size(), 3);
+    EXPECT_EQ(Q("SELECT COUNT(*) FROM EMPLIST WHERE EMP_FNAME = 'Новиков'").toInt(), 0);
 }
 
 TEST_F(WindowsTest, BreaksAreSavedAtOnceAndTheEditorCountsThemWhenTheirWindowCloses)
@@ -636,13 +687,14 @@ TEST_F(WindowsTest, ClosingTheEditorAnyWayIsCancellingIt)
             ASSERT_TRUE(breaks);
             breaks->NInsertClick();
         }
+        driver.ThenMessage(QMessageBox::Yes);  // "Отменить внесённые изменения?"
         if (way == "cancel") ed->BitBtnCancel->click();
         else ed->close();
         Settle();
 
         EXPECT_FALSE(ed) << way.toStdString();
         EXPECT_FALSE(breaks) << way.toStdString();
-        EXPECT_TRUE(driver.messages.isEmpty()) << driver.messages.join(" / ").toStdString();
+        EXPECT_EQ(driver.messages, QStringList({"Отменить внесённые изменения?"}));
         EXPECT_FALSE(dm->WriteTransVirmena.IsActive()) << way.toStdString();
         EXPECT_TRUE(browse->isEnabled());
         EXPECT_EQ(browse->DBGEmpList()->Model()->RowCount(), 2);

@@ -106,7 +106,7 @@ bool ExportReportToPdf(const PreparedReport &report, const QString &path, QStrin
     QPdfWriter writer(path);
     writer.setResolution(int(DotsPerInch));
     writer.setCreator(QStringLiteral("Вирмена"));
-    writer.setTitle(report.name);
+    writer.setTitle(report.DisplayTitle());
     auto layoutOf = [](const PreparedPage &pg) {
         bool landscape = pg.width > pg.height;
         QPageSize size(QSizeF(landscape ? pg.height : pg.width, landscape ? pg.width : pg.height), QPageSize::Millimeter);

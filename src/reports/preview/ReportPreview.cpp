@@ -96,8 +96,8 @@ void ReportPageView::mouseDoubleClickEvent(QMouseEvent *event)
 ReportPreview::ReportPreview(PreparedReport report, QWidget *parent)
     : QDialog(parent), m_report(std::move(report)), m_printer(QPrinter::HighResolution)
 {
-    setWindowTitle(m_report.name.isEmpty() ? QStringLiteral("Предварительный просмотр")
-                                           : QStringLiteral("Предварительный просмотр - ") + m_report.name);
+    setWindowTitle(m_report.DisplayTitle().isEmpty() ? QStringLiteral("Предварительный просмотр")
+                                                     : QStringLiteral("Предварительный просмотр - ") + m_report.DisplayTitle());
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     // Wide enough for the whole tool bar and a landscape page; never larger than the screen.
     QSize size(1240, 760);
@@ -399,7 +399,7 @@ bool ReportPreview::ExportPdf(const QString &path)
 
 void ReportPreview::OnExportPdf()
 {
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в PDF"), m_report.name + ".pdf",
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в PDF"), m_report.DefaultFileName(QStringLiteral("pdf")),
                                                 QStringLiteral("Документ PDF (*.pdf)"));
     if (path.isEmpty()) return;
     if (!path.endsWith(".pdf", Qt::CaseInsensitive)) path += ".pdf";
@@ -434,7 +434,7 @@ bool ReportPreview::OpenPrepared(const QString &path)
 
 void ReportPreview::OnSave()
 {
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить отчет"), m_report.name + ".vrp",
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить отчет"), m_report.DefaultFileName(QStringLiteral("vrp")),
                                                 QString::fromUtf8(PreparedFilter));
     if (path.isEmpty()) return;
     if (!path.endsWith(".vrp", Qt::CaseInsensitive)) path += ".vrp";
