@@ -93,7 +93,8 @@ void PageRenderer::Render(QPainter &p, int page, int highlight)
     }
 }
 
-bool ExportReportToPdf(const PreparedReport &report, const QString &path, QString *error)
+bool ExportReportToPdf(const PreparedReport &report, const QString &path, QString *error,
+                       const std::function<bool(int done, int total)> &onPage)
 {
     {
         // QPdfWriter says nothing when it cannot write: try the file first
@@ -125,6 +126,11 @@ bool ExportReportToPdf(const PreparedReport &report, const QString &path, QStrin
             writer.newPage();
         }
         renderer.Render(painter, i);
+        if (onPage && !onPage(i + 1, report.PageCount())) {
+            painter.end();
+            if (error) *error = QStringLiteral("Запись файла %1 прервана").arg(path);
+            return false;
+        }
     }
     painter.end();
     return true;

@@ -3,6 +3,7 @@
 // and the PDF file.
 #include "reports/engine/PreparedReport.h"
 #include "reports/engine/TextLayout.h"
+#include <functional>
 
 class QPainter;
 
@@ -22,4 +23,6 @@ private:
 
 // Writes every page into a PDF file (A4 or the report's paper, each page in its orientation).
 // False with `error` set when the file cannot be written.
-bool ExportReportToPdf(const PreparedReport &report, const QString &path, QString *error = nullptr);
+// `onPage` hears of every page written (done, total) and may stop the writing by returning false.
+bool ExportReportToPdf(const PreparedReport &report, const QString &path, QString *error = nullptr,
+                       const std::function<bool(int done, int total)> &onPage = {});

@@ -1,11 +1,16 @@
 #include "reports/preview/ReportPreview.h"
+#include "reports/preview/FileDelivery.h"
+#include "ui/LongWork.h"
 #include "reports/engine/PageRenderer.h"
 #include "reports/engine/ReportLayout.h"
 #include "reports/engine/TemplateLoader.h"
 #include <QApplication>
 #include <algorithm>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeySequence>
@@ -390,20 +395,31 @@ void ReportPreview::ApplyPageSetup(const PageSetup &setup)
 bool ReportPreview::ExportPdf(const QString &path)
 {
     QString err;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool ok = ExportReportToPdf(m_report, path, &err);
-    QApplication::restoreOverrideCursor();
+    bool ok = false;
+    const bool finished = RunLongWork(this, QStringLiteral("Запись PDF: %1").arg(QFileInfo(path).fileName()),
+                                      [&](LongWorkProgress &p) {
+                                          ok = ExportReportToPdf(m_report, path, &err, [&p](int done, int total) {
+                                              p.Set(done, total);
+                                              return !p.Cancelled();
+                                          });
+                                      });
+    if (!finished) {
+        QFile::remove(path);  // a cut-short file is no document
+        return false;
+    }
     if (!ok) QMessageBox::critical(this, windowTitle(), err);
     return ok;
 }
 
 void ReportPreview::OnExportPdf()
 {
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в PDF"), m_report.DefaultFileName(QStringLiteral("pdf")),
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в PDF"),
+                                                QDir(LastReportFolder()).filePath(m_report.DefaultFileName(QStringLiteral("pdf"))),
                                                 QStringLiteral("Документ PDF (*.pdf)"));
     if (path.isEmpty()) return;
     if (!path.endsWith(".pdf", Qt::CaseInsensitive)) path += ".pdf";
-    ExportPdf(path);
+    RememberReportFolder(path);
+    if (ExportPdf(path)) AnnounceWrittenFile(this, path);
 }
 
 bool ReportPreview::SavePrepared(const QString &path)
@@ -451,9 +467,10 @@ void ShowReportPreview(QWidget *parent, const QString &templateName, const Repor
 {
     TemplateLoadResult loaded = LoadReportTemplate(ReportTemplatePath(templateName));
     auto tpl = std::make_shared<ReportTemplate>(std::move(loaded.tpl));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    PreparedReport prepared = LayoutReport(*tpl, data);
-    QApplication::restoreOverrideCursor();
+    PreparedReport prepared;
+    if (!RunLongWork(parent, QStringLiteral("Разметка страниц отчета..."),
+                     [&](LongWorkProgress &) { prepared = LayoutReport(*tpl, data); }))
+        return;
     if (tpl->name.isEmpty()) prepared.name = templateName;
     if (!loaded.error.isEmpty()) prepared.warnings.prepend(loaded.error);
     prepared.warnings += loaded.warnings;
