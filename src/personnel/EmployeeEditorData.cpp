@@ -137,7 +137,7 @@ void EmployeeEditorData::SetUpDataSets()
         QStringLiteral("SELECT QUAL_ID, QUAL_DEF FROM QUALIFICLEVEL ORDER BY QUAL_KOD, QUAL_ID"));
     DSetQualificCat.SetSelectSql(QStringLiteral("SELECT QUAC_ID, QUAC_DEF FROM QUALIFICCAT ORDER BY QUAC_ID"));
     DSetStimulateByCode.SetSelectSql(QStringLiteral(
-        "SELECT STIM_ID, STIM_COD || '' AS STIM_COD, STIM_NAME, STIM_FLAG, STIM_PRORATE FROM STIMULATE "
+        "SELECT STIM_ID, STIM_COD, STIM_NAME, STIM_FLAG, STIM_PRORATE FROM STIMULATE "
         "ORDER BY STIM_COD, STIM_ID"));
     DSetStimulateByName.SetSelectSql(
         QStringLiteral("SELECT STIM_ID, STIM_NAME FROM STIMULATE ORDER BY STIM_NAME, STIM_ID"));
@@ -697,7 +697,7 @@ bool EmployeeEditorData::HasChanges() const
                 if (Differs(d->Field(c), m_newEmployee[size_t(c)])) return true;
         } else if (d->GetState() == DataSet::State::Edit) {
             for (int c = 0; c < t.ColumnCount(); ++c)
-                if (!d->IsDerived(c) && Differs(d->Field(c), d->OldValue(t.Column(c).name))) return true;
+                if (Differs(d->Field(c), d->OldValue(t.Column(c).name))) return true;
         }
     }
     return false;

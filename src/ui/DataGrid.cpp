@@ -121,6 +121,21 @@ private:
     DataGrid *m_grid;
 };
 
+const char *const kRefusedRow = "refusedInputRow";
+const char *const kRefusedColumn = "refusedInputColumn";
+const char *const kRefusedText = "refusedInputText";
+void ReopenRefusedInput(DataGrid *grid);
+
+// The general error box for a failure met inside an event and shown after it.
+void ShowFailure(QWidget *parent, const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        ShowErrorBox(parent, e);
+    }
+}
+
 // An open cell editor of the view (its state() is its own business).
 bool IsEditing(const QAbstractItemView *view)
 {
@@ -219,7 +234,7 @@ void DataGrid::Attach(GridModel *model)
     m_model = model;
     m_model->SetReadOnly(m_readOnly);
     m_model->SetErrorHandler([this](const std::exception &) {
-        DeferFailure([this, failure = std::current_exception()] { ShowErrorBox(this, failure); });
+        DeferFailure([this, failure = std::current_exception()] { ShowFailure(this, failure); });
     });
     QItemSelectionModel *oldSelection = selectionModel();
     setModel(m_model);
@@ -233,8 +248,10 @@ void DataGrid::Attach(GridModel *model)
     m_delegate->SetTintCurrentRow(!m_readOnly);
     setItemDelegate(m_delegate);
     connect(m_delegate, &GridDelegate::inputRefused, this, [this](const QModelIndex &index, const QString &text) {
-        m_refused = RefusedInput{index.row(), index.column(), text};
-        if (!m_failurePending) QTimer::singleShot(0, this, [this] { ReopenRefusedInput(); });
+        setProperty(kRefusedRow, index.row());
+        setProperty(kRefusedColumn, index.column());
+        setProperty(kRefusedText, text);
+        if (!m_failurePending) QTimer::singleShot(0, this, [this] { ReopenRefusedInput(this); });
     });
     m_header->SetGridModel(m_model);
     m_header->SetFilterRow(m_filter, [this](int c) { return c >= m_frozenCount; });
@@ -457,7 +474,7 @@ bool DataGrid::AllowRowChange(QModelIndex &index)
         return false;
     } catch (const std::exception &) {
         m_userMove = false;
-        DeferFailure([this, failure = std::current_exception()] { ShowErrorBox(this, failure); });
+        DeferFailure([this, failure = std::current_exception()] { ShowFailure(this, failure); });
         return false;
     }
     m_userMove = false;
@@ -473,19 +490,25 @@ void DataGrid::DeferFailure(std::function<void()> show)
     QTimer::singleShot(0, this, [this, show = std::move(show)] {
         m_failurePending = false;
         show();
-        ReopenRefusedInput();
+        ReopenRefusedInput(this);
     });
 }
 
-void DataGrid::ReopenRefusedInput()
+namespace {
+// A typed value the model refused goes back into its cell once the message is read, so the
+// user corrects it instead of typing it again.
+void ReopenRefusedInput(DataGrid *grid)
 {
-    if (!m_refused || !m_model) return;
-    const RefusedInput r = *m_refused;
-    m_refused.reset();
-    const QModelIndex index = m_model->index(r.row, r.column);
+    const QVariant row = grid->property(kRefusedRow);
+    if (!row.isValid() || !grid->Model()) return;
+    const int column = grid->property(kRefusedColumn).toInt();
+    const QString text = grid->property(kRefusedText).toString();
+    for (const char *p : {kRefusedRow, kRefusedColumn, kRefusedText}) grid->setProperty(p, QVariant());
+    const QModelIndex index = grid->Model()->index(row.toInt(), column);
     if (!index.isValid()) return;
-    QAbstractItemView *view = (m_frozen && r.column < m_frozenCount) ? static_cast<QAbstractItemView *>(m_frozen)
-                                                                      : static_cast<QAbstractItemView *>(this);
+    QAbstractItemView *view = (grid->FrozenView() && column < grid->FrozenColumns())
+                                  ? static_cast<QAbstractItemView *>(grid->FrozenView())
+                                  : static_cast<QAbstractItemView *>(grid);
     view->setCurrentIndex(index);
     view->setFocus();
     view->edit(index);
@@ -494,9 +517,10 @@ void DataGrid::ReopenRefusedInput()
     QLineEdit *line = qobject_cast<QLineEdit *>(editor);
     if (auto *date = qobject_cast<GridDateEdit *>(editor)) line = date->Line();
     if (line) {
-        line->setText(r.text);
+        line->setText(text);
         line->setFocus();
     }
+}
 }
 
 void DataGrid::OnModelCurrent(int row)
@@ -549,11 +573,6 @@ bool DataGrid::GoTo(int row, int column)
 }
 
 // --- commands ------------------------------------------------------------------------------------------
-
-bool DataGrid::HasOpenEditor() const
-{
-    return IsEditing(this) || (m_frozen && IsEditing(m_frozen));
-}
 
 void DataGrid::CommitEditor()
 {

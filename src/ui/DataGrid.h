@@ -16,7 +16,6 @@
 #include <QTableView>
 #include <QTimer>
 #include <functional>
-#include <optional>
 #include <vector>
 
 class FilterRow;
@@ -66,8 +65,6 @@ public:
     // --- commands ------------------------------------------------------------------------------
     // Takes an open cell editor's text into the row.
     void CommitEditor();
-    // Whether a cell editor is open (its text not yet taken over).
-    bool HasOpenEditor() const;
     // Commits the cell editor; a new row nobody typed into is dropped, not checked, as when
     // the user moves off it. True when the row went.
     bool DropUntouchedNewRow();
@@ -149,10 +146,6 @@ private:
     bool m_syncing = false;      // the view follows the table's current row
     bool m_userMove = false;     // the table follows the view
     bool m_failurePending = false;
-    // A refused typed value, given back to its cell after the message.
-    struct RefusedInput { int row, column; QString text; };
-    std::optional<RefusedInput> m_refused;
-    void ReopenRefusedInput();
     bool m_inGeometries = false;
     bool m_fitted = false;
     std::vector<int> m_unreadable;

@@ -3,6 +3,7 @@
 #include "db/RefusedDelete.h"
 #include "db/UserError.h"
 #include "ui/MessageBoxes.h"
+#include "ui/MessageKinds.h"
 #include <QEvent>
 #include <QWidget>
 
@@ -23,15 +24,6 @@ void ShowErrorBox(QWidget *parent, const std::exception &e)
         }
     }
     ShowErrorMessage(parent, ErrorText(e));
-}
-
-void ShowErrorBox(QWidget *parent, const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        ShowErrorBox(parent, e);
-    }
 }
 
 bool RunAction(QWidget *parent, const std::function<void()> &action)

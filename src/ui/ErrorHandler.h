@@ -13,8 +13,6 @@ class QWidget;
 // The text shown for a failure: the server's whole text for a database error.
 QString ErrorText(const std::exception &e);
 void ShowErrorBox(QWidget *parent, const std::exception &e);
-// The same for a failure kept to be shown later (after the event that met it).
-void ShowErrorBox(QWidget *parent, const std::exception_ptr &failure);
 
 // Runs the action; a failure is shown in the error box and false returned.
 bool RunAction(QWidget *parent, const std::function<void()> &action);

@@ -1,7 +1,6 @@
 #include "ui/LongWork.h"
 #include "ui/MessageBoxes.h"
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -41,8 +40,6 @@ bool RunLongWork(QWidget *parent, const QString &what, const std::function<void(
 
     QEventLoop loop;
     QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    QElapsedTimer clock;
-    clock.start();
     QTimer tick;
     tick.setInterval(100);
     QObject::connect(&tick, &QTimer::timeout, &dialog, [&] {
@@ -54,12 +51,15 @@ bool RunLongWork(QWidget *parent, const QString &what, const std::function<void(
         QString label = text.isEmpty() ? what : what + QStringLiteral("\n") + text;
         if (total > 0) label += QStringLiteral("\n%1 из %2").arg(done).arg(total);
         if (dialog.labelText() != label) dialog.setLabelText(label);
-        if (!dialog.isVisible() && clock.elapsed() >= showAfterMs) dialog.show();
     });
-    tick.start();
     thread->start();
-    loop.exec();
-    thread->wait();
+    // Quick work is only waited for: no dialog, and nothing else runs meanwhile.
+    if (!thread->wait(showAfterMs)) {
+        tick.start();
+        dialog.show();
+        loop.exec();
+        thread->wait();
+    }
     tick.stop();
     dialog.hide();
     if (*failure) std::rethrow_exception(*failure);

@@ -38,8 +38,9 @@ private:
     QString m_text;
 };
 
-// Runs `work` with the dialog (shown once the work has lasted `showAfterMs`); waits for it to end.
+// Runs `work` and waits for it to end; once it has lasted `showAfterMs` the dialog is shown and
+// the window loop runs until the end.
 // A failure of the work is thrown again here. False when the user cancelled. Work that must
 // not stop halfway (a file being written) is run without the cancel button.
 bool RunLongWork(QWidget *parent, const QString &what, const std::function<void(LongWorkProgress &)> &work,
-                 bool cancellable = true, int showAfterMs = 700);
+                 bool cancellable = true, int showAfterMs = 1000);

@@ -1,4 +1,5 @@
 #include "ui/MessageBoxes.h"
+#include "ui/MessageKinds.h"
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>

@@ -747,3 +747,25 @@ TEST_F(WindowsTest, TheCardIndexCommandBringsForwardWhatKeepsTheCardIndexDisable
     browse->close();
     Settle();
 }
+
+TEST_F(WindowsTest, TheDepartmentTreeFollowsTheDirectoryWhenTheUserComesBack)
+{
+    const Small s = MakeSmall();
+    Session(s.org);
+    BrowseEmpList *browse = OpenCardIndex();
+    const int64_t added = AddDepartment(s.org, s.root, "Лаборатория");
+    EXPECT_FALSE(browse->TVDep()->ItemOfKey(Value(added)));
+    browse->RefreshDepartments();
+    ASSERT_TRUE(browse->TVDep()->ItemOfKey(Value(added)));
+
+    // the current department deleted in the directory: the organisation is shown instead
+    browse->TVDep()->SelectKey(Value(added));
+    Settle();
+    Exec("DELETE FROM DEPARTMENT WHERE DEP_ID = :D", {{"D", added}});
+    browse->RefreshDepartments();
+    EXPECT_FALSE(browse->TVDep()->ItemOfKey(Value(added)));
+    EXPECT_EQ(browse->TVDep()->CurrentKey().toInt64(), s.root);
+    EXPECT_EQ(browse->DBGEmpList()->Model()->RowCount(), browse->Data().DSetEmpList.RecordCount());
+    browse->close();
+    Settle();
+}

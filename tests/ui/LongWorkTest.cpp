@@ -44,10 +44,11 @@ TEST(LongWork, TheDialogShowsHowFarAndTheWindowsKeepRunning)
     EXPECT_GT(ticks, 10);
     EXPECT_FALSE(VisibleProgress());  // gone once the work ended
 
-    // short work shows nothing at all
-    QTimer::singleShot(0, [&] { seenVisible = VisibleProgress() != nullptr; });
-    EXPECT_TRUE(RunLongWork(nullptr, "Быстро", [](LongWorkProgress &) { QThread::msleep(50); }));
-    EXPECT_FALSE(seenVisible);
+    // short work shows nothing and lets nothing else run meanwhile
+    const int before = ticks;
+    EXPECT_TRUE(RunLongWork(nullptr, "Быстро", [](LongWorkProgress &) { QThread::msleep(60); }));
+    EXPECT_EQ(ticks, before);
+    EXPECT_FALSE(VisibleProgress());
 }
 
 TEST(LongWork, CancelStopsTheWorkAndAFailureComesBack)
