@@ -43,9 +43,9 @@ std::optional<CheckFailure> CheckCommission(const FieldReader &row)
 
 std::optional<CheckFailure> CheckStimulate(const FieldReader &row)
 {
-    if (auto f = Required(row, "STIM_COD", QStringLiteral("Введите код выплаты"))) return f;
-    if (auto f = Required(row, "STIM_NAME", QStringLiteral("Введите наименование выплаты"))) return f;
-    return Required(row, "STIM_FLAG", QStringLiteral("Введите вид выплаты"));
+    if (auto f = Required(row, "STIM_COD", QStringLiteral("Введите код выплаты"), false)) return f;
+    if (auto f = Required(row, "STIM_NAME", QStringLiteral("Введите наименование выплаты"), false)) return f;
+    return Required(row, "STIM_FLAG", QStringLiteral("Введите вид выплаты"), false);
 }
 
 void FillShortName(DataSet &data, const QString &shortColumn, const QString &fullColumn)

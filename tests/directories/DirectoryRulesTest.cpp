@@ -67,11 +67,12 @@ TEST(DirectoryRules, ChecksBeforeASave)
                      {{{"COM_POST", "Председатель"}}, "Заполните ФИО", "COM_FIO"},
                      {{{"COM_FIO", "Иванова А. П."}}, "", ""},
                  });
+    // the payment kinds leave the focus where it is
     ExpectChecks("STIMULATE", CheckStimulate,
                  {
-                     {{}, "Введите код выплаты", "STIM_COD"},
-                     {{{"STIM_COD", 300}}, "Введите наименование выплаты", "STIM_NAME"},
-                     {{{"STIM_COD", 300}, {"STIM_NAME", "За стаж"}}, "Введите вид выплаты", "STIM_FLAG"},
+                     {{}, "Введите код выплаты", ""},
+                     {{{"STIM_COD", 300}}, "Введите наименование выплаты", ""},
+                     {{{"STIM_COD", 300}, {"STIM_NAME", "За стаж"}}, "Введите вид выплаты", ""},
                      {{{"STIM_COD", 300}, {"STIM_NAME", "За стаж"}, {"STIM_FLAG", 2}}, "", ""},
                  });
     ExpectChecks("PROFESSION", CheckProfession,

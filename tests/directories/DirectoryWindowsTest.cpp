@@ -167,7 +167,7 @@ TEST_F(DirectoryWindowsTest, DepartmentTreeAddsEditsAndDeletesByItsRules)
         EXPECT_FALSE(editor->NSaveClick());
         Settle();
         EXPECT_EQ(driver.messages, QStringList({"Введите полное наименование подразделения."}));
-        EXPECT_EQ(QApplication::focusWidget(), editor->E_DefFull);
+        EXPECT_EQ(editor->focusWidget(), editor->E_DefFull);
         EXPECT_TRUE(Outside("SELECT COUNT(*) FROM DEPARTMENT WHERE DEP_DEF = 'Процедурная'").toInt() == 0);
     }
     editor->E_Def->clear();

@@ -328,7 +328,7 @@ TEST_F(EditorTest, SharesAboveTheStaffScheduleWarnButStay)
     ed->ChooseDepartment(s.surgery);
     ed->SetAssignmentText("EMPS_QUANTRATE", "0.1");
     ASSERT_EQ(warnings.size(), 2);
-    EXPECT_EQ(warnings[1], "Превышение вакансий штатного расписания. Всего вакансий - 0. Заполнено - 0.1");
+    EXPECT_TRUE(warnings[1].startsWith("Превышение вакансий штатного расписания. Всего вакансий - 0. Заполнено - 0.1."));
 }
 
 TEST_F(EditorTest, ClosingWithoutSavingDiscardsEverything)

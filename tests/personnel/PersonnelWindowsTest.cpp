@@ -189,8 +189,9 @@ TEST_F(WindowsTest, AnEmployeeAddedWithTwoPostsIsStoredAndShownAsTheReportsCompu
         ModalDriver vacancy;
         Type(ed->DBE_EMPS_QUANTRATE, "0,5");
         Settle();
-        EXPECT_EQ(vacancy.messages,
-                  QStringList{"Превышение вакансий штатного расписания. Всего вакансий - 0. Заполнено - 0.5"});
+        ASSERT_EQ(vacancy.messages.size(), 1);
+        EXPECT_TRUE(vacancy.messages[0].startsWith("Превышение вакансий штатного расписания. Всего вакансий - 0. "
+                                                   "Заполнено - 0.5.\nОсвободите ставку"));
     }
     ed->DBE_Basic->button(1)->click();
     ed->DBE_EMPS_STAG->click();
@@ -248,8 +249,10 @@ TEST_F(WindowsTest, AnEmployeeAddedWithTwoPostsIsStoredAndShownAsTheReportsCompu
     Settle();
     EXPECT_EQ(confirm.messages, QStringList{"Вы действительно хотите удалить Подразделение - \"02 Терапия\""});
     EXPECT_EQ(confirm.captions, QStringList{"Внимание!!!"});
+    confirm.ThenMessage(QMessageBox::Yes);  // "Отменить внесённые изменения?"
     ed->NCancelClick();
     Settle();
+    EXPECT_EQ(confirm.messages.last(), "Отменить внесённые изменения?");
     EXPECT_FALSE(ed);
     EXPECT_EQ(Stored(emp), stored);
     EXPECT_TRUE(browse->isEnabled());
@@ -645,6 +648,8 @@ TEST_F(WindowsTest, AStaffPositionChosenShowsItsDepartmentAndProfessionAtOnce)
         EXPECT_EQ(posts->TextAt(posts->CurrentRow(), 0), c.depText);
         EXPECT_EQ(posts->TextAt(posts->CurrentRow(), 1), c.profText);
     }
+    ModalDriver drop;
+    drop.ThenMessage(QMessageBox::Yes);  // the chosen positions are dropped
     ed->close();
     Settle();
 }

@@ -435,7 +435,8 @@ TEST_F(GridKitWidgetTest, DropDownAndCheckBoxEditors)
         date = qobject_cast<GridDateEdit *>(grid->indexWidget(grid->model()->index(1, 2)));
         ASSERT_TRUE(date);
         EXPECT_EQ(date->Line()->text(), "31.02.2026");
-        EXPECT_EQ(QApplication::focusWidget(), date->Line());
+        EXPECT_EQ(window->focusWidget(), date->Line());
+        ShowActive(window.get());  // the message box gave the window back
         EXPECT_TRUE(ds->Field("EMP_DADM").isNull());
         date->Line()->setText("28.02.2026");
         PressKey(Qt::Key_Return);

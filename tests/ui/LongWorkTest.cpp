@@ -3,6 +3,7 @@
 #include "UiTestSupport.h"
 #include "ui/LongWork.h"
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -56,7 +57,8 @@ TEST(LongWork, CancelStopsTheWorkAndAFailureComesBack)
     TestApp();
     int stepsRun = 0;
     QTimer::singleShot(400, [] {
-        if (QProgressDialog *d = VisibleProgress()) d->cancel();
+        if (QProgressDialog *d = VisibleProgress())
+            if (auto *b = d->findChild<QPushButton *>()) b->click();
     });
     const bool done = RunLongWork(nullptr, "Построение отчета...", [&](LongWorkProgress &p) {
         for (int i = 0; i < 100 && !p.Cancelled(); ++i, ++stepsRun) QThread::msleep(20);
