@@ -48,8 +48,14 @@ BIN="$SCRATCH/root/usr/bin"
 "$BIN/virmena-db" --help | grep -q "virmena-db" || { echo "check-package: virmena-db --help says nothing" >&2; exit 1; }
 # templates found in <prefix>/share/virmena/Report, as after installation
 export HOME="$SCRATCH/home"
+unset XDG_CACHE_HOME
 mkdir -p "$HOME"
 ORG="$("$BIN/virmena-db" create "$SCRATCH/check.fdb" --org "Проверка пакета" | sed -n 's/.*DEP_ID_INTERNAL = \([0-9]*\).*/\1/p')"
 "$BIN/virmena-db" report department "$SCRATCH/check.fdb" --org "$ORG" --pdf "$SCRATCH/department.pdf" >/dev/null
 [ -s "$SCRATCH/department.pdf" ] || { echo "check-package: the unpacked tool made no report" >&2; exit 1; }
+# the private engine root of the shared mode, made by the unpacked programs from the engine the
+# package depends on (the database above could not have code page WIN1251 without its module)
+ENGINE_ROOT="$HOME/.cache/virmena/firebird3"
+grep -qx 'ServerMode = SuperClassic' "$ENGINE_ROOT/firebird.conf" && [ -f "$ENGINE_ROOT/intl/libfbintl.so" ] \
+  || { echo "check-package: the unpacked programs made no private engine root in $ENGINE_ROOT" >&2; exit 1; }
 echo "check-package: $DEB is sound"

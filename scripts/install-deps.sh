@@ -9,6 +9,7 @@ PKGS=(
   googletest libgtest-dev libgmock-dev
   fonts-dejavu-core fonts-liberation2 qt6-translations-l10n
   xvfb xauth poppler-utils
+  clang
   dpkg-dev file lintian
   python3
 )

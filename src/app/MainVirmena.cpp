@@ -282,8 +282,6 @@ void MainVirmena::RunCommand(const QString &name)
 {
     const MenuCommand *c = FindCommand(name);
     if (!c) return;
-    DMVirmena *dm = DMVirmena::InstanceOrNull();
-    if (c->mode4 && dm) dm->OpenMode = 4;
 
     if (name == QLatin1String("ServisPathDB")) return ServisPathDBClick();
     if (name == QLatin1String("NHelp")) {
@@ -334,7 +332,7 @@ void MainVirmena::ServisPathDBClick()
         return false;
     });
     dialog.exec();
-    if (dm.SelectionMade == 1 && dialog.Connected()) RunShowHandler();
+    if (dialog.SelectionMade() && dialog.Connected()) RunShowHandler();
 }
 
 void RegisterShellCommands()

@@ -23,7 +23,7 @@ public:
         QString caption;   // "Подразделения"
         QString opens;     // BrowseDepartment: the window's object name (the single-instance key)
         Kind kind;
-        bool mode4;        // OpenMode = 4 before anything else
+        bool mode4;        // a window of the menu, opened in browse mode (OpenMode::Browse)
         bool hidden;       // present in the menu, never shown
         SingleRouting routing;
     };

@@ -77,7 +77,6 @@ NewConnect::NewConnect(DMVirmena &dm, QWidget *parent) : DialogFrame(parent), m_
     DatabaseName->setText(c.databaseName);
     CBServerName->setText(c.serverName);
     CBProtocol->setCurrentIndex(c.protocol >= 0 && c.protocol <= 3 ? c.protocol : 0);
-    dm.SelectionMade = 0;
     UpdateServerFields();
     new PlacementStorage(this, dm.SettingsFileName, PlacementStorage::Position | PlacementStorage::State);
 
@@ -125,7 +124,7 @@ void NewConnect::NConnectDatabaseClick()
         }))
         return;
     if (CBServerName->isVisible() || c.server == 1) CBServerName->setText(c.serverName);
-    m_dm.SelectionMade = 1;
+    m_selectionMade = true;
 
     if (m_beforeSwitch && !m_beforeSwitch()) return;
     m_connected = RunAction(this, [&] { m_dm.SwitchDatabase(name); });

@@ -24,8 +24,10 @@ public:
     void SetBeforeSwitch(std::function<bool()> beforeSwitch) { m_beforeSwitch = std::move(beforeSwitch); }
     // The last "Подключить" reached its database.
     bool Connected() const { return m_connected; }
+    // "Подключить" was confirmed (the connection choice written), whether or not it connected.
+    bool SelectionMade() const { return m_selectionMade; }
 
-    // "Подключить": writes PATHDB, sets SelectionMade, connects; closes on success, shows the
+    // "Подключить": writes PATHDB, records SelectionMade, connects; closes on success, shows the
     // database error and stays open on failure.
     void NConnectDatabaseClick();
     void NCancelClick() { reject(); }
@@ -50,4 +52,5 @@ private:
     DMVirmena &m_dm;
     std::function<bool()> m_beforeSwitch;
     bool m_connected = false;
+    bool m_selectionMade = false;
 };

@@ -5,10 +5,15 @@
 #include "app/NewConnect.h"
 #include "db/DatabaseInUse.h"
 #include "platform/DecimalPoint.h"
+#include "platform/TerminationRequest.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Language.h"
 #include "ui/MessageBoxes.h"
+#include <QApplication>
+#include <QDialog>
 #include <QFont>
+#include <QPointer>
+#include <QTimer>
 
 void PrepareApplication(VirmenaApplication &app)
 {
@@ -43,5 +48,29 @@ bool StartDataModule(DMVirmena &dm, QWidget *dialogParent)
     dialog.exec();
     // A confirmation whose connection failed, followed by a cancel, leaves no database:
     // going on would only meet that error in every window, so the program stops as well.
-    return dm.SelectionMade == 1 && dm.IsConnected();
+    return dialog.SelectionMade() && dm.IsConnected();
+}
+
+namespace {
+
+// Closes the dialogs from the top down (each as its close box would), then the main window.
+void EndAsOnClosing(QPointer<QWidget> mainWindow)
+{
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        if (auto *dialog = qobject_cast<QDialog *>(modal)) dialog->reject();
+        else modal->close();
+        // the dialog's own loop ends first; then the next one
+        QTimer::singleShot(20, qApp, [mainWindow] { EndAsOnClosing(mainWindow); });
+        return;
+    }
+    if (mainWindow && mainWindow->isVisible()) mainWindow->close();
+    else QCoreApplication::quit();
+}
+
+} // namespace
+
+void EndOnTerminationRequest(QWidget *mainWindow)
+{
+    QPointer<QWidget> window(mainWindow);
+    CatchTerminationRequests(qApp, [window] { EndAsOnClosing(window); });
 }

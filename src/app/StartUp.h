@@ -13,3 +13,8 @@ void PrepareApplication(VirmenaApplication &app);
 // when there is none, or it cannot be reached, says so and opens the connection dialog.
 // False when the program must stop: the dialog was cancelled without a database reached.
 bool StartDataModule(DMVirmena &dm, QWidget *dialogParent = nullptr);
+
+// SIGTERM and SIGINT (kill, Ctrl+C, a logout) end the program as closing `mainWindow` does: open
+// dialogs are cancelled, then the main window is closed. Called again once connected, since the
+// database client library takes these signals for itself when it starts.
+void EndOnTerminationRequest(QWidget *mainWindow);

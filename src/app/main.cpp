@@ -13,6 +13,7 @@
 #include "platform/EmbeddedEngine.h"
 #include "platform/ProgramFile.h"
 #include "platform/SettingsFile.h"
+#include "reports/preview/ReportPreview.h"
 #include "ui/ErrorHandler.h"
 #include <cstdio>
 #include <cstring>
@@ -48,13 +49,17 @@ int main(int argc, char **argv)
     RegisterBrowseStaff();
     RegisterBulkCommands();
     RegisterMaintenanceCommands();
+    // every preview keeps the zoom the user chose in the settings file
+    ReportPreview::SetSettingsFile(SettingsFilePath(ProgramFilePath()));
 
     auto mainWindow = std::make_unique<MainVirmena>();
     auto dm = std::make_unique<DMVirmena>(SettingsFilePath(ProgramFilePath()));
+    EndOnTerminationRequest(mainWindow.get());
     if (!StartDataModule(*dm)) {
         dm.reset();
         QuitProcess(0);
     }
+    EndOnTerminationRequest(mainWindow.get());
     app.SetToolTipHideDelay(10000);
 
     mainWindow->show();

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -169,9 +171,39 @@ DbError InUseError(const DbError &e, const QString &databaseName)
 }
 }
 
+namespace {
+// The lock-folder claim of each attached database, kept here rather than in Database so that
+// the class every layer includes does not carry platform code.
+std::mutex claimsMutex;
+std::map<const Database *, LockFolderClaim> &Claims()
+{
+    static auto *claims = new std::map<const Database *, LockFolderClaim>;  // outlives every Database
+    return *claims;
+}
+void KeepClaim(const Database *db, LockFolderClaim claim)
+{
+    const std::lock_guard<std::mutex> lock(claimsMutex);
+    if (claim.Held()) Claims()[db] = std::move(claim);
+}
+void DropClaim(const Database *db)
+{
+    const std::lock_guard<std::mutex> lock(claimsMutex);
+    Claims().erase(db);
+}
+}
+
 void Database::Attach(const ConnectionParams &params)
 {
     Detach();
+    bool otherLockFolder = false;
+    LockFolderClaim claim(params.databaseName, &otherLockFolder);
+    if (otherLockFolder) {
+        // both would open the file shared, each with locks the other never sees
+        const QString lockDir = qEnvironmentVariable("FIREBIRD_LOCK", QStringLiteral("/tmp/firebird"));
+        throw InUseError(DbError(QStringLiteral("The file is open in a process whose Firebird lock folder (FIREBIRD_LOCK) is not %1.").arg(lockDir),
+                                 {}, {isc_already_opened}),
+                         params.databaseName);
+    }
     fbapi::Status st;
     fbapi::Xpb dpb(IXpbBuilder::DPB);
     FillDpb(dpb, params);
@@ -183,6 +215,7 @@ void Database::Attach(const ConnectionParams &params)
         throw;
     }
     m_params = params;
+    KeepClaim(this, std::move(claim));
 }
 
 void Database::Create(const ConnectionParams &params, int pageSize)
@@ -197,6 +230,7 @@ void Database::Create(const ConnectionParams &params, int pageSize)
     m_att = fbapi::Provider()->createDatabase(st.Get(), params.databaseName.toUtf8().constData(), dpb.Length(), dpb.Buffer());
     st.Check();
     m_params = params;
+    KeepClaim(this, LockFolderClaim(params.databaseName, nullptr));  // a new file: no one else has it
 }
 
 void Database::Detach()
@@ -204,6 +238,7 @@ void Database::Detach()
     if (!m_att) return;
     fbapi::Status st;
     m_att->detach(st.Get());
+    DropClaim(this);
     if (st.Failed()) {
         DbError e = st.ToError();
         // the handle is unusable after a failed detach caused by a lost connection; release it
@@ -221,6 +256,7 @@ void Database::Drop()
     m_att->dropDatabase(st.Get());
     st.Check();
     m_att = nullptr;
+    DropClaim(this);
 }
 
 // ---------------------------------------------------------------- Transaction
@@ -363,6 +399,16 @@ DbError ConversionError(const QString &what)
 DbError OverflowError()
 {
     return DbError("arithmetic exception, numeric overflow, or string truncation\n-numeric value is out of range", "22003");
+}
+}
+
+namespace {
+// One status for the fetches and column reads of a thread: a new status costs an allocation,
+// more than reading a value. Never freed, so nothing of the client library runs at exit.
+fbapi::Status &ThreadStatus()
+{
+    thread_local fbapi::Status *status = new fbapi::Status;
+    return *status;
 }
 }
 
@@ -636,7 +682,7 @@ void Statement::Open()
 bool Statement::Fetch()
 {
     if (!m_rs) throw DbError("Курсор запроса не открыт");
-    fbapi::Status st;
+    fbapi::Status &st = ThreadStatus();
     int r = m_rs->fetchNext(st.Get(), m_outBuf.data());
     st.Check();
     m_rowFetched = r == IStatus::RESULT_OK;
@@ -670,14 +716,16 @@ Value Statement::Get(int column) const
 {
     if (column < 0 || column >= int(m_columns.size())) throw DbError(QString("Нет поля номер %1").arg(column + 1));
     if (!m_rowFetched) return {};
-    fbapi::Status st;
     const unsigned char *buf = m_outBuf.data();
-    const short nullInd = *reinterpret_cast<const short *>(buf + m_outMeta->getNullOffset(st.Get(), column));
+    fbapi::Status &st = ThreadStatus();
+    short nullInd;
+    std::memcpy(&nullInd, buf + m_outMeta->getNullOffset(st.Get(), column), sizeof nullInd);
     if (nullInd) return {};
     const unsigned char *p = buf + m_outMeta->getOffset(st.Get(), column);
     const ColumnInfo &c = m_columns[column];
+    const bool text = c.sqlType == SQL_TEXT || c.sqlType == SQL_VARYING;
+    const unsigned charset = text ? m_outMeta->getCharSet(st.Get(), column) : 0;
     auto intValue = [&](int64_t x) -> Value { return c.scale > 0 ? Value(Numeric{x, c.scale}) : Value(x); };
-    unsigned charset = (c.sqlType == SQL_TEXT || c.sqlType == SQL_VARYING) ? m_outMeta->getCharSet(st.Get(), column) : 0;
     switch (c.sqlType) {
     case SQL_SHORT: { int16_t x; std::memcpy(&x, p, 2); return intValue(x); }
     case SQL_LONG: { int32_t x; std::memcpy(&x, p, 4); return intValue(x); }
@@ -685,18 +733,19 @@ Value Statement::Get(int column) const
     case SQL_FLOAT: { float x; std::memcpy(&x, p, 4); return Value(double(x)); }
     case SQL_DOUBLE: case SQL_D_FLOAT: { double x; std::memcpy(&x, p, 8); return Value(x); }
     case SQL_TEXT: {
-        unsigned len = m_outMeta->getLength(st.Get(), column);
-        QByteArray b(reinterpret_cast<const char *>(p), len);
-        if (charset == 1) return Value(b);  // OCTETS
-        QString s = QString::fromUtf8(b);
-        while (s.endsWith(' ')) s.chop(1);
-        return Value(s);
+        const char *chars = reinterpret_cast<const char *>(p);
+        const unsigned length = m_outMeta->getLength(st.Get(), column);
+        if (charset == 1) return Value(QByteArray(chars, length));  // OCTETS
+        // the padding blanks are single bytes in UTF-8: cut them before converting
+        qsizetype len = length;
+        while (len > 0 && chars[len - 1] == ' ') --len;
+        return Value(QString::fromUtf8(chars, len));
     }
     case SQL_VARYING: {
         uint16_t len; std::memcpy(&len, p, 2);
-        QByteArray b(reinterpret_cast<const char *>(p + 2), len);
-        if (charset == 1) return Value(b);
-        return Value(QString::fromUtf8(b));
+        const char *chars = reinterpret_cast<const char *>(p + 2);
+        if (charset == 1) return Value(QByteArray(chars, len));
+        return Value(QString::fromUtf8(chars, len));
     }
     case SQL_TYPE_DATE: {
         ISC_DATE x; std::memcpy(&x, p, sizeof x);
@@ -717,6 +766,7 @@ Value Statement::Get(int column) const
     }
     case SQL_BOOLEAN: return Value::FromBool(*p != 0);
     case SQL_BLOB: {
+        fbapi::Status st;  // a status of its own: blob errors are read and cleared here
         ISC_QUAD id; std::memcpy(&id, p, sizeof id);
         IBlob *blob = m_tr.Db().Handle()->openBlob(st.Get(), m_tr.Handle(), &id, 0, nullptr);
         if (st.Failed()) { const_cast<fbapi::Status &>(st).Check(); }

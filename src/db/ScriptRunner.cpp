@@ -1,4 +1,5 @@
 #include "db/ScriptRunner.h"
+#include <QStringDecoder>
 #include "db/FbApi.h"
 #include <QFile>
 #include <QRegularExpression>
@@ -175,5 +176,21 @@ int ScriptRunner::RunFile(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw DbError("Не удалось прочитать файл скрипта " + path + ": " + f.errorString());
-    return Run(DecodeCp1251(f.readAll()));
+    return Run(DecodeScriptText(f.readAll()));
+}
+
+QString ScriptRunner::DecodeScriptText(const QByteArray &bytes)
+{
+    // A byte-order mark, or bytes that are valid UTF-8 with at least one character above ASCII,
+    // mean UTF-8: text in code page 1251 with Cyrillic letters is practically never valid UTF-8.
+    if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
+    bool nonAscii = false;
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) { nonAscii = true; break; }
+    if (nonAscii) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8.decode(bytes);
+        if (!utf8.hasError()) return text;
+    }
+    return DecodeCp1251(bytes);
 }

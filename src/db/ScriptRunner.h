@@ -21,8 +21,10 @@ public:
     // turns SET AUTODDL ON. Returns the number of statements executed.
     int Run(const QString &script);
 
-    // Reads the file as single-byte text (code page 1251, no other conversion) and runs it.
+    // Reads the file and runs it. Code page 1251 is the default; a file in UTF-8 (with or without
+    // a byte-order mark) is recognised and read as such, so its Cyrillic is not garbled.
     int RunFile(const QString &path);
+    static QString DecodeScriptText(const QByteArray &bytes);
 
 private:
     Transaction &m_tr;

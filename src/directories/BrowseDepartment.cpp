@@ -35,8 +35,8 @@ Value DepartmentLabel(const RowView &r)
 }
 }
 
-BrowseDepartment::BrowseDepartment(DMVirmena &dm)
-    : WindowFrame(dm, QStringLiteral("BrowseDepartment"), QStringLiteral("Справочник подразделений"))
+BrowseDepartment::BrowseDepartment(DMVirmena &dm, OpenMode mode)
+    : WindowFrame(dm, QStringLiteral("BrowseDepartment"), QStringLiteral("Справочник подразделений"), nullptr, mode)
 {
     SetHelp(1008);
     setMinimumSize(350, 300);
@@ -176,34 +176,31 @@ void BrowseDepartment::NInsertLevelClick()
     if (!SyncCurrentRow()) return;
     const Value parent = m_data->Field("DEP_PARENT");
     if (!CanAddSibling(parent)) return;  // never beside the organisation
-    Dm().OpenMode = 0;
     m_data->Insert();
     m_data->SetField("DEP_PARENT", parent);
-    OpenEditor();
+    OpenEditor(EditorMode::Insert);
 }
 
 void BrowseDepartment::NInsertChildClick()
 {
     SyncCurrentRow();
     const Value parent = ChildParentOnTree(m_tree->CurrentKey());
-    Dm().OpenMode = 0;
     m_data->Insert();
     m_data->SetField("DEP_PARENT", parent);
-    OpenEditor();
+    OpenEditor(EditorMode::Insert);
 }
 
 void BrowseDepartment::NModifiClick()
 {
     if (!SyncCurrentRow()) return;
     if (IsOrganisationRow(m_data->Field("DEP_PARENT"))) return;  // the organisation is not edited here
-    Dm().OpenMode = 1;
     m_data->Edit();
-    OpenEditor();
+    OpenEditor(EditorMode::Edit);
 }
 
-void BrowseDepartment::OpenEditor()
+void BrowseDepartment::OpenEditor(EditorMode mode)
 {
-    auto *editor = new ModifiDepartment(Dm(), *this, *m_data);
+    auto *editor = new ModifiDepartment(Dm(), *this, *m_data, mode);
     m_editor = editor;
     ApplyInterfaceFonts(editor, Dm().Fonts);
     if (isModal()) editor->setWindowModality(Qt::ApplicationModal);  // over a window opened to choose
@@ -245,8 +242,7 @@ void BrowseDepartment::NSelectClick()
         ShowMessage(this, RootChoiceRefused);
         return;
     }
-    Dm().SelectedKey = m_tree->CurrentKey().toString();
-    SetSelection(1);
+    SetChoice({m_tree->CurrentKey().toInt64()});
     close();
 }
 
@@ -309,18 +305,17 @@ void BrowseDepartment::OnClosing()
     if (m_editor) {
         m_editor->NCancelClick();  // nothing of a half-edited department is saved
     }
-    Dm().SelectionMade = SelectionFlag();
     m_page2->DSetDep().Close();
     m_data->Close();
 }
 
 // --- ModifiDepartment --------------------------------------------------------------------------------
 
-ModifiDepartment::ModifiDepartment(DMVirmena &dm, BrowseDepartment &browse, DataSet &data)
+ModifiDepartment::ModifiDepartment(DMVirmena &dm, BrowseDepartment &browse, DataSet &data, EditorMode mode)
     : QWidget(nullptr, Qt::Window), m_dm(dm), m_browse(browse), m_data(data)
 {
     setObjectName("ModifiDepartment");
-    setWindowTitle(dm.OpenMode == 0 ? QStringLiteral("Добавление подразделения") : QStringLiteral("Изменение подразделения"));
+    setWindowTitle(mode == EditorMode::Insert ? QStringLiteral("Добавление подразделения") : QStringLiteral("Изменение подразделения"));
     setMinimumWidth(520);
 
     E_Kod = new QLineEdit(this);
@@ -476,6 +471,5 @@ bool BrowseDep::CanClose()
 
 void BrowseDep::OnClosing()
 {
-    Dm().SelectionMade = 0;
     m_page->DSetDep().Close();
 }

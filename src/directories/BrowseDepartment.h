@@ -20,7 +20,7 @@ class BrowseDepartment : public WindowFrame {
     Q_OBJECT
 
 public:
-    explicit BrowseDepartment(DMVirmena &dm);
+    explicit BrowseDepartment(DMVirmena &dm, OpenMode mode = OpenMode::Browse);
     ~BrowseDepartment() override;
 
     DataSet &DSetDepartment() { return *m_data; }
@@ -49,7 +49,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void OpenEditor();
+    void OpenEditor(EditorMode mode);
     void OnPageChanged(int page);
     void Activate();  // double click or Enter on a node
     bool SyncCurrentRow();
@@ -70,7 +70,7 @@ class ModifiDepartment : public QWidget {
     Q_OBJECT
 
 public:
-    ModifiDepartment(DMVirmena &dm, BrowseDepartment &browse, DataSet &data);
+    ModifiDepartment(DMVirmena &dm, BrowseDepartment &browse, DataSet &data, EditorMode mode);
     ~ModifiDepartment() override;
 
     // "Сохранить": false when the full name is missing (focus there) or the save failed.

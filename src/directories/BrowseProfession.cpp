@@ -29,8 +29,8 @@ const char *ProfessionColumns = "PROF_ID, DEP_ID_INTERNAL, PROF_COD, PROF_DEF, P
                                 "TPS_ID_SPECIAL, PROF_DEF_M, PROF_DEF_W";
 }
 
-BrowseProfession::BrowseProfession(DMVirmena &dm)
-    : WindowFrame(dm, QStringLiteral("BrowseProfession"), QStringLiteral("Справочник профессий"))
+BrowseProfession::BrowseProfession(DMVirmena &dm, OpenMode mode)
+    : WindowFrame(dm, QStringLiteral("BrowseProfession"), QStringLiteral("Справочник профессий"), nullptr, mode)
 {
     SetHelp(1026);
     setMinimumSize(400, 300);
@@ -133,22 +133,20 @@ void BrowseProfession::OnFirstShow()
 
 void BrowseProfession::NInsertClick()
 {
-    Dm().OpenMode = 0;
     m_data->Insert();
-    OpenEditor();
+    OpenEditor(EditorMode::Insert);
 }
 
 void BrowseProfession::NModifiClick()
 {
-    Dm().OpenMode = 1;
     if (m_data->IsEmpty()) return;
     m_data->Edit();
-    OpenEditor();
+    OpenEditor(EditorMode::Edit);
 }
 
-void BrowseProfession::OpenEditor()
+void BrowseProfession::OpenEditor(EditorMode mode)
 {
-    auto *editor = new ModifiProfession(Dm(), *this, *m_data);
+    auto *editor = new ModifiProfession(Dm(), *this, *m_data, mode);
     m_editor = editor;
     ApplyInterfaceFonts(editor, Dm().Fonts);
     if (isModal()) editor->setWindowModality(Qt::ApplicationModal);  // over a window opened to choose
@@ -178,8 +176,7 @@ void BrowseProfession::NDeleteClick()
 void BrowseProfession::NSelectClick()
 {
     if (!IsChooseMode() || m_data->IsEmpty()) return;
-    Dm().SelectedKey = m_data->Field("PROF_ID").toString();
-    SetSelection(1);
+    SetChoice({m_data->Field("PROF_ID").toInt64()});
     close();
 }
 
@@ -201,18 +198,17 @@ bool BrowseProfession::CanClose()
 void BrowseProfession::OnClosing()
 {
     if (m_editor) m_editor->NCancelClick();
-    Dm().SelectionMade = SelectionFlag();
     m_data->Close();
     m_groups->Close();
 }
 
 // --- ModifiProfession ----------------------------------------------------------------------------------
 
-ModifiProfession::ModifiProfession(DMVirmena &dm, BrowseProfession &browse, DataSet &data)
+ModifiProfession::ModifiProfession(DMVirmena &dm, BrowseProfession &browse, DataSet &data, EditorMode mode)
     : QWidget(nullptr, Qt::Window), m_dm(dm), m_browse(browse), m_data(data)
 {
     setObjectName("ModifiProfession");
-    setWindowTitle(dm.OpenMode == 0 ? QStringLiteral("Добавление профессии") : QStringLiteral("Изменение профессии"));
+    setWindowTitle(mode == EditorMode::Insert ? QStringLiteral("Добавление профессии") : QStringLiteral("Изменение профессии"));
     setMinimumWidth(680);
 
     auto line = [this](const char *name, int max) {

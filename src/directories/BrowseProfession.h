@@ -17,7 +17,7 @@ class BrowseProfession : public WindowFrame {
     Q_OBJECT
 
 public:
-    explicit BrowseProfession(DMVirmena &dm);
+    explicit BrowseProfession(DMVirmena &dm, OpenMode mode = OpenMode::Browse);
     ~BrowseProfession() override;
 
     DataSet &DSetProfession() { return *m_data; }
@@ -40,7 +40,7 @@ protected:
     void OnClosing() override;
 
 private:
-    void OpenEditor();
+    void OpenEditor(EditorMode mode);
 
     std::unique_ptr<DataSet> m_groups;  // PKG with its list's name: the look-ups of the list
     std::unique_ptr<DataSet> m_data;
@@ -54,7 +54,7 @@ class ModifiProfession : public QWidget {
     Q_OBJECT
 
 public:
-    ModifiProfession(DMVirmena &dm, BrowseProfession &browse, DataSet &data);
+    ModifiProfession(DMVirmena &dm, BrowseProfession &browse, DataSet &data, EditorMode mode);
     ~ModifiProfession() override;
 
     // "Сохранить": false when a check refused (message shown, focus moved) or the save failed.

@@ -18,32 +18,29 @@ void CloseOpenDirectory(const QString &name)
 }
 
 template <class Browse>
-bool Choose(DMVirmena &dm, const QString &name, const QString &keyColumn, DataSet *target, DataSet *refresh)
+Choice Choose(DMVirmena &dm, const QString &name, const QString &keyColumn, DataSet *target, DataSet *refresh)
 {
-    dm.SelectionMade = 0;
-    dm.OpenMode = 3;
-    if (target && target->IsOpen() && !target->IsEmpty()) dm.SelectedKey = target->Field(keyColumn).toString();
     CloseOpenDirectory<Browse>(name);
-    auto *window = new Browse(dm);
+    auto *window = new Browse(dm, OpenMode::Choose);
     window->setAttribute(Qt::WA_DeleteOnClose);
     WindowRegistry::Instance().Register(name, window);
-    window->ExecModal();
-    if (dm.SelectionMade != 1) return false;
+    const Choice chosen = window->ExecChoose();
+    if (!chosen) return chosen;
     if (refresh && refresh->IsOpen()) refresh->Refresh();
     if (target) {
         target->Edit();
-        target->SetField(keyColumn, Value(int64_t(dm.SelectedKey.toLongLong())));
+        target->SetField(keyColumn, Value(chosen->SelectedKey));
     }
-    return true;
+    return chosen;
 }
 }
 
-bool ChooseDepartment(DMVirmena &dm, DataSet *target, DataSet *refresh)
+Choice ChooseDepartment(DMVirmena &dm, DataSet *target, DataSet *refresh)
 {
     return Choose<BrowseDepartment>(dm, QStringLiteral("BrowseDepartment"), QStringLiteral("DEP_ID"), target, refresh);
 }
 
-bool ChooseProfession(DMVirmena &dm, DataSet &target, DataSet *refresh)
+Choice ChooseProfession(DMVirmena &dm, DataSet &target, DataSet *refresh)
 {
     return Choose<BrowseProfession>(dm, QStringLiteral("BrowseProfession"), QStringLiteral("PROF_ID"), &target, refresh);
 }

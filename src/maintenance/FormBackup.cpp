@@ -1,4 +1,5 @@
 #include "maintenance/FormBackup.h"
+#include "db/SafeBackupRestore.h"
 #include "ui/ErrorHandler.h"
 #include "ui/MessageBoxes.h"
 #include "ui/WaitCursor.h"
@@ -18,17 +19,19 @@ void FormBackup::NExecuteClick()
     const ServiceFields f = Fields();
     const ServiceParams params = ServiceParamsOf(f);
     // a backup never writes over a file (a database, an older copy) the user did not mean to lose
-    if (params.server.isEmpty() && QFileInfo::exists(f.backupFile)) {
+    bool replace = false;
+    if (ServiceFileIsLocal(params) && QFileInfo::exists(f.backupFile) && QFileInfo(f.backupFile).isFile()) {
         wait.Restore();
         if (!AskYesNo(this, QStringLiteral("Файл копии существует. Заменить его?"))) return;
+        replace = true;
     }
     ClearLog();
     SetRunning(true);
     try {
+        // written beside the target first: a failing backup leaves an older copy as it was
         RunService(QStringLiteral("==================== Начало сохранения ===================="),
                    [&](const ServiceManager::LineHandler &onLine) {
-                       ServiceManager service(params);
-                       service.Backup(f.databaseFile, f.backupFile, onLine);
+                       BackupDatabaseSafely(params, f.databaseFile, f.backupFile, replace, onLine);
                    });
     } catch (const std::exception &e) {
         // the lines received so far stay in the log

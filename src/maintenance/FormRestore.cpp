@@ -1,4 +1,5 @@
 #include "maintenance/FormRestore.h"
+#include "db/SafeBackupRestore.h"
 #include "session/DMVirmena.h"
 #include "ui/ErrorHandler.h"
 #include "ui/MessageBoxes.h"
@@ -49,8 +50,9 @@ void FormRestore::NExecuteClick()
         try {
             RunService(QStringLiteral("==================== Начало восстановления ===================="),
                        [&](const ServiceManager::LineHandler &onLine) {
-                           ServiceManager service(params);
-                           service.Restore(f.backupFile, f.databaseFile, replace, onLine);
+                           // into a temporary file beside the target, which replaces it only
+                           // once the whole backup was restored
+                           RestoreDatabaseSafely(params, f.backupFile, f.databaseFile, replace, onLine);
                        });
             SetRunning(false);
             AddLine(QStringLiteral("=================== Восстановление завершено ======================="));

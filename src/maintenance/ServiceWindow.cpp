@@ -23,9 +23,8 @@
 
 ServiceWindow::ServiceWindow(DMVirmena &dm, const QString &objectName, const QString &caption, int helpTopic,
                              const QString &executeHint, QWidget *parent)
-    : QDialog(parent), m_dm(dm)
+    : DialogFrame(parent), m_dm(dm)
 {
-    DMVirmena::EnsureDecimalPoint();
     setObjectName(objectName);
     setWindowTitle(caption);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -242,11 +241,6 @@ void ServiceWindow::NBackupFileClick()
     if (!f.isEmpty()) E_BackupName->setText(f);
 }
 
-void ServiceWindow::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    ApplyInterfaceFonts(this, m_dm.Fonts);
-}
 
 void ServiceWindow::closeEvent(QCloseEvent *event)
 {
@@ -255,7 +249,7 @@ void ServiceWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    QDialog::closeEvent(event);
+    DialogFrame::closeEvent(event);
 }
 
 void ServiceWindow::reject()

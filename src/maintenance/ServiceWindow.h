@@ -4,7 +4,7 @@
 // while the fields allow a run, and a run that keeps the window painting while the service
 // works on a thread of its own ("Выполнить" and "Выйти" disabled meanwhile, the wait cursor on).
 #include "maintenance/core/ServiceRun.h"
-#include <QDialog>
+#include "ui/WindowFrame.h"
 
 class DMVirmena;
 class QCheckBox;
@@ -16,7 +16,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
-class ServiceWindow : public QDialog {
+class ServiceWindow : public DialogFrame {
     Q_OBJECT
 
 public:
@@ -61,8 +61,6 @@ protected:
     // "Выполнить" and "Выйти" (and the fields) disabled while a run goes on.
     void SetRunning(bool running);
     void UpdateExecuteState();
-
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
 

@@ -441,13 +441,11 @@ void BrowseEmpList::NExpandeClick()
 
 void BrowseEmpList::NInsertClick()
 {
-    Dm().OpenMode = 0;
     OpenEditor(0, 0);
 }
 
 void BrowseEmpList::NModifiClick()
 {
-    Dm().OpenMode = 1;
     if (!m_data->DSetEmpList.IsOpen() || m_data->DSetEmpList.IsEmpty()) return;
     OpenEditor(1, m_data->DSetEmpList.Field("EMP_ID").toInt64());
 }

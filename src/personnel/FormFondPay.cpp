@@ -45,9 +45,8 @@ protected:
 };
 }
 
-FormFondPay::FormFondPay(DMVirmena &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
+FormFondPay::FormFondPay(DMVirmena &dm, QWidget *parent) : DialogFrame(parent), m_dm(dm)
 {
-    DMVirmena::EnsureDecimalPoint();
     setObjectName(QStringLiteral("FormFondPay"));
     setWindowTitle(QStringLiteral("Фонд оплаты труда"));
 
@@ -147,8 +146,3 @@ void FormFondPay::NOkClick()
     accept();
 }
 
-void FormFondPay::showEvent(QShowEvent *event)
-{
-    ApplySessionFonts(this);
-    QDialog::showEvent(event);
-}

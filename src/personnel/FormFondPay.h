@@ -2,14 +2,14 @@
 // "Фонд оплаты труда": the year of the payroll fund and the percentage the fund is increased
 // by. Confirming stores both in FundYear and FundIncreasePercent of the session and keeps the
 // percentage in the settings file for the next run. Created anew for every run.
-#include <QDialog>
+#include "ui/WindowFrame.h"
 
 class DMVirmena;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
-class FormFondPay : public QDialog {
+class FormFondPay : public DialogFrame {
     Q_OBJECT
 
 public:
@@ -28,7 +28,6 @@ public:
     QPushButton *NCancel;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -34,9 +34,8 @@ QDateEdit *DateField(QWidget *parent, const char *name)
 }
 }
 
-FormPeriod::FormPeriod(DMVirmena &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
+FormPeriod::FormPeriod(DMVirmena &dm, QWidget *parent) : DialogFrame(parent), m_dm(dm)
 {
-    DMVirmena::EnsureDecimalPoint();
     setObjectName(QStringLiteral("FormPeriod"));
     setWindowTitle(QStringLiteral("За период"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
@@ -85,11 +84,6 @@ void FormPeriod::ClearField(QDateEdit *field)
     field->setDate(EmptyMark());
 }
 
-void FormPeriod::showEvent(QShowEvent *event)
-{
-    ApplyInterfaceFonts(this, m_dm.Fonts);
-    QDialog::showEvent(event);
-}
 
 bool FormPeriod::eventFilter(QObject *watched, QEvent *event)
 {

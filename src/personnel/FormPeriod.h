@@ -3,7 +3,7 @@
 // fields "С :" and "По :" (today's date at first; dates from 01.01.1900 to 31.12.2100),
 // "Выполнить" (Ctrl+Enter) and "Отменить" (Esc). An emptied field is refused with "Введите дату".
 #include <QDate>
-#include <QDialog>
+#include "ui/WindowFrame.h"
 #include <optional>
 #include <utility>
 
@@ -11,7 +11,7 @@ class DMVirmena;
 class QDateEdit;
 class QPushButton;
 
-class FormPeriod : public QDialog {
+class FormPeriod : public DialogFrame {
     Q_OBJECT
 
 public:
@@ -32,7 +32,6 @@ public:
     QPushButton *NCancel;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -709,16 +709,11 @@ void ModifiEmpList::SelectProfClick()
 void ModifiEmpList::SelectStaffClick()
 {
     if (m_data->DSetEmpStaf.IsEmpty()) return;
-    DataSet &staf = m_data->DSetEmpStaf;
-    m_dm.SelectionMade = 0;
-    m_dm.OpenMode = 3;
-    m_dm.SelectedKey = staf.Field("PROF_ID").toString();
-    m_dm.SelectedDepartmentKey = staf.Field("DEP_ID").toInt64();
-    const bool chosen = ChooseStaffPosition(m_dm, this);
+    const Choice chosen = ChooseStaffPosition(m_dm, this, m_data->DSetEmpStaf.Field("DEP_ID").toInt64());
     activateWindow();
     if (!chosen) return;
-    const EmployeeEditorData::StaffChoice choice{m_dm.SelectedKey.toLongLong(), m_dm.SelectedDepartmentKey,
-                                                 m_dm.SelectedSalary};
+    const EmployeeEditorData::StaffChoice choice{chosen->SelectedKey, chosen->SelectedDepartmentKey,
+                                                 chosen->SelectedSalary};
     bool replace = false;
     if (m_data->StaffChoiceAsksSalary(choice)) replace = ConfirmBox(this, QStringLiteral("Заменить оклад?"));
     m_data->ApplyStaffChoice(choice, replace);

@@ -1,4 +1,5 @@
 #include "platform/EmbeddedEngine.h"
+#include "platform/EngineMutexes.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -11,8 +12,12 @@
 #ifndef VIRMENA_FIREBIRD_CHARSET_MODULE
 #define VIRMENA_FIREBIRD_CHARSET_MODULE ""
 #endif
-#ifndef VIRMENA_FIREBIRD_LOCK_DEFAULT
-#define VIRMENA_FIREBIRD_LOCK_DEFAULT "/tmp/firebird"
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 QString EngineConfigText()
@@ -73,17 +78,25 @@ bool MakeEngineRoot(const QString &folder, const QString &charsetModule, QString
     return true;
 }
 
-QString ChooseLockFolder(const QString &userSetting, const QString &engineDefault, const QString &fallback)
+LockFolderClaim &LockFolderClaim::operator=(LockFolderClaim &&other) noexcept
 {
-    if (!userSetting.isEmpty()) return {};
-    const QFileInfo def(engineDefault);
-    // The engine makes its folder when it is missing; one made group-only by the server
-    // package takes no files of ours, and the engine would then fail on every attach.
-    if (!def.exists() || (def.isDir() && def.isWritable() && def.isExecutable())) return {};
-    return fallback;
+    if (this != &other) {
+        Release();
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
 }
 
 #ifdef Q_OS_WIN
+
+LockFolderClaim::LockFolderClaim(const QString &, bool *conflict)
+{
+    // one engine root beside the program, and kernel objects named after it: nothing to tell
+    if (conflict) *conflict = false;
+}
+
+void LockFolderClaim::Release() {}
 
 EmbeddedEngineSetup PrepareEmbeddedEngine()
 {
@@ -99,18 +112,46 @@ QStringList ProgramsUsingFile(const QString &)
 
 #else
 
+QString PrivateLockFolder()
+{
+    // In /tmp, not the home folder: the engine maps its lock files into memory and needs them
+    // on a local disk; named by the user alone, so every process of the user finds the same one
+    // whatever its environment.
+    return QStringLiteral("/tmp/virmena-firebird-%1").arg(getuid());
+}
+
+bool MakePrivateFolder(const QString &path, QString *error)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return Fail(error, QStringLiteral("cannot make %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+    // Another user could have made it first in the shared /tmp: the engine's files there steer
+    // this process's locks, so only a real folder of ours that nobody else may write is taken.
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return Fail(error, QStringLiteral("%1 is not a folder").arg(path));
+    if (st.st_uid != getuid())
+        return Fail(error, QStringLiteral("%1 belongs to another user").arg(path));
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return Fail(error, QStringLiteral("%1 may be written by other users").arg(path));
+    return true;
+}
+
 EmbeddedEngineSetup PrepareEmbeddedEngine()
 {
     EmbeddedEngineSetup setup;
-    // Off unless asked for: in the shared mode every process on the machine meets in the
-    // engine's shared memory, and one that dies while holding its user-mapping mutex (seen
-    // under parallel test runs) leaves every later attach of the others waiting for ever.
-    if (qEnvironmentVariable("VIRMENA_SHARED_DATABASE") != QLatin1String("1")) {
-        setup.problem = QStringLiteral("the shared mode is off (VIRMENA_SHARED_DATABASE=1 turns it on)");
+    if (qEnvironmentVariable("VIRMENA_SHARED_DATABASE") == QLatin1String("0")) {
+        setup.problem = QStringLiteral("the shared mode is turned off (VIRMENA_SHARED_DATABASE=0)");
         return setup;
     }
     if (!qEnvironmentVariableIsEmpty("FIREBIRD")) {
         setup.problem = QStringLiteral("FIREBIRD is set by the user: its configuration is used as it is");
+        return setup;
+    }
+    // In the shared mode our processes meet in the engine's shared memory; without the recovery
+    // one killed at the wrong moment would stall the others for good (EngineMutexes.c).
+    if (!EngineMutexesRecoverable()) {
+        setup.problem = QStringLiteral("the program does not export its engine mutex functions (EngineMutexes.c)");
         return setup;
     }
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
@@ -118,24 +159,91 @@ EmbeddedEngineSetup PrepareEmbeddedEngine()
         setup.problem = QStringLiteral("no cache folder for the engine's root");
         return setup;
     }
-    const QString base = cache + QStringLiteral("/virmena");
-    const QString root = base + QStringLiteral("/firebird3");
+    const QString root = cache + QStringLiteral("/virmena/firebird3");
     QString error;
     if (!MakeEngineRoot(root, QString::fromUtf8(VIRMENA_FIREBIRD_CHARSET_MODULE), &error)) {
         // without the root the engine still works, for one process at a time
         setup.problem = error;
         return setup;
     }
-    const QString lock = ChooseLockFolder(qEnvironmentVariable("FIREBIRD_LOCK"),
-                                          QString::fromUtf8(VIRMENA_FIREBIRD_LOCK_DEFAULT), base + QStringLiteral("/lock"));
-    if (!lock.isEmpty()) {
-        QDir().mkpath(lock);
+    // Every process sharing a file must use one lock folder. Ours, not the engine's /tmp/firebird
+    // shared with every Firebird program of the machine: a program there made without the
+    // recovery could still leave a mutex locked for good.
+    if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
+        const QString lock = PrivateLockFolder();
+        if (!MakePrivateFolder(lock, &error)) {
+            setup.problem = error;
+            return setup;
+        }
         qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
         setup.lockDir = lock;
     }
     qputenv("FIREBIRD", QFile::encodeName(root));
     setup.root = root;
     return setup;
+}
+
+namespace {
+// Each lock folder reads one byte far beyond any database's end; a process of another folder
+// that has the file shows as a lock on another byte of the range. Byte-range locks of the open
+// file itself (not of the process), so the engine's own locks and files are left alone.
+constexpr off_t ClaimBase = off_t(1) << 40;
+constexpr off_t ClaimRange = off_t(1) << 31;
+
+off_t ClaimByte()
+{
+    QString folder = qEnvironmentVariable("FIREBIRD_LOCK");
+    if (folder.isEmpty()) folder = QStringLiteral("/tmp/firebird");  // the engine's own default
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    const QByteArray key = (canonical.isEmpty() ? folder : canonical).toUtf8();
+    // FNV-1a: the same number in every process and every build
+    quint64 hash = 14695981039346656037ull;
+    for (const char c : key) hash = (hash ^ quint8(c)) * 1099511628211ull;
+    return ClaimBase + off_t(hash % quint64(ClaimRange));
+}
+
+bool OtherLockOn(int fd, off_t start, off_t length)
+{
+    if (length <= 0) return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = start;
+    probe.l_len = length;
+    return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+}
+
+LockFolderClaim::LockFolderClaim(const QString &databaseFile, bool *conflict)
+{
+    if (conflict) *conflict = false;
+    // a server's path ("host:/path") or a file not made yet: nothing to claim here
+    if (!QFileInfo(databaseFile).isFile()) return;
+    const int fd = ::open(QFile::encodeName(databaseFile).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;  // the engine says why it cannot open the file
+    const off_t mine = ClaimByte();
+    struct flock claim {};
+    claim.l_type = F_RDLCK;
+    claim.l_whence = SEEK_SET;
+    claim.l_start = mine;
+    claim.l_len = 1;
+    if (::fcntl(fd, F_OFD_SETLK, &claim) != 0) {
+        ::close(fd);
+        return;
+    }
+    // claimed first, looked after: of two starting at once each sees the other, none slips by
+    if (OtherLockOn(fd, ClaimBase, mine - ClaimBase) || OtherLockOn(fd, mine + 1, ClaimBase + ClaimRange - mine - 1)) {
+        ::close(fd);
+        if (conflict) *conflict = true;
+        return;
+    }
+    m_fd = fd;
+}
+
+void LockFolderClaim::Release()
+{
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
 }
 
 QStringList ProgramsUsingFile(const QString &path)

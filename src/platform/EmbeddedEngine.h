@@ -14,8 +14,8 @@ struct EmbeddedEngineSetup {
 };
 
 // Call first thing in main, before any database call. A FIREBIRD or FIREBIRD_LOCK set by the
-// user is kept as it is. Every process that opens a file shared must have called it. The shared
-// mode is in force only with VIRMENA_SHARED_DATABASE=1 (EmbeddedEngine.cpp says why).
+// user is kept as it is. Every process that opens a file shared must have called it. On by
+// default; VIRMENA_SHARED_DATABASE=0 turns the shared mode off.
 EmbeddedEngineSetup PrepareEmbeddedEngine();
 
 // The configuration our processes run the engine with.
@@ -26,9 +26,34 @@ QString EngineConfigText();
 // several processes do it at once.
 bool MakeEngineRoot(const QString &folder, const QString &charsetModule, QString *error);
 
-// The lock folder every process sharing a file must agree on: the user's FIREBIRD_LOCK, else
-// the engine's default folder while we may write there, else fallback (made by the caller).
-QString ChooseLockFolder(const QString &userSetting, const QString &engineDefault, const QString &fallback);
+// The engine's lock folder of this user's processes (Linux): one per user, the same for every
+// process of the user whatever its environment.
+QString PrivateLockFolder();
+
+// Makes path a folder of this user's alone, or checks that it is one: a folder in /tmp made
+// first by another user, or one others may write, is refused with the reason.
+bool MakePrivateFolder(const QString &path, QString *error);
+
+// Two of our processes on one file must keep the engine's lock files in one folder: with two
+// folders each takes the file as its own and their writes are not coordinated at all, which the
+// engine does not notice (another user's processes, or a FIREBIRD_LOCK set for one of them).
+// A claim of the file for the lock folder in force, held while attached (Linux; elsewhere it
+// claims nothing). conflict tells whether a process of another lock folder holds the file.
+class LockFolderClaim {
+public:
+    LockFolderClaim() = default;
+    LockFolderClaim(const QString &databaseFile, bool *conflict);
+    LockFolderClaim(LockFolderClaim &&other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    LockFolderClaim &operator=(LockFolderClaim &&other) noexcept;
+    LockFolderClaim(const LockFolderClaim &) = delete;
+    LockFolderClaim &operator=(const LockFolderClaim &) = delete;
+    ~LockFolderClaim() { Release(); }
+    void Release();
+    bool Held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
 
 // Programs that hold the file open, as "name (процесс N)", as far as this user can see;
 // this process is left out.

@@ -1,5 +1,6 @@
 #include "reports/ReportRegistry.h"
 #include "db/Database.h"
+#include "db/SnapshotTransaction.h"
 #include "reports/engine/ReportLayout.h"
 #include "reports/engine/TemplateLoader.h"
 #include <algorithm>
@@ -34,7 +35,8 @@ QString ReportTemplateName(const ReportDefinition &def, const ReportParams &para
 ReportDataSet BuildReportData(const ReportDefinition &def, Database &db, const ReportParams &params)
 {
     ReportDataSet data;
-    Transaction tr(db, Transaction::Kind::Read);
+    // one read-only snapshot: the whole report as of one moment while others commit
+    SnapshotTransaction tr(db);
     def.build(tr, params, data);
     tr.Commit();
     return data;

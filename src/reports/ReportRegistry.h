@@ -66,7 +66,8 @@ private:
     std::vector<ReportDefinition> m_defs;
 };
 
-// Runs the report's builder in a read transaction of its own.
+// Runs the report's builder in a read-only snapshot transaction of its own (one moment of the
+// database, whatever other workstations commit meanwhile).
 ReportDataSet BuildReportData(const ReportDefinition &def, Database &db, const ReportParams &params);
 
 // Loads the report's template from Report/ and lays it out over the data ([Date] prints the

@@ -97,11 +97,6 @@ public:
     Transaction WriteTransVirmena{DBVirmena, Transaction::Kind::Write};
     OrganisationList DSetDep;
 
-    int SelectionMade = 0;      // a choice was confirmed (connection dialog, choose mode)
-    int OpenMode = 0;           // 3 choose mode, 4 browse mode from the main menu
-    QString SelectedKey;
-    int64_t SelectedDepartmentKey = 0;
-    Money SelectedSalary;
     int OrganisationKey = 0;
     QString OrganisationName;
     QDate PeriodBegin, PeriodEnd;

@@ -30,11 +30,16 @@ void SetFontStyleBits(QFont &font, int bits)
     font.setStrikeOut(bits & 8);
 }
 
+int ClampInterfaceFontSize(int points)
+{
+    return qBound(InterfaceFontMinSize, points, InterfaceFontMaxSize);
+}
+
 QFont FontOf(const FontGroupSetting &s, const QFont &base, bool withStyle)
 {
     QFont f = base;
     if (!s.face.isEmpty()) f.setFamilies({s.face});
-    if (s.size > 0) f.setPointSize(s.size);
+    if (s.size > 0) f.setPointSize(ClampInterfaceFontSize(s.size));
     if (withStyle) SetFontStyleBits(f, s.style);
     return f;
 }
@@ -44,7 +49,7 @@ FontGroupSetting SettingOf(const QFont &font, bool useDefault)
     FontGroupSetting s;
     s.useDefault = useDefault;
     s.face = font.family();
-    s.size = font.pointSize() > 0 ? font.pointSize() : qRound(font.pointSizeF());
+    s.size = ClampInterfaceFontSize(font.pointSize() > 0 ? font.pointSize() : qRound(font.pointSizeF()));
     s.style = FontStyleBits(font);
     return s;
 }
@@ -61,6 +66,7 @@ InterfaceFonts ReadInterfaceFonts(const SettingsFile &ini, const QFont &mainFont
         if (s.face.isEmpty()) s.face = mainFont.family();
         s.size = ini.ReadInteger(section, FontKey("Size", g), mainFont.pointSize());
         if (s.size <= 0) s.size = mainFont.pointSize();
+        s.size = ClampInterfaceFontSize(s.size);
         s.style = ini.ReadInteger(section, FontKey("Style", g), FontStyleBits(mainFont)) & 0x0F;
     }
     return fonts;

@@ -31,6 +31,11 @@ QString FontKey(const char *prefix, FontGroup g);
 
 int FontStyleBits(const QFont &font);
 void SetFontStyleBits(QFont &font, int bits);
+// A size from the settings file is held to what still leaves the windows usable.
+constexpr int InterfaceFontMinSize = 6;
+constexpr int InterfaceFontMaxSize = 72;
+int ClampInterfaceFontSize(int points);
+
 // The setting's font on top of `base` (face, size and style; only face and size when asked).
 QFont FontOf(const FontGroupSetting &s, const QFont &base, bool withStyle = true);
 FontGroupSetting SettingOf(const QFont &font, bool useDefault);

@@ -61,10 +61,10 @@ void ShowModalAndWait(QWidget *w)
 }
 }
 
-BrowseStaff::BrowseStaff(DMVirmena &dm, QWidget *parent)
-    : WindowFrame(dm, QLatin1String(WindowName), QStringLiteral("Штатное расписание"), parent), m_dm(dm)
+BrowseStaff::BrowseStaff(DMVirmena &dm, QWidget *parent, OpenMode mode, int64_t startDepartment)
+    : WindowFrame(dm, QLatin1String(WindowName), QStringLiteral("Штатное расписание"), parent, mode), m_dm(dm),
+      m_startDepartment(startDepartment)
 {
-    m_openMode = OpenModeAtStart();
     SetHelpContext(this, 1030);
     setMinimumSize(700, 300);
     resize(1150, 640);
@@ -498,10 +498,7 @@ void BrowseStaff::NSelectClick()
     if (!SaveGrids()) return;
     auto choice = m_schedule->Choice(field);
     if (!choice) return;
-    m_dm.SelectedKey = choice->professionKey;
-    m_dm.SelectedDepartmentKey = choice->departmentKey;
-    m_dm.SelectedSalary = choice->salary;
-    m_selected = true;
+    SetChoice({choice->professionKey, choice->departmentKey, choice->salary});
     close();
 }
 
@@ -576,22 +573,20 @@ void BrowseStaff::showEvent(QShowEvent *event)
     if (m_shownOnce) return;
     m_shownOnce = true;
     SortPositionsBy(0);
-    if (ChooseMode() && m_dm.SelectedDepartmentKey != 0) {
+    if (ChooseMode() && m_startDepartment != 0) {
         TVDep->ExpandAllNodes();
-        SelectDepartment(m_dm.SelectedDepartmentKey);
+        SelectDepartment(m_startDepartment);
     }
 }
 
-void BrowseStaff::closeEvent(QCloseEvent *event)
+bool BrowseStaff::CanClose()
 {
-    // nothing typed is lost: a refused save keeps the window open on the row
-    if (m_schedule->DSetStaff.IsOpen() && !SaveGrids()) {
-        event->ignore();
-        return;
-    }
-    m_dm.SelectionMade = m_selected ? 1 : 0;
-    QWidget::closeEvent(event);
-    if (event->isAccepted()) m_schedule->Close();
+    return !m_schedule->DSetStaff.IsOpen() || SaveGrids();
+}
+
+void BrowseStaff::OnClosing()
+{
+    m_schedule->Close();
 }
 
 bool BrowseStaff::eventFilter(QObject *watched, QEvent *event)
@@ -614,20 +609,16 @@ bool BrowseStaff::eventFilter(QObject *watched, QEvent *event)
 
 // --- choose mode and the menu ------------------------------------------------------------------
 
-bool ChooseStaffPosition(DMVirmena &dm, QWidget *parent)
+Choice ChooseStaffPosition(DMVirmena &dm, QWidget *parent, int64_t department)
 {
-    dm.SelectionMade = 0;
-    dm.OpenMode = 3;
     if (QPointer<QWidget> open = WindowRegistry::Instance().Find(QLatin1String(WindowName))) {
-        if (!open->close()) return false;  // it keeps an edit the user must settle first
+        if (!open->close()) return std::nullopt;  // it keeps an edit the user must settle first
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        dm.SelectionMade = 0;
-        dm.OpenMode = 3;
     }
-    auto *w = new BrowseStaff(dm, parent);
+    auto *w = new BrowseStaff(dm, parent, OpenMode::Choose, department);
+    w->setAttribute(Qt::WA_DeleteOnClose);
     WindowRegistry::Instance().Register(QLatin1String(WindowName), w);
-    ShowModalAndWait(w);
-    return dm.SelectionMade == 1;
+    return w->ExecChoose();
 }
 
 void RegisterBrowseStaff()

@@ -23,12 +23,14 @@ class BrowseStaff : public WindowFrame {
     Q_OBJECT
 
 public:
-    explicit BrowseStaff(DMVirmena &dm, QWidget *parent = nullptr);
+    // In choose mode the tree opens on `startDepartment` (DEP_ID, 0: where it opens anyway).
+    explicit BrowseStaff(DMVirmena &dm, QWidget *parent = nullptr, OpenMode mode = OpenMode::Browse,
+                         int64_t startDepartment = 0);
     ~BrowseStaff() override;
 
     StaffSchedule &Schedule() { return *m_schedule; }
-    int Mode() const { return m_openMode; }
-    bool ChooseMode() const { return m_openMode == 3; }
+    OpenMode Mode() const { return OpenModeAtStart(); }
+    bool ChooseMode() const { return IsChooseMode(); }
 
     // The commands, as the buttons and menus run them.
     void NInsertClick();
@@ -87,7 +89,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    // Nothing typed is lost: a refused save keeps the window open on the row.
+    bool CanClose() override;
+    void OnClosing() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -115,8 +119,7 @@ private:
 
     DMVirmena &m_dm;
     std::unique_ptr<StaffSchedule> m_schedule;
-    int m_openMode = 4;
-    bool m_selected = false;
+    int64_t m_startDepartment = 0;
     bool m_shownOnce = false;
     bool m_syncingTree = false;
     bool m_dropQueued = false;
@@ -128,11 +131,11 @@ private:
 };
 
 // Opens the staff schedule modally in choose mode for the employee editor: closes an open staff
-// schedule window first, expands the tree to SelectedDepartmentKey (when not 0) and waits until
-// the window is closed. On "Выбрать" the session holds SelectedKey (PROF_ID as text),
-// SelectedDepartmentKey (DEP_ID), SelectedSalary (the level salary of the selected column, else
-// the average) and SelectionMade 1; closed any other way SelectionMade is 0. Returns SelectionMade == 1.
-bool ChooseStaffPosition(DMVirmena &dm, QWidget *parent);
+// schedule window first, expands the tree to `department` (when not 0) and waits until the
+// window is closed. On "Выбрать" it returns SelectedKey (PROF_ID), SelectedDepartmentKey (DEP_ID)
+// and SelectedSalary (the level salary of the selected column, else the average); closed any
+// other way, nothing.
+Choice ChooseStaffPosition(DMVirmena &dm, QWidget *parent, int64_t department);
 
 // Registers "Штатное расписание" in the main menu's command table.
 void RegisterBrowseStaff();

@@ -460,7 +460,7 @@ std::optional<PositionChoice> StaffSchedule::Choice(const QString &selectedColum
 {
     if (!DSetStaff.IsOpen() || DSetStaff.IsEmpty() || DSetStaff.Field("PROF_ID").isNull()) return std::nullopt;
     PositionChoice choice;
-    choice.professionKey = DSetStaff.Field("PROF_ID").toString();
+    choice.professionKey = DSetStaff.Field("PROF_ID").toInt64();
     choice.departmentKey = DSetStaff.Field("DEP_ID").toInt64();
     QString salaryField = QStringLiteral("STF_RATE_AVERAGE");
     for (const char *f : LevelSalaryFields)

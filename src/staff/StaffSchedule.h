@@ -33,7 +33,7 @@ std::optional<Money> PositionAverage(const std::array<Money, 5> &levels);
 
 // What choose mode hands back to the employee editor.
 struct PositionChoice {
-    QString professionKey;   // PROF_ID as text
+    int64_t professionKey = 0;  // PROF_ID
     int64_t departmentKey = 0;
     Money salary;            // the selected level salary, or the average
 };

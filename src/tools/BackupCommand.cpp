@@ -1,4 +1,4 @@
-#include "db/ServiceManager.h"
+#include "db/SafeBackupRestore.h"
 #include "tools/ToolCommands.h"
 #include "tools/ToolSupport.h"
 #include <QFileInfo>
@@ -13,14 +13,19 @@ void PrintLine(const QString &line)
 
 int RunBackupCommand(const QStringList &args)
 {
-    const ToolArgs a = ParseToolArgs(args, {}, {}, 2);
+    const ToolArgs a = ParseToolArgs(args, {}, {"--replace"}, 2);
     if (!a.error.isEmpty()) return ToolUsageError("backup", a.error);
     const DatabaseLocation where = SplitDatabaseName(a.positional[0]);
     const QString backupFile = a.positional[1];
+    const bool replace = a.flags.contains("--replace");
+    // An existing file may be a database or the last good copy: kept unless replacing is asked for.
+    if (!replace && ServiceFileIsLocal(ToolServiceParams(where)) && QFileInfo::exists(backupFile)) {
+        ToolError(BackupTargetExistsText(backupFile) + QStringLiteral(" Чтобы заменить его, укажите --replace."));
+        return ToolFailed;
+    }
     try {
-        ServiceManager service(ToolServiceParams(where));
         PrintLine(QStringLiteral("==================== Начало сохранения ===================="));
-        service.Backup(where.path, backupFile, PrintLine);
+        BackupDatabaseSafely(ToolServiceParams(where), where.path, backupFile, replace, PrintLine);
         PrintLine(QStringLiteral("=================== Сохранение окончено ======================="));
         return ToolOk;
     } catch (const DbError &e) {
@@ -37,14 +42,13 @@ int RunRestoreCommand(const QStringList &args)
     const DatabaseLocation where = SplitDatabaseName(a.positional[1]);
     const bool replace = a.flags.contains("--replace");
     // Only a local file can be looked at here; a server refuses an existing file itself.
-    if (!replace && where.server.isEmpty() && QFileInfo::exists(where.path)) {
-        ToolError(QStringLiteral("Восстановление невозможно. Файл базы существует."));
+    if (!replace && ServiceFileIsLocal(ToolServiceParams(where)) && QFileInfo::exists(where.path)) {
+        ToolError(RestoreTargetExistsText());
         return ToolFailed;
     }
     try {
-        ServiceManager service(ToolServiceParams(where));
         PrintLine(QStringLiteral("==================== Начало восстановления ===================="));
-        service.Restore(backupFile, where.path, replace, PrintLine);
+        RestoreDatabaseSafely(ToolServiceParams(where), backupFile, where.path, replace, PrintLine);
         PrintLine(QStringLiteral("=================== Восстановление завершено ======================="));
         return ToolOk;
     } catch (const DbError &e) {

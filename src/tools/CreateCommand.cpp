@@ -2,24 +2,48 @@
 #include "schema/DemoData.h"
 #include "tools/ToolCommands.h"
 #include "tools/ToolSupport.h"
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
-// Creates the file with the structure and fixed rows; a half-made database is dropped again,
+// A database this run made and could not finish: dropped, and its file removed if the engine
+// left one (a 0-byte file after a full disk, half a structure), so that the next run does not
+// meet "File exists". A file that was there before the run is never touched.
+void DiscardNewDatabase(Database &db, const QString &name, bool existedBefore)
+{
+    if (db.IsConnected()) {
+        try { db.Drop(); } catch (const DbError &) {}
+        try { if (db.IsConnected()) db.Detach(); } catch (const DbError &) {}
+    }
+    const DatabaseLocation where = SplitDatabaseName(name);
+    if (!existedBefore && where.server.isEmpty() && QFileInfo::exists(where.path)) QFile::remove(where.path);
+}
+
+bool LocalFileExists(const QString &name)
+{
+    const DatabaseLocation where = SplitDatabaseName(name);
+    return where.server.isEmpty() && QFileInfo::exists(where.path);
+}
+
+// Creates the file with the structure and fixed rows; a half-made database is removed again,
 // so that a failed run leaves nothing behind. Returns false after printing the error.
-bool CreateStructuredDatabase(Database &db, const QString &name)
+bool CreateStructuredDatabase(Database &db, const QString &name, bool existedBefore)
 {
     try {
         db.Create(ToolConnection(name));
     } catch (const DbError &e) {
         ToolError(QStringLiteral("Не удалось создать базу %1:\n%2").arg(name, e.text()));
+        // the engine refused because the file is there: not ours to remove
+        if (!e.text().contains(QLatin1String("exists"), Qt::CaseInsensitive)) DiscardNewDatabase(db, name, existedBefore);
         return false;
     }
     try {
         CreateDatabaseSchema(db);
-    } catch (const DbError &e) {
-        ToolError(QStringLiteral("Не удалось создать структуру базы %1:\n%2").arg(name, e.text()));
-        try { db.Drop(); } catch (const DbError &) {}
+    } catch (const std::exception &e) {
+        const auto *dbe = dynamic_cast<const DbError *>(&e);
+        ToolError(QStringLiteral("Не удалось создать структуру базы %1:\n%2").arg(name, dbe ? dbe->text() : QString::fromUtf8(e.what())));
+        DiscardNewDatabase(db, name, existedBefore);
         return false;
     }
     return true;
@@ -35,8 +59,9 @@ int RunCreateCommand(const QStringList &args)
     const QString org = a.values.count("--org") ? a.values.at("--org").trimmed() : QStringLiteral("Организация");
     if (org.isEmpty()) return ToolUsageError("create", QStringLiteral("пустое имя организации"));
 
+    const bool existedBefore = LocalFileExists(name);
     Database db;
-    if (!CreateStructuredDatabase(db, name)) return ToolFailed;
+    if (!CreateStructuredDatabase(db, name, existedBefore)) return ToolFailed;
     try {
         Transaction tr(db, Transaction::Kind::Write);
         const int key = CreateOrganisation(tr, org, org);
@@ -48,7 +73,11 @@ int RunCreateCommand(const QStringList &args)
         return ToolOk;
     } catch (const DbError &e) {
         ToolError(QStringLiteral("Не удалось добавить организацию \"%1\":\n%2").arg(org, e.text()));
-        try { db.Drop(); } catch (const DbError &) {}
+        DiscardNewDatabase(db, name, existedBefore);
+        return ToolFailed;
+    } catch (const std::exception &e) {
+        ToolError(QStringLiteral("Не удалось записать демонстрационные данные в %1:\n%2").arg(name, QString::fromUtf8(e.what())));
+        DiscardNewDatabase(db, name, existedBefore);
         return ToolFailed;
     }
 }
@@ -62,8 +91,9 @@ int RunDemoCommand(const QStringList &args)
         return ToolUsageError("demo", QStringLiteral("размер должен быть demo или large, а не \"%1\"").arg(size));
     const QString name = a.positional[0];
 
+    const bool existedBefore = LocalFileExists(name);
     Database db;
-    if (!CreateStructuredDatabase(db, name)) return ToolFailed;
+    if (!CreateStructuredDatabase(db, name, existedBefore)) return ToolFailed;
     try {
         const std::vector<int> orgs = GenerateDemoData(db, size == "large" ? DemoSize::Large : DemoSize::Demo);
         Transaction tr(db, Transaction::Kind::Read);
@@ -83,7 +113,11 @@ int RunDemoCommand(const QStringList &args)
         return ToolOk;
     } catch (const DbError &e) {
         ToolError(QStringLiteral("Не удалось записать демонстрационные данные в %1:\n%2").arg(name, e.text()));
-        try { db.Drop(); } catch (const DbError &) {}
+        DiscardNewDatabase(db, name, existedBefore);
+        return ToolFailed;
+    } catch (const std::exception &e) {
+        ToolError(QStringLiteral("Не удалось записать демонстрационные данные в %1:\n%2").arg(name, QString::fromUtf8(e.what())));
+        DiscardNewDatabase(db, name, existedBefore);
         return ToolFailed;
     }
 }

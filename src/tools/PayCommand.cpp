@@ -1,3 +1,4 @@
+#include "db/SnapshotTransaction.h"
 #include "tools/PayCommand.h"
 #include "tariff/BatchTariffSource.h"
 #include "tariff/OrganisationPay.h"
@@ -5,7 +6,6 @@
 #include "tools/ToolCommands.h"
 #include "tools/ToolSupport.h"
 #include <QDate>
-#include <QRegularExpression>
 
 int RunPayCommand(const QStringList &args)
 {
@@ -14,15 +14,10 @@ int RunPayCommand(const QStringList &args)
     if (!a.values.count("--org")) return ToolUsageError("pay", QStringLiteral("не указан ключ организации (--org)"));
     if (!a.values.count("--date")) return ToolUsageError("pay", QStringLiteral("не указана дата (--date)"));
 
-    const QString orgText = a.values.at("--org"), dateText = a.values.at("--date");
-    bool ok = false;
-    const int org = orgText.toInt(&ok);
-    if (!ok || org < 1 || org > 32767)
-        return ToolUsageError("pay", QStringLiteral("неверный ключ организации \"%1\"").arg(orgText));
-    static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    const QDate date = QDate::fromString(dateText, Qt::ISODate);
-    if (!isoDate.match(dateText).hasMatch() || !date.isValid())
-        return ToolUsageError("pay", QStringLiteral("неверная дата \"%1\", нужна ГГГГ-ММ-ДД").arg(dateText));
+    const int org = int(ParseToolKey(a.Value("--org"), OrganisationKeyMax));
+    if (!org) return ToolUsageError("pay", ToolKeyError(QStringLiteral("ключ организации"), a.Value("--org"), OrganisationKeyMax));
+    const QDate date = ParseToolDate(a.Value("--date"));
+    if (!date.isValid()) return ToolUsageError("pay", ToolDateError("--date", a.Value("--date")));
     const bool vacancies = a.flags.contains(QStringLiteral("--vacancies"));
     const QString name = a.positional[0];
 
@@ -31,7 +26,7 @@ int RunPayCommand(const QStringList &args)
         db.Attach(ToolConnection(name));
         std::vector<PayLine> lines;
         {
-            Transaction tr(db, Transaction::Kind::Read);
+            SnapshotTransaction tr(db);  // the whole export as of one moment
             const Value found = QueryValue(tr,
                 QStringLiteral("SELECT DEP_ID FROM DEPARTMENT WHERE DEP_ID_INTERNAL = :DEP_ID_INTERNAL AND DEP_PARENT = 0"),
                 {{QStringLiteral("DEP_ID_INTERNAL"), org}});

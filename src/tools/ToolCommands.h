@@ -14,9 +14,10 @@ struct ToolCommand {
     const char *usage;    // arguments after the name
     const char *summary;  // one line of help
     ToolCommandFunction run;
+    const char *details = nullptr;  // more for "virmena-db NAME --help"
 };
 
-// Exit codes shared by all commands.
+// Exit codes shared by all commands: every wrong use of the arguments is ToolUsage.
 enum ToolExit { ToolOk = 0, ToolFailed = 1, ToolUsage = 2 };
 
 const std::vector<ToolCommand> &ToolCommandTable();
@@ -26,7 +27,7 @@ int RunTool(const QStringList &args);
 
 int RunCreateCommand(const QStringList &args);   // create DB [--org NAME]
 int RunDemoCommand(const QStringList &args);     // demo DB [--size demo|large]
-int RunBackupCommand(const QStringList &args);   // backup DB FILE
+int RunBackupCommand(const QStringList &args);   // backup DB FILE [--replace]
 int RunRestoreCommand(const QStringList &args);  // restore FILE DB [--replace]
 int RunScriptCommand(const QStringList &args);   // script DB FILE
 int RunImportAllowancesCommand(const QStringList &args);  // import-allowances DB

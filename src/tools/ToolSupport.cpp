@@ -1,5 +1,6 @@
 #include "tools/ToolSupport.h"
 #include "tools/ToolCommands.h"
+#include <QFileDevice>
 #include <cstdio>
 
 QTextStream &ToolOut()
@@ -19,6 +20,16 @@ void ToolError(const QString &text)
     ToolOut().flush();
     ToolErr() << text << '\n';
     ToolErr().flush();
+}
+
+bool ToolOutputComplete()
+{
+    ToolOut().flush();
+    // the stream's file keeps the error of a failed flush even where the C library's is cleared
+    const auto *file = qobject_cast<const QFileDevice *>(ToolOut().device());
+    const bool streamOk = ToolOut().status() == QTextStream::Ok && (!file || file->error() == QFileDevice::NoError);
+    const bool fileOk = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    return streamOk && fileOk;
 }
 
 QString ToolPassword()
@@ -92,40 +103,12 @@ ServiceParams ToolServiceParams(const DatabaseLocation &where)
     return p;
 }
 
-ToolArgs ParseToolArgs(const QStringList &args, const QStringList &valueOptions, const QStringList &flagOptions,
-                       int positionalCount)
-{
-    ToolArgs r;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (a.startsWith(QLatin1String("--"))) {
-            if (valueOptions.contains(a)) {
-                if (i + 1 >= args.size()) {
-                    r.error = QStringLiteral("после %1 нужно значение").arg(a);
-                    return r;
-                }
-                r.values[a] = args[++i];
-            } else if (flagOptions.contains(a)) {
-                r.flags << a;
-            } else {
-                r.error = QStringLiteral("неизвестный параметр %1").arg(a);
-                return r;
-            }
-        } else {
-            r.positional << a;
-        }
-    }
-    if (r.positional.size() != positionalCount)
-        r.error = QStringLiteral("ожидается аргументов: %1, задано: %2").arg(positionalCount).arg(r.positional.size());
-    return r;
-}
-
 int ToolUsageError(const char *command, const QString &problem)
 {
     for (const ToolCommand &c : ToolCommandTable())
         if (QLatin1String(c.name) == QLatin1String(command)) {
             ToolError(QStringLiteral("virmena-db %1: %2\nИспользование: virmena-db %1 %3")
-                          .arg(QLatin1String(command), problem, QLatin1String(c.usage)));
+                          .arg(QLatin1String(command), problem, QString::fromUtf8(c.usage)));
             return ToolUsage;
         }
     ToolError(problem);

@@ -1,8 +1,9 @@
 #pragma once
 // What the commands of virmena-db share: the console streams, credentials, database names,
-// and argument parsing.
+// and usage errors (the parser itself is ToolArgs.h).
 #include "db/Database.h"
 #include "db/ServiceManager.h"
+#include "tools/ToolArgs.h"
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -12,6 +13,9 @@ QTextStream &ToolOut();
 QTextStream &ToolErr();
 // Prints one error line to standard error.
 void ToolError(const QString &text);
+// Flushes standard output and tells whether everything written to it arrived (a full disk or a
+// closed pipe behind "> file" must not end with exit code 0).
+bool ToolOutputComplete();
 
 // The database password: VIRMENA_PASSWORD, else ISC_PASSWORD, else empty (the embedded engine
 // needs none). Never taken from the command line, where other users of the machine could read it.
@@ -30,15 +34,5 @@ struct DatabaseLocation {
 DatabaseLocation SplitDatabaseName(const QString &name);
 ServiceParams ToolServiceParams(const DatabaseLocation &where);
 
-// Arguments of one command: positional values and "--name value" / "--flag" options.
-struct ToolArgs {
-    QStringList positional;
-    QStringList flags;                 // options without a value that were given
-    std::map<QString, QString> values; // options with a value
-    QString error;                     // not empty when the arguments do not fit
-};
-// `valueOptions` take the next argument as their value; `flagOptions` take none.
-ToolArgs ParseToolArgs(const QStringList &args, const QStringList &valueOptions, const QStringList &flagOptions,
-                       int positionalCount);
 // Prints the usage error of a command and returns ToolUsage.
 int ToolUsageError(const char *command, const QString &problem);

@@ -13,13 +13,13 @@
 #include <QToolBar>
 #include <QToolButton>
 
-WindowFrame::WindowFrame(DMVirmena &dm, const QString &objectName, const QString &caption, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_dm(dm)
+WindowFrame::WindowFrame(DMVirmena &dm, const QString &objectName, const QString &caption, QWidget *parent,
+                         OpenMode mode)
+    : QWidget(parent, Qt::Window), m_dm(dm), m_openMode(mode)
 {
     setObjectName(objectName);
     setWindowTitle(caption);
     DMVirmena::EnsureDecimalPoint();
-    m_openMode = dm.OpenMode;
     m_placement = new PlacementStorage(this, dm.SettingsFileName);
 }
 
@@ -42,6 +42,15 @@ void WindowFrame::ExecModal()
     raise();
     activateWindow();
     if (self && isVisible()) loop.exec();
+}
+
+Choice WindowFrame::ExecChoose()
+{
+    // the window may delete itself when closed: the choice is taken as it closes
+    Choice result;
+    connect(this, &WindowFrame::closed, this, [this, &result] { result = m_choice; });
+    ExecModal();
+    return result;
 }
 
 QToolBar *WindowFrame::NewToolBar()

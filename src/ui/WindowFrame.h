@@ -12,6 +12,7 @@
 // Derived windows own their data sets; their destructors call ReleaseWidgets() first, so the
 // grids go before the data sets they show.
 #include "ui/CommandIcons.h"
+#include "ui/WindowModes.h"
 #include <QDialog>
 #include <QKeySequence>
 #include <QWidget>
@@ -35,18 +36,23 @@ class WindowFrame : public QWidget {
     Q_OBJECT
 
 public:
-    WindowFrame(DMVirmena &dm, const QString &objectName, const QString &caption, QWidget *parent = nullptr);
+    WindowFrame(DMVirmena &dm, const QString &objectName, const QString &caption, QWidget *parent = nullptr,
+                OpenMode mode = OpenMode::Browse);
     ~WindowFrame() override;
 
     DMVirmena &Dm() const { return m_dm; }
-    int OpenModeAtStart() const { return m_openMode; }
-    bool IsChooseMode() const { return m_openMode == 3; }
-    int SelectionFlag() const { return m_selection; }
+    OpenMode OpenModeAtStart() const { return m_openMode; }
+    bool IsChooseMode() const { return m_openMode == OpenMode::Choose; }
+    // What "Выбрать" chose; empty until then (and always in browse mode).
+    const Choice &Chosen() const { return m_choice; }
 
     // A command by its name ("NInsert", "NDelete"...); null when the window has none.
     QAction *Command(const QString &name) const;
-    // Shows the window modally (choose mode) and returns once it is closed.
+    // Shows the window modally and returns once it is closed.
     void ExecModal();
+    // Shows a window opened in choose mode modally; returns what the user chose, or nothing
+    // when the window was closed any other way.
+    Choice ExecChoose();
 
 signals:
     void closed();
@@ -66,7 +72,8 @@ protected:
     void AddEditCommands(QMenu *menu, DataGrid *grid) { AddGridEditCommands(menu, grid); }
     // Runs an action under the general error box; false when it failed.
     bool Run(const std::function<void()> &action);
-    void SetSelection(int flag) { m_selection = flag; }
+    // "Выбрать": records the choice the window hands back when it closes.
+    void SetChoice(const ChoiceResult &choice) { m_choice = choice; }
     PlacementStorage *Placement() const { return m_placement; }
     void SetHelp(int topic);
     // Deletes the child widgets now (grids before the data sets they show).
@@ -83,8 +90,8 @@ protected:
 
 private:
     DMVirmena &m_dm;
-    int m_openMode = 0;
-    int m_selection = 0;
+    OpenMode m_openMode = OpenMode::Browse;
+    Choice m_choice;
     bool m_shown = false;
     bool m_closing = false;
     PlacementStorage *m_placement = nullptr;

@@ -84,7 +84,6 @@ TEST_F(StartUpTest, FirstStartAsksForTheDatabaseAndKeepsItInTheSettingsFile)
     EXPECT_EQ(driver.messages, QStringList{"База не найдена. Укажите путь доступа к базе!"});
     EXPECT_TRUE(dm.IsConnected());
     EXPECT_EQ(dm.ConnectedDatabaseName(), db.FilePath());
-    EXPECT_EQ(dm.SelectionMade, 1);
     SettingsFile ini(iniPath);
     EXPECT_TRUE(ini.SectionExists("PATHDB"));
     EXPECT_EQ(ini.ReadString("PATHDB", "DatabaseName"), db.FilePath());
@@ -118,8 +117,7 @@ TEST_F(StartUpTest, AFailedAttemptKeepsTheDialogOpenAndACancelAfterItStillStops)
     ASSERT_EQ(driver.messages.size(), 2);
     EXPECT_EQ(driver.messages[0], "Не удалось подключиться к базе. Укажите верный путь доступа к базе!");
     EXPECT_FALSE(driver.messages[1].isEmpty());   // the server's own text
-    EXPECT_EQ(dm.SelectionMade, 1);               // the confirmation counted ...
-    EXPECT_FALSE(dm.IsConnected());               // ... but reached nothing, so the start stops
+    EXPECT_FALSE(dm.IsConnected());               // the confirmation reached nothing, so the start stops
     // the settings of the confirmation were written before the attempt
     EXPECT_EQ(SettingsFile(iniPath).ReadString("PATHDB", "DatabaseName"), dir.File("other-missing.fdb"));
 }
@@ -142,10 +140,9 @@ TEST_F(StartUpTest, DialogShowsServerFieldsOnlyForARemoteServer)
     ini.WriteInteger("PATHDB", "CBProtocol", 3);
     ini.WriteString("PATHDB", "DatabaseName", "D:\\DATA\\VIRMENA.FDB");
     DMVirmena dm(iniPath);
-    dm.SelectionMade = 1;
     NewConnect d(dm);
     d.show();
-    EXPECT_EQ(dm.SelectionMade, 0);  // nothing confirmed yet
+    EXPECT_FALSE(d.SelectionMade());  // nothing confirmed yet
     EXPECT_EQ(d.CBServerName->text(), "srv");
     EXPECT_EQ(d.CBProtocol->currentText(), "TCP");
     EXPECT_EQ(d.DatabaseName->text(), "D:\\DATA\\VIRMENA.FDB");

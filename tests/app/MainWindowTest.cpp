@@ -180,19 +180,6 @@ TEST_F(CommandRoutingTest, ASecondCommandRestoresTheOneWindowInsteadOfMakingAnot
     }
 }
 
-TEST_F(CommandRoutingTest, BrowseModeIsSetBeforeADirectoryOpens)
-{
-    dm.OpenMode = 3;
-    main.RunCommand("NPKG");
-    EXPECT_EQ(dm.OpenMode, 4);
-    dm.OpenMode = 3;
-    CommandTable::Instance().RegisterWindow("NIndexRate", [](QWidget *) { return new QWidget; });
-    main.RunCommand("NIndexRate");  // not a browse-mode command
-    EXPECT_EQ(dm.OpenMode, 3);
-    delete WindowRegistry::Instance().Find("BrowseIndexationRate");
-    CommandTable::Instance().Unregister("NIndexRate");
-}
-
 TEST_F(CommandRoutingTest, CardIndexBehindItsEditorBringsTheEditorForward)
 {
     main.RunCommand("NEmpList");

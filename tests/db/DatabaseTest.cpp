@@ -78,6 +78,32 @@ TEST_F(DbTest, TypesRoundTripWithNullAndExactMoney)
     EXPECT_FALSE(q.Fetch());
 }
 
+// Fixed-length text comes back without its padding blanks (Cyrillic is several bytes a letter in
+// UTF-8), a variable-length text keeps its own, binary text keeps every byte; the same statement
+// reads every row through the column places it found once.
+TEST_F(DbTest, TextKindsReadBackOnEveryRow)
+{
+    Transaction r(tdb.Db(), Transaction::Kind::Read);
+    Statement q(r, "SELECT CAST(:C AS CHAR(12)), CAST(:V AS VARCHAR(8)), CAST(:O AS CHAR(4) CHARACTER SET OCTETS), "
+                   "CAST(:N AS INTEGER) FROM RDB$DATABASE");
+    struct Case { QString fixed, varying; QByteArray octets; Value number; };
+    const Case cases[] = {
+        {"Отдел", "x  ", QByteArray("ab\0\0", 4), 7},
+        {"", "", QByteArray("\xff\x01 z", 4), Value()},
+        {"Ёлка и ель", "ель ", QByteArray("    ", 4), -1},
+    };
+    for (const Case &c : cases) {
+        q.Set("C", c.fixed).Set("V", c.varying).Set("O", c.octets).Set("N", c.number);
+        q.Open();
+        ASSERT_TRUE(q.Fetch());
+        EXPECT_EQ(q.Get(0).toString(), c.fixed);
+        EXPECT_EQ(q.Get(1).toString(), c.varying);
+        EXPECT_EQ(q.Get(2).toBytes(), c.octets);
+        EXPECT_EQ(q.Get(3), c.number);
+        EXPECT_FALSE(q.Fetch());
+    }
+}
+
 TEST_F(DbTest, BadValuesGiveServerErrors)
 {
     Transaction w(tdb.Db(), Transaction::Kind::Write);

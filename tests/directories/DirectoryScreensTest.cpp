@@ -39,7 +39,6 @@ protected:
         dm.OrganisationName = QueryValue(r, "SELECT DEP_DEF FROM DEPARTMENT WHERE DEP_ID_INTERNAL = :ORG AND DEP_PARENT = 0",
                                          {{"ORG", dm.OrganisationKey}})
                                   .toString();
-        dm.OpenMode = 4;
     }
     void TearDown() override
     {

@@ -71,7 +71,6 @@ protected:
         dm.SwitchDatabase(db.FilePath());
         dm.OrganisationKey = 1;
         dm.OrganisationName = "Городская больница";
-        dm.OpenMode = 4;
     }
     void TearDown() override
     {
@@ -225,9 +224,9 @@ TEST_F(DirectoryWindowsTest, DepartmentTreeAddsEditsAndDeletesByItsRules)
     EXPECT_FALSE(tree->topLevelItem(0)->isExpanded());
     Trigger(w, "NExpand");
     EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
+    EXPECT_FALSE(w->Chosen());
     w->close();
     Settle();
-    EXPECT_EQ(dm.SelectionMade, 0);
 }
 
 TEST_F(DirectoryWindowsTest, PagesShowTheDepartmentChangedLastAndTheGridEditsInPlace)
@@ -309,10 +308,9 @@ TEST_F(DirectoryWindowsTest, AnOrganisationWithoutDepartmentsGetsItsFirstOneUnde
     PressKey(Qt::Key_Return);
     EXPECT_TRUE(page->Post());
     EXPECT_EQ(Outside("SELECT DEP_PARENT FROM DEPARTMENT WHERE DEP_DEF = 'Аптечный пункт'").toInt(), 20);
-    dm.SelectionMade = 1;
+    EXPECT_FALSE(w->Chosen());  // a window browsing chooses nothing
     w->close();
     Settle();
-    EXPECT_EQ(dm.SelectionMade, 0);
 }
 
 TEST_F(DirectoryWindowsTest, ChooseModeHandsADepartmentBack)
@@ -338,12 +336,11 @@ TEST_F(DirectoryWindowsTest, ChooseModeHandsADepartmentBack)
             w->TVDepartment()->SelectKey(Value(12));
             emit w->TVDepartment()->nodeActivated();  // a double click chooses in choose mode
         });
-    EXPECT_TRUE(ChooseDepartment(dm, &target));
+    const Choice chosen = ChooseDepartment(dm, &target);
     Settle();
     EXPECT_EQ(driver.messages, QStringList({"Недопустим выбор подразделения верхнего уровня!!!"}));
-    EXPECT_EQ(dm.SelectionMade, 1);
-    EXPECT_EQ(dm.OpenMode, 3);
-    EXPECT_EQ(dm.SelectedKey, "12");
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->SelectedKey, 12);
     EXPECT_EQ(target.GetState(), DataSet::State::Edit);
     EXPECT_EQ(target.Field("DEP_ID").toInt(), 12);
     target.Cancel();
@@ -353,7 +350,6 @@ TEST_F(DirectoryWindowsTest, ChooseModeHandsADepartmentBack)
     again.Then([](QWidget *modal) { modal->close(); });
     EXPECT_FALSE(ChooseDepartment(dm, &target));
     Settle();
-    EXPECT_EQ(dm.SelectionMade, 0);
     EXPECT_EQ(target.GetState(), DataSet::State::Browse);
     EXPECT_EQ(target.Field("DEP_ID").toInt(), 14);
 }
@@ -437,8 +433,9 @@ TEST_F(DirectoryWindowsTest, ChooseProfessionSetsTheTargetsKey)
         w->DBGProfession()->GoTo(w->DBGProfession()->Model()->FindPrefix(0, "101", 0));
         w->Command("NSelect")->trigger();
     });
-    EXPECT_TRUE(ChooseProfession(dm, target));
-    EXPECT_EQ(dm.SelectedKey, "2");
+    const Choice chosen = ChooseProfession(dm, target);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->SelectedKey, 2);
     EXPECT_EQ(target.Field("PROF_ID").toInt(), 2);
     target.Cancel();
 }
@@ -679,12 +676,11 @@ TEST_F(DirectoryWindowsTest, MenuCommandsOpenOneWindowEach)
         if (!c->hidden) {
             EXPECT_TRUE(main.CommandAction(command)->isEnabled()) << command;
         }
-        dm.OpenMode = 0;
         main.RunCommand(command);
         QWidget *w = WindowRegistry::Instance().Find(window);
         ASSERT_TRUE(w) << command;
         EXPECT_EQ(w->objectName(), window);
-        EXPECT_EQ(qobject_cast<WindowFrame *>(w)->OpenModeAtStart(), 4) << command;
+        EXPECT_EQ(qobject_cast<WindowFrame *>(w)->OpenModeAtStart(), OpenMode::Browse) << command;
         main.RunCommand(command);
         EXPECT_EQ(WindowRegistry::Instance().Find(window), w) << command;  // one instance
         w->close();

@@ -218,7 +218,6 @@ TEST_F(FormCorporateTest, TheMenuCommandOpensOneWindow)
     ASSERT_NE(qobject_cast<FormCorporate *>(w), nullptr);
     main.RunCommand("NCorporate");
     EXPECT_EQ(WindowRegistry::Instance().Find("FormCorporate"), w);
-    EXPECT_EQ(dm.OpenMode, 4);
     w->close();
     Settle();
     EXPECT_EQ(WindowRegistry::Instance().Find("FormCorporate"), nullptr);

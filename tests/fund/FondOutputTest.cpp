@@ -304,8 +304,8 @@ TEST(FondCommand, TotalsEqualThePayCommandAndOutputsAreWritten)
     EXPECT_TRUE(RunTool("pdftotext", {profPdf, "-"}).contains(QStringLiteral("Сведения о фонде оплаты труда по состоянию на")));
 
     const ToolRun badYear = Tool({"report", "fund", path, "--year", "2101", "--pdf", pdf});
-    EXPECT_EQ(badYear.exitCode, 1);
-    EXPECT_TRUE(badYear.err.contains(QStringLiteral("Неверный год"))) << badYear.err.toStdString();
+    EXPECT_EQ(badYear.exitCode, 2);  // a usage error, as every wrong argument
+    EXPECT_TRUE(badYear.err.contains(QStringLiteral("неверный год"))) << badYear.err.toStdString();
     EXPECT_EQ(Tool({"report", "fund", path, "--pdf", pdf}).exitCode, 2);
     const ToolRun badDep = Tool({"report", "fund", path, "--org", orgText, "--year", "2027", "--dep", "999999", "--pdf", pdf});
     EXPECT_EQ(badDep.exitCode, 1);

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -249,21 +250,72 @@ TEST_F(ServiceTest, ANameLeftInTheHiddenServerBoxIsStillUsed)
     EXPECT_TRUE(w->BExecute->isEnabled() && w->BExit->isEnabled());
 }
 
-// Off for now: with the engine in the shared mode the backup service reports a backup onto a
-// full device as finished ("117248 bytes written"), and virmena-db backup does the same; the
-// window shows what the service says. To be switched on with the services fix that reads the
-// service to its real end and checks how it ended.
-TEST_F(ServiceTest, DISABLED_ABackupFailingPartWayKeepsItsLinesAndBothButtons)
+// A database with one damaged data page of a user table: the service writes the structure and
+// the tables before it, then stops with the server's text (as a backup of a damaged database does).
+QString DamageOneDataPage(const QString &file)
 {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadWrite)) return QStringLiteral("cannot open");
+    QByteArray header = f.read(18);
+    const int pageSize = uchar(header[16]) | uchar(header[17]) << 8;
+    int64_t lastUserPage = -1;
+    for (int64_t page = 0; page * pageSize < f.size(); ++page) {
+        f.seek(page * pageSize);
+        const QByteArray head = f.read(22);
+        const int relation = uchar(head[20]) | uchar(head[21]) << 8;
+        if (head[0] == 5 && relation >= 128) lastUserPage = page;  // a data page of a table of ours
+    }
+    if (lastUserPage < 0) return QStringLiteral("no data page");
+    f.seek(lastUserPage * pageSize);
+    f.write(QByteArray(1, '\0'));  // the page type: no longer a data page
+    return {};
+}
+
+TEST_F(ServiceTest, ABackupFailingPartWayKeepsItsLinesAndBothButtons)
+{
+    const QString damaged = OwnCopy("damaged.fdb");
+    ASSERT_EQ(DamageOneDataPage(damaged), QString());
+    const QString backup = dir.File("damaged.fbk");
     auto w = Open<FormBackup>();
-    w->E_BackupName->setText("/dev/full");  // every write fails once the service has begun
+    w->E_DatabaseName->setText(damaged);
+    w->E_BackupName->setText(backup);
     const Seen seen = Execute(*w);
     ASSERT_EQ(seen.messages.size(), 1);
     EXPECT_TRUE(seen.messages[0].startsWith("Сохранение завершилось аварийно. ")) << seen.messages[0].toStdString();
+    EXPECT_TRUE(seen.messages[0].contains("wrong type")) << seen.messages[0].toStdString();  // the server's text
     const QStringList lines = w->LogLines();
-    ASSERT_GE(lines.size(), 2) << seen.messages[0].toStdString();
+    ASSERT_GE(lines.size(), 10) << seen.messages[0].toStdString();
     EXPECT_EQ(lines.first(), BackupStart);
     EXPECT_NE(lines.last(), BackupEnd);
+    EXPECT_TRUE(w->BExecute->isEnabled() && w->BExit->isEnabled());
+    // nothing half-written is left: neither the copy nor its temporary file
+    EXPECT_FALSE(QFileInfo::exists(backup));
+    EXPECT_EQ(QDir(dir.Path()).entryList({"damaged.fbk*"}, QDir::Files), QStringList());
+
+    // an older copy under that name stays as it was when the new one fails
+    {
+        QFile f(backup);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("older copy");
+    }
+    ModalDriver driver;
+    driver.ThenMessage(QMessageBox::Yes);
+    w->BExecute->click();
+    Settle();
+    ASSERT_EQ(driver.messages.size(), 2);
+    EXPECT_TRUE(driver.messages[1].startsWith("Сохранение завершилось аварийно. "));
+    EXPECT_EQ(QFileInfo(backup).size(), 10);
+}
+
+TEST_F(ServiceTest, ABackupOntoADeviceIsRefusedAndTheDeviceStays)
+{
+    if (!QFileInfo::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    auto w = Open<FormBackup>();
+    w->E_BackupName->setText("/dev/full");
+    const Seen seen = Execute(*w);
+    ASSERT_EQ(seen.messages.size(), 1);
+    EXPECT_TRUE(seen.messages[0].contains("не обычный файл")) << seen.messages[0].toStdString();
+    EXPECT_FALSE(QFileInfo("/dev/full").isFile());  // still the device, not a file put in its place
     EXPECT_TRUE(w->BExecute->isEnabled() && w->BExit->isEnabled());
 }
 

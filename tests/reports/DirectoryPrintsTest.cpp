@@ -1,7 +1,7 @@
 #include "ReportTestSupport.h"
 #include "db/Database.h"
 #include "fixtures/SchemaDb.h"
-#include "reports/ReportCommand.h"
+#include "tools/ReportCommand.h"
 #include "reports/ReportRegistry.h"
 #include "reports/directory/DirectoryReports.h"
 #include "reports/engine/PageRenderer.h"
@@ -281,10 +281,10 @@ TEST_F(DirectoryPrintData, ReportCommandWritesThePdf)
     // wrong use is refused with a message and a code; nothing half-done is reported as done
     EXPECT_EQ(RunReportCommand({"department", dbPath}), 2);
     EXPECT_EQ(RunReportCommand({"department", dbPath, "--pdf", pdf, "--xlsx", pdf + ".xlsx"}), 2);
-    EXPECT_EQ(RunReportCommand({"nosuchreport", dbPath, "--pdf", pdf}), 1);
-    EXPECT_EQ(RunReportCommand({"department", dbPath, "--xlsx", dir.filePath("d.xlsx")}), 1);  // no sheet form
+    EXPECT_EQ(RunReportCommand({"nosuchreport", dbPath, "--pdf", pdf}), 2);
+    EXPECT_EQ(RunReportCommand({"department", dbPath, "--xlsx", dir.filePath("d.xlsx")}), 2);  // no sheet form
     EXPECT_EQ(RunReportCommand({"department", dbPath, "--org", "7", "--pdf", pdf}), 1);
-    EXPECT_EQ(RunReportCommand({"department", dbPath, "--date", "31.02.2024", "--pdf", pdf}), 1);
+    EXPECT_EQ(RunReportCommand({"department", dbPath, "--date", "31.02.2024", "--pdf", pdf}), 2);
     EXPECT_EQ(RunReportCommand({"department", dir.filePath("missing.fdb"), "--pdf", pdf}), 1);
     EXPECT_EQ(RunReportCommand({"--list"}), 0);
 }

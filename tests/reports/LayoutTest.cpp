@@ -273,6 +273,20 @@ TEST(ReportLayout, TemplateProblemsAreReportedNotFatal)
     auto badXml = ParseReportTemplate("<Report><ReportTitle height=\"5\"></Report>");
     EXPECT_FALSE(badXml.error.isEmpty());
 
+    // 10,000 nested detail bands: refused with the line named, not a crash of the reader
+    QByteArray deep = "<Report>\n<MasterData dataSet=\"frxA\" height=\"5\">\n";
+    for (int i = 0; i < 10000; ++i) deep += "<DetailData dataSet=\"frxA\" masterField=\"N\" detailField=\"N\" height=\"5\">\n";
+    for (int i = 0; i < 10000; ++i) deep += "</DetailData>";
+    deep += "</MasterData></Report>";
+    auto tooDeep = ParseReportTemplate(deep);
+    EXPECT_TRUE(tooDeep.error.contains(QString("строка %1").arg(MaxTemplateDataNesting + 2))) << tooDeep.error.toStdString();
+    EXPECT_TRUE(tooDeep.error.contains("вложены")) << tooDeep.error.toStdString();
+    QByteArray real = "<Report><MasterData dataSet=\"frxA\" height=\"5\">";
+    for (int i = 0; i < 5; ++i) real += "<DetailData dataSet=\"frxA\" masterField=\"N\" detailField=\"N\" height=\"5\">";
+    for (int i = 0; i < 5; ++i) real += "</DetailData>";
+    real += "</MasterData></Report>";
+    EXPECT_TRUE(ParseReportTemplate(real).error.isEmpty()) << ParseReportTemplate(real).error.toStdString();
+
     // unknown names and bad expressions leave the rest of the report intact
     auto odd = ParseReportTemplate(R"(<Report><Strange/>
       <ReportTitle height="5" colour="red">

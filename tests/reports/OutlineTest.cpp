@@ -226,6 +226,7 @@ TEST(ReportPreview, OutlinePanelJumpsToTheHeading)
     preview.resize(1000, 700);
     preview.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    preview.SetZoom(1.0);  // a page taller than the view, so that a heading can come to its top
     QTreeWidget *tree = preview.OutlineTree();
     ASSERT_TRUE(tree->isVisible());
     EXPECT_TRUE(preview.OutlineAction()->isEnabled());
@@ -300,4 +301,40 @@ TEST(ReportPreview, OutlinePanelJumpsToTheHeading)
     ASSERT_TRUE(preview.OpenPrepared(dir.filePath("outlined.vrp")));
     EXPECT_TRUE(tree->isVisible());
     EXPECT_EQ(tree->topLevelItemCount(), 5);
+}
+
+TEST(ReportPreview, TheHighlightFollowsThePageShownAfterAFind)
+{
+    const PreparedReport rep = MakeOutlined();
+    ReportPreview preview(rep);
+    preview.resize(1000, 700);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    // found on a later page: the heading it stands under, nested in its group
+    for (const char *what : {"Сотрудник 11-4", "Сотрудник 20-2", "Сотрудник 2-5"}) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(preview.FindNext(QString::fromUtf8(what)));
+        const int entry = IndexOf(rep, QString::fromUtf8(what));
+        ASSERT_GE(entry, 0);
+        EXPECT_EQ(preview.CurrentPage(), rep.outline[size_t(entry)].page);
+        EXPECT_EQ(preview.CurrentOutlineEntry(), entry);
+        QTreeWidgetItem *item = preview.OutlineTree()->currentItem();
+        ASSERT_NE(item, nullptr);
+        ASSERT_NE(item->parent(), nullptr);
+        for (QTreeWidgetItem *p = item->parent(); p; p = p->parent()) EXPECT_TRUE(p->isExpanded());
+    }
+    // a text under no heading of its own (the page header): the heading in force at that place
+    ASSERT_TRUE(preview.FindNext(QStringLiteral("Страница 3")));
+    const int page = preview.CurrentPage();
+    ASSERT_EQ(page, 2);
+    const int shown = preview.CurrentOutlineEntry();
+    ASSERT_GE(shown, 0);
+    EXPECT_LT(rep.outline[size_t(shown)].page, page);
+    for (size_t i = size_t(shown) + 1; i < rep.outline.size(); ++i) EXPECT_GE(rep.outline[i].page, page);
+    // turning the pages moves it too: to the first heading of the page shown
+    preview.ShowPage(1);
+    const int first = preview.CurrentOutlineEntry();
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(rep.outline[size_t(first)].page, 1);
+    EXPECT_TRUE(first == 0 || rep.outline[size_t(first) - 1].page < 1);
 }

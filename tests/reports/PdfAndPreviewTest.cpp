@@ -1,5 +1,6 @@
 #include "ReportTestSupport.h"
 #include "reports/engine/PageRenderer.h"
+#include "reports/engine/PdfWriter.h"
 #include "reports/engine/ReportLayout.h"
 #include "reports/engine/TemplateLoader.h"
 #include "reports/preview/ReportPreview.h"
@@ -81,6 +82,130 @@ TEST(PdfExport, TextReadsBackInCyrillic)
     // an unwritable place is an error, not a silent nothing
     EXPECT_FALSE(ExportReportToPdf(rep, dir.filePath("no/such/folder/x.pdf"), &err));
     EXPECT_FALSE(err.isEmpty());
+}
+
+// Pages with every kind of drawing the engine does: fonts of several sizes and faces, wrapped,
+// aligned, clipped and underlined text, fills, frames, lines, and pages of both orientations.
+PreparedReport MixedPages(const QString &extraText = {})
+{
+    PreparedReport rep;
+    rep.name = QStringLiteral("Проба");
+    auto style = [&](double size, bool bold, bool italic, bool underline, HAlign h, VAlign v, bool wrap, unsigned frame,
+                     QColor fill = {}) {
+        ObjectStyle s;
+        s.fontSize = size;
+        s.bold = bold;
+        s.italic = italic;
+        s.underline = underline;
+        s.hAlign = h;
+        s.vAlign = v;
+        s.wordWrap = wrap;
+        s.frame = frame;
+        s.fill = fill;
+        s.textColor = bold ? QColor("#1f3fa8") : QColor(Qt::black);
+        return rep.AddStyle(s);
+    };
+    const uint16_t plain = style(9, false, false, false, HAlign::Left, VAlign::Top, true, FrameAll);
+    const uint16_t right = style(7.5, false, false, false, HAlign::Right, VAlign::Center, true, FrameLeft | FrameBottom);
+    const uint16_t centre = style(12, true, false, false, HAlign::Center, VAlign::Bottom, true, FrameNone, QColor("#e8e8e8"));
+    const uint16_t heading = style(9, true, true, true, HAlign::Left, VAlign::Center, true, FrameAll, QColor("#fff3a0"));
+    const uint16_t clipped = style(10, false, true, false, HAlign::Left, VAlign::Top, false, FrameTop | FrameRight);
+    auto text = [](uint16_t st, QRectF r, QString t) {
+        PreparedObject o;
+        o.style = st;
+        o.rect = r;
+        o.text = std::move(t);
+        return o;
+    };
+    for (int p = 0; p < 3; ++p) {
+        PreparedPage page;
+        if (p == 1) std::swap(page.width, page.height);  // landscape between portrait pages
+        double y = 10;
+        page.objects.push_back(text(centre, {10, y, 180, 12}, QStringLiteral("Организационно-штатный список, лист %1").arg(p + 1)));
+        y += 14;
+        page.objects.push_back(text(heading, {10, y, 180, 7}, QStringLiteral("01.1 Бухгалтерия — «отдел» №%1").arg(p)));
+        y += 8;
+        for (int r = 0; r < 12; ++r, y += 12) {
+            page.objects.push_back(text(plain, {10, y, 60, 12},
+                                        QStringLiteral("Медицинская сестра палатная (постовая) хирургического отделения %1 ёЁ").arg(r)));
+            page.objects.push_back(text(right, {70, y, 30, 12}, QStringLiteral("%1 234.50").arg(r * 7)));
+            page.objects.push_back(text(clipped, {100, y, 25, 5}, QStringLiteral("Текст, которому тесно в ячейке: %1").arg(r)));
+            PreparedObject line;
+            line.kind = PreparedObject::Kind::Line;
+            line.style = plain;
+            line.rect = QRectF(10, y + 11.5, 180, 0);
+            page.objects.push_back(line);
+        }
+        if (!extraText.isEmpty()) page.objects.push_back(text(plain, {10, y, 100, 8}, extraText));
+        rep.pages.push_back(page);
+    }
+    return rep;
+}
+
+// Pages and words with their boxes (points) as a PDF reader finds them.
+std::vector<std::pair<QString, std::vector<double>>> WordBoxes(const QString &pdf)
+{
+    std::vector<std::pair<QString, std::vector<double>>> out;
+    static const QRegularExpression re(QStringLiteral(R"re(<(page|word) ([^>]*)>([^<]*))re"));
+    static const QRegularExpression num(QStringLiteral(R"re((\w+)="([0-9.]+)")re"));
+    auto it = re.globalMatch(RunTool("pdftotext", {"-bbox", pdf, "-"}));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        std::vector<double> box;
+        auto n = num.globalMatch(m.captured(2));
+        while (n.hasNext()) box.push_back(n.next().captured(2).toDouble());
+        out.emplace_back(m.captured(1) + ' ' + m.captured(3), box);
+    }
+    return out;
+}
+
+TEST(PdfExport, OwnWriterPutsTheTextWhereThePainterDoes)
+{
+    const PreparedReport rep = MixedPages();
+    QTemporaryDir dir;
+    const QString ours = dir.filePath("ours.pdf"), painted = dir.filePath("painted.pdf");
+    bool unsupported = true;
+    QString err;
+    ASSERT_TRUE(WritePdfFile(rep, ours, &unsupported, &err)) << err.toStdString();
+    EXPECT_FALSE(unsupported);
+    ASSERT_TRUE(PaintReportToPdf(rep, painted, &err)) << err.toStdString();
+    for (const QStringList &mode : {QStringList{"-layout"}, QStringList{"-raw"}, QStringList{}}) {
+        const QString a = RunTool("pdftotext", mode + QStringList{ours, "-"}), b = RunTool("pdftotext", mode + QStringList{painted, "-"});
+        EXPECT_TRUE(a.contains(QStringLiteral("01.1 Бухгалтерия — «отдел» №2"))) << a.toStdString();
+        EXPECT_EQ(a, b) << mode.join(' ').toStdString();
+    }
+    const auto a = WordBoxes(ours), b = WordBoxes(painted);
+    EXPECT_GT(a.size(), 300u);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(a[i].first.toStdString(), b[i].first.toStdString()) << i;
+        ASSERT_EQ(a[i].second.size(), b[i].second.size());
+        // the same place to a two-hundredth of a point
+        for (size_t k = 0; k < a[i].second.size(); ++k) EXPECT_NEAR(a[i].second[k], b[i].second[k], 0.005) << a[i].first.toStdString();
+    }
+    const QString info = RunTool("pdfinfo", {"-f", "1", "-l", "3", ours});
+    EXPECT_TRUE(info.contains(QRegularExpression("Page\\s+2 size:\\s+842 x 595 pts"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Page\\s+3 size:\\s+595 x 842 pts"))) << info.toStdString();
+
+    // a report without pages gives one empty page, as through the painter
+    const QString empty = dir.filePath("empty.pdf");
+    ASSERT_TRUE(WritePdfFile(PreparedReport(), empty, &unsupported, &err));
+    EXPECT_TRUE(RunTool("pdfinfo", {empty}).contains(QRegularExpression("Pages:\\s+1\\n")));
+}
+
+TEST(PdfExport, TextItsFontLacksGoesThroughThePainter)
+{
+    // the painter takes a glyph the report font lacks from another font; our writer cannot
+    const PreparedReport rep = MixedPages(QStringLiteral("Знак ⅏ и ещё текст"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("x.pdf");
+    bool unsupported = false;
+    QString err;
+    EXPECT_FALSE(WritePdfFile(rep, pdf, &unsupported, &err));
+    EXPECT_TRUE(unsupported);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    ASSERT_TRUE(ExportReportToPdf(rep, pdf, &err)) << err.toStdString();
+    EXPECT_TRUE(RunTool("pdftotext", {pdf, "-"}).contains(QStringLiteral("и ещё текст")));
 }
 
 TEST(ReportPreview, DoubleClickEditsOnlyThePreparedPage)

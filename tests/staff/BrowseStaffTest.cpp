@@ -47,10 +47,9 @@ protected:
     }
 
     // A browse window as the menu opens it.
-    BrowseStaff *Open(int mode = 4)
+    BrowseStaff *Open(OpenMode mode = OpenMode::Browse)
     {
-        dm.OpenMode = mode;
-        auto *w = new BrowseStaff(dm);
+        auto *w = new BrowseStaff(dm, nullptr, mode);
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->show();
         Settle();
@@ -62,7 +61,7 @@ protected:
         return QueryValue(tr, sql, params);
     }
     // The same, active, so that clicks and keys move the focus as they would for a user.
-    BrowseStaff *OpenActive(int mode = 4)
+    BrowseStaff *OpenActive(OpenMode mode = OpenMode::Browse)
     {
         BrowseStaff *w = Open(mode);
         ShowActive(w);
@@ -517,8 +516,8 @@ TEST_F(BrowseStaffTest, ChooseModeHandsBackTheSelectedSalary)
                             "WHERE S.DEP_ID = :D AND P.PROF_COD = :C", {{"D", demo.withAllowances}, {"C", demo.allowanceProfCode}});
     const Value average = Db("SELECT S.STF_RATE_AVERAGE FROM STAFF S JOIN PROFESSION P ON P.PROF_ID = S.PROF_ID "
                              "WHERE S.DEP_ID = :D AND P.PROF_COD = :C", {{"D", demo.withAllowances}, {"C", demo.allowanceProfCode}});
-    const QString prof = Db("SELECT PROF_ID FROM PROFESSION WHERE DEP_ID_INTERNAL = :O AND PROF_COD = :C",
-                            {{"O", demo.org}, {"C", demo.allowanceProfCode}}).toString();
+    const int64_t prof = Db("SELECT PROF_ID FROM PROFESSION WHERE DEP_ID_INTERNAL = :O AND PROF_COD = :C",
+                            {{"O", demo.org}, {"C", demo.allowanceProfCode}}).toInt64();
     ASSERT_NE(level3.toMoney(), average.toMoney());
 
     struct Case {
@@ -536,13 +535,9 @@ TEST_F(BrowseStaffTest, ChooseModeHandsBackTheSelectedSalary)
         {"close box", 5, false, Money()},
     };
     // an open browse window is closed first
-    dm.OpenMode = 4;
     QPointer<QWidget> browse = WindowRegistry::Instance().ShowSingle("BrowseStaff", [&] { return new BrowseStaff(dm); });
     ASSERT_TRUE(browse);
     for (const Case &c : cases) {
-        dm.SelectedKey = prof;
-        dm.SelectedDepartmentKey = demo.withAllowances;
-        dm.SelectedSalary = M("1.23");
         bool sawTree = false;
         ModalDriver driver;
         driver.Then([&](QWidget *modal) {
@@ -565,17 +560,16 @@ TEST_F(BrowseStaffTest, ChooseModeHandsBackTheSelectedSalary)
             } else if (how == "exit") w->NExit->click();
             else w->close();
         });
-        const bool chosen = ChooseStaffPosition(dm, nullptr);
+        const Choice chosen = ChooseStaffPosition(dm, nullptr, demo.withAllowances);
         Settle();
         EXPECT_TRUE(sawTree) << c.how;
         EXPECT_FALSE(browse) << c.how;
-        EXPECT_EQ(chosen, c.chosen) << c.how;
-        EXPECT_EQ(dm.SelectionMade, c.chosen ? 1 : 0) << c.how;
+        EXPECT_EQ(chosen.has_value(), c.chosen) << c.how;
         EXPECT_EQ(WindowRegistry::Instance().Find("BrowseStaff"), nullptr) << c.how;
-        if (!c.chosen) continue;
-        EXPECT_EQ(dm.SelectedSalary, c.salary) << c.how;
-        EXPECT_EQ(dm.SelectedKey, prof);
-        EXPECT_EQ(dm.SelectedDepartmentKey, demo.withAllowances);
+        if (!chosen) continue;
+        EXPECT_EQ(chosen->SelectedSalary, c.salary) << c.how;
+        EXPECT_EQ(chosen->SelectedKey, prof);
+        EXPECT_EQ(chosen->SelectedDepartmentKey, demo.withAllowances);
     }
 }
 
@@ -585,9 +579,6 @@ TEST_F(BrowseStaffTest, ChoosingOnAnEmptyNewRowChoosesNothing)
     const int staff = Count("STAFF");
     for (const char *how : {"button", "menu", "double click", "enter"}) {
         const QString way = how;
-        dm.SelectedKey = QStringLiteral("777");
-        dm.SelectedDepartmentKey = demo.withAllowances;
-        dm.SelectedSalary = M("1.23");
         bool stayed = false, stillEmpty = false;
         ModalDriver driver;
         driver.Then([&](QWidget *modal) {
@@ -606,19 +597,15 @@ TEST_F(BrowseStaffTest, ChoosingOnAnEmptyNewRowChoosesNothing)
             else PressKey(Qt::Key_Return);
             Settle();
             stayed = guard && w->isVisible();
-            stillEmpty = dm.SelectedKey == "777" && dm.SelectedSalary == M("1.23");
+            stillEmpty = guard && !w->Chosen();
             if (guard) w->close();
         });
-        const bool chosen = ChooseStaffPosition(dm, nullptr);
+        const Choice chosen = ChooseStaffPosition(dm, nullptr, demo.withAllowances);
         Settle();
         EXPECT_TRUE(driver.messages.isEmpty()) << how << ": " << driver.messages.join(" | ").toStdString();
         EXPECT_TRUE(stayed) << how;
         EXPECT_TRUE(stillEmpty) << how;
         EXPECT_FALSE(chosen) << how;
-        EXPECT_EQ(dm.SelectionMade, 0) << how;
-        EXPECT_EQ(dm.SelectedKey, "777") << how;
-        EXPECT_EQ(dm.SelectedDepartmentKey, demo.withAllowances) << how;
-        EXPECT_EQ(dm.SelectedSalary, M("1.23")) << how;
         EXPECT_EQ(Count("STAFF"), staff) << how;
     }
 }
@@ -646,11 +633,10 @@ TEST_F(BrowseStaffTest, TheMenuCommandOpensOneWindowInBrowseMode)
     RegisterBrowseStaff();
     MainVirmena main(dir.File("virmena.ini"));
     ASSERT_TRUE(main.CommandAction("NBrowseStaff")->isEnabled());
-    dm.OpenMode = 3;
     main.RunCommand("NBrowseStaff");
     auto *w = qobject_cast<BrowseStaff *>(WindowRegistry::Instance().Find("BrowseStaff"));
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->Mode(), 4);
+    EXPECT_EQ(w->Mode(), OpenMode::Browse);
     EXPECT_FALSE(w->NSelect->isEnabled());
     main.RunCommand("NBrowseStaff");
     EXPECT_EQ(WindowRegistry::Instance().Find("BrowseStaff"), w);

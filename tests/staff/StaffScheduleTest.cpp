@@ -422,7 +422,7 @@ TEST_F(StaffScheduleTest, ChoiceTakesTheSelectedSalaryOrTheAverage)
     ASSERT_TRUE(schedule.SelectDepartment(demo.withAllowances));
     GoToProfession(demo.allowanceProfCode);
     const DataSet &s = schedule.DSetStaff;
-    const QString prof = s.Field("PROF_ID").toString();
+    const int64_t prof = s.Field("PROF_ID").toInt64();
 
     const char *averageColumns[] = {"PROF_ID", "PROF_ID_COD", "STF_VACANCY", "STF_RATE_AVERAGE", "DEP_NAME", ""};
     for (const char *c : averageColumns) {

@@ -439,7 +439,7 @@ TEST_F(TariffDb, PayCommandWritesTheKnownOrganisationAsCsv)
     EXPECT_EQ(r.out.split('\n', Qt::SkipEmptyParts), expected.mid(0, 4));   // no vacancy without --vacancies
 
     struct Case { QStringList args; const char *message; } cases[] = {
-        {{"pay", path, "--org", "1", "--date", "01.01.2026"}, "неверная дата"},
+        {{"pay", path, "--org", "1", "--date", "1.1.2026"}, "неверная дата"},
         {{"pay", path, "--org", "1", "--date", "2026-02-30"}, "неверная дата"},
         {{"pay", path, "--org", "abc", "--date", "2026-01-01"}, "неверный ключ организации"},
         {{"pay", path, "--date", "2026-01-01"}, "не указан ключ организации"},

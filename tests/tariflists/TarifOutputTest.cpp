@@ -7,6 +7,7 @@
 #include "tariflists/TarifFixture.h"
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -281,6 +282,13 @@ TEST(TarifCard, FiguresAndSheet)
         EXPECT_EQ(x.Text("A26"), QStringLiteral("Месячный фонд заработной платы :"));
         EXPECT_DOUBLE_EQ(Number(x, "F26"), 31000);
         EXPECT_EQ(x.Text("A28"), QStringLiteral("Дополнительные сведения :"));
+        // signed by the commission as the list is: after one empty line, a line per member by COM_KOD
+        EXPECT_TRUE(x.Text("A29").isEmpty());
+        EXPECT_EQ(x.Text("A30"), QStringLiteral("Председатель комиссии"));
+        EXPECT_EQ(x.Text("H30"), QStringLiteral("Петров П.П."));
+        EXPECT_EQ(x.Text("A31"), QStringLiteral("Член комиссии"));
+        EXPECT_EQ(x.Text("H31"), QStringLiteral("Иванов И.И."));
+        EXPECT_TRUE(x.Text("A32").isEmpty());
     }
     {
         // a prorated 1000.00 on a half rate: 1000.00 in the card's column, 500.00 in the monthly pay
@@ -326,6 +334,19 @@ TEST(TarifListTemplate, EveryRowKindIsPrinted)
     const QStringList cardTexts = card.PageTexts(0);
     EXPECT_TRUE(cardTexts.contains(QStringLiteral("Тарификационная карточка")));
     EXPECT_TRUE(cardTexts.contains(QStringLiteral("31 000.00")));
+    // the card ends, as the list does, with the commission's signatures in COM_KOD order
+    const int title = int(cardTexts.indexOf(QStringLiteral("Тарификационная комиссия:")));
+    ASSERT_GE(title, 0);
+    EXPECT_GT(title, cardTexts.indexOf(QStringLiteral("Месячный фонд заработной платы:")));
+    const QStringList signatures = cardTexts.mid(title);
+    const QStringList order = {QStringLiteral("Председатель комиссии"), QStringLiteral("Петров П.П."),
+                               QStringLiteral("Член комиссии"), QStringLiteral("Иванов И.И.")};
+    qsizetype at = 0;
+    for (const QString &t : order) {
+        const qsizetype i = signatures.indexOf(t, at);
+        EXPECT_GE(i, at) << t.toStdString();
+        at = i;
+    }
 }
 
 // The real program: the organisation's total of the summary list equals the sum of TotalPay over
@@ -374,9 +395,71 @@ TEST(TarifCommand, SummaryTotalEqualsThePayCommandAndOutputsAreWritten)
     EXPECT_TRUE(RunTool("pdftotext", {cardPdf, "-"}).contains(QStringLiteral("Тарификационная карточка")));
 
     const ToolRun badForm = Tool({"report", "tarif", path, "--form", "7", "--pdf", pdf});
-    EXPECT_EQ(badForm.exitCode, 1);
-    EXPECT_TRUE(badForm.err.contains(QStringLiteral("Неверный номер формы")));
+    EXPECT_EQ(badForm.exitCode, 2);  // a usage error, like every other
+    EXPECT_TRUE(badForm.err.contains(QStringLiteral("неверный номер формы")));
     const ToolRun noCard = Tool({"report", "card", path, "--pdf", cardPdf});
     EXPECT_EQ(noCard.exitCode, 1);
     EXPECT_TRUE(noCard.err.contains(QStringLiteral("Не указано назначение")));
+}
+
+// Every sheet the program writes prints one page wide, and a list repeats its column header at
+// the top of each printed page (the card, a one-page form, has none).
+TEST(ReportSheets, EverySheetFitsThePageWidthAndAListRepeatsItsHeader)
+{
+    SchemaTempDb db(SchemaTempDb::Content::Demo);
+    const int org = db.Organisations().at(0);
+    int64_t emps = 0;
+    {
+        Transaction tr(db.Db(), Transaction::Kind::Read);
+        emps = QueryValue(tr, QStringLiteral("SELECT MIN(S.EMPS_ID) FROM EMPSTAF S JOIN EMPLIST E ON E.EMP_ID = S.EMP_ID "
+                                             "WHERE E.DEP_ID_INTERNAL = :ORG"),
+                          {{QStringLiteral("ORG"), org}})
+                   .toInt64();
+    }
+    ASSERT_GT(emps, 0);
+    QTemporaryDir dir;
+    int sheets = 0;
+    for (const ReportDefinition *def : ReportRegistry::Instance().All()) {
+        if (!def->sheet) continue;
+        const QStringList variants = def->name == "staff" ? QStringList{"normal", "short", "full"} : QStringList{QString()};
+        for (const QString &variant : variants) {
+            SCOPED_TRACE((def->name + " " + variant).toStdString());
+            ReportParams p;
+            p.organisationKey = org;
+            p.date = QDate(2026, 1, 1);
+            p.dateEnd = QDate(2026, 12, 31);
+            p.empsId = emps;
+            p.fundYear = 2026;
+            p.variant = variant;
+            const ReportDataSet data = BuildReportData(*def, db.Db(), p);
+            SheetWriter sheet;
+            def->sheet(data, p, sheet);
+            const QString path = dir.filePath(QStringLiteral("%1%2.xlsx").arg(def->name, variant));
+            QString err;
+            ASSERT_TRUE(sheet.Save(path, &err)) << err.toStdString();
+            ++sheets;
+            const QString xml = QString::fromUtf8(ReadZipEntry(path, "xl/worksheets/sheet1.xml"));
+            EXPECT_TRUE(xml.contains(QStringLiteral("<pageSetUpPr fitToPage=\"1\"/>"))) << xml.left(300).toStdString();
+            const QRegularExpression setup(QStringLiteral("<pageSetup [^>]*fitToHeight=\"0\""));
+            EXPECT_TRUE(setup.match(xml).hasMatch());
+            EXPECT_FALSE(QRegularExpression(QStringLiteral("<pageSetup [^>]*fitToWidth=\"[02-9]")).match(xml).hasMatch());
+
+            const QString book = QString::fromUtf8(ReadZipEntry(path, "xl/workbook.xml"));
+            const QRegularExpressionMatch titles =
+                QRegularExpression(QStringLiteral("_xlnm.Print_Titles\" localSheetId=\"0\">[^<]*!\\$(\\d+):\\$(\\d+)<")).match(book);
+            if (def->name == "card") {
+                EXPECT_FALSE(titles.hasMatch());
+                continue;
+            }
+            ASSERT_TRUE(titles.hasMatch()) << book.right(400).toStdString();
+            // the rows repeated are the column header: captions above the first data row
+            const XlsxSheet x = ReadXlsx(path);
+            const int first = titles.captured(1).toInt(), last = titles.captured(2).toInt();
+            EXPECT_GE(first, 2);
+            EXPECT_LE(last - first, 1);
+            EXPECT_FALSE(x.Text(QStringLiteral("A%1").arg(first)).isEmpty());
+            EXPECT_NE(x.cells.value(QStringLiteral("A%1").arg(first)).type, QStringLiteral("n"));
+        }
+    }
+    EXPECT_GE(sheets, 12);
 }

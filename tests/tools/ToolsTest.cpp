@@ -2,6 +2,8 @@
 #include "fixtures/SchemaDb.h"
 #include "tools/ToolSupport.h"
 #include "maintenance/core/UpdateScriptRun.h"
+#include "db/ScriptRunner.h"
+#include <QDir>
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
@@ -190,6 +192,42 @@ TEST_F(ScriptLogTest, UnreadableFileAndUnusualCharactersStillLeaveALogRow)
     EXPECT_FALSE(r.outcomeText.isEmpty());
     EXPECT_TRUE(r.logged) << r.logError.toStdString();
     EXPECT_EQ(ScriptLogNodeText(QString("Ошибка ") + QChar(0x6F22) + " «ё» №5"), "Ошибка ? «ё» №5");
+}
+
+// A path the log column cannot hold (a character outside code page 1251, or longer than the
+// column) still gets its log row; a script in UTF-8 keeps its Cyrillic.
+TEST_F(ScriptLogTest, UnusualPathsAreLoggedAndUtf8ScriptsAreReadAsUtf8)
+{
+    QString folder = tdb.Dir().File(QString("скрипты ") + QChar(0x6F22));
+    for (int i = 0; i < 6; ++i) folder += "/" + QString(90, QChar('d'));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/update.sql";
+    ASSERT_GT(QFileInfo(path).absoluteFilePath().size(), 500);
+    WriteFile(path, "UPDATE CORPORATE SET CORP_MROT = 1;\n");
+    {
+        Transaction tr(tdb.Db(), Transaction::Kind::Write);
+        const ScriptRunOutcome r = RunUpdateScript(tr, path);
+        EXPECT_TRUE(r.succeeded) << r.outcomeText.toStdString();
+        EXPECT_TRUE(r.logged) << r.logError.toStdString();
+    }
+    EXPECT_EQ(Committed("SELECT COUNT(*) FROM SCRIPTFULFIL WHERE CHAR_LENGTH(SCR_SCRIPTNAME) = 500 "
+                        "AND SCR_SCRIPTNAME STARTING WITH '" + tdb.Dir().File("скрипты ?") + "'"), 1);
+
+    const QByteArray statement = QStringLiteral("INSERT INTO COMISSION (COM_ID, COM_FIO) VALUES (%1, 'Щукина Ёлка');\n").toUtf8();
+    for (const QByteArray &bom : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+        const int key = bom.isEmpty() ? 11 : 12;
+        const QString file = tdb.Dir().File(QString("utf8-%1.sql").arg(key));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bom + QString::fromUtf8(statement).arg(key).toUtf8());
+        f.close();
+        Transaction tr(tdb.Db(), Transaction::Kind::Write);
+        const ScriptRunOutcome r = RunUpdateScript(tr, file);
+        EXPECT_TRUE(r.succeeded) << r.outcomeText.toStdString();
+    }
+    EXPECT_EQ(Committed("SELECT COUNT(*) FROM COMISSION WHERE COM_FIO = 'Щукина Ёлка'"), 2);
+    // code page 1251 stays the default
+    EXPECT_EQ(ScriptRunner::DecodeScriptText(QByteArray("\xD9\xF3\xEA\xE8\xED\xE0")), "Щукина");
 }
 
 // ---------------------------------------------------------------- the console program

@@ -204,6 +204,23 @@ TEST(InterfaceFonts, NoSectionsKeepTheDesignedFonts)
     EXPECT_EQ(f2.entry.style, 1);
 }
 
+// A size typed into the settings file is held to 6..72 points: 500 would make every window unusable.
+TEST(InterfaceFonts, SizesFromTheFileAreHeldToUsableBounds)
+{
+    TempDir dir;
+    SettingsFile ini(dir.File("virmena.ini"));
+    const struct { const char *stored; int read; } cases[] = {{"500", 72}, {"73", 72}, {"72", 72}, {"6", 6}, {"5", 6}, {"1", 6}, {"12", 12}};
+    for (const auto &c : cases) {
+        ini.WriteBool("SetupFontTable", "CB_Table", false);
+        ini.WriteString("SetupFontTable", "Size_Table", c.stored);
+        const InterfaceFonts f = ReadInterfaceFonts(ini, QFont("DejaVu Sans", 9));
+        EXPECT_EQ(f.table.size, c.read) << c.stored;
+        EXPECT_EQ(FontOf(f.table, QFont("DejaVu Sans", 9)).pointSize(), c.read) << c.stored;
+    }
+    FontGroupSetting huge{false, "DejaVu Sans", 500, 0};
+    EXPECT_EQ(FontOf(huge, QFont()).pointSize(), 72);
+}
+
 TEST(InterfaceFonts, ListsFontReachesGridsAndListsOnly)
 {
     TestApp();

@@ -25,6 +25,7 @@ bool InWin1251(QChar c)
 QString ScriptLogNodeText(const QString &outcome)
 {
     QString text = outcome.left(ScriptLogTextLength);
+    if (text.size() == ScriptLogTextLength && text.back().isHighSurrogate()) text.chop(1);
     for (QChar &c : text)
         if (!InWin1251(c)) c = QChar('?');
     return text;
@@ -67,7 +68,7 @@ ScriptRunOutcome RunUpdateScript(Transaction &tr, const QString &path,
                 QStringLiteral("INSERT INTO SCRIPTFULFIL (SCR_ID, SCR_SCRIPTNAME, SCR_DATE, SCR_TIME, SCR_NODE) "
                                "VALUES (:SCR_ID, :SCR_SCRIPTNAME, :SCR_DATE, :SCR_TIME, :SCR_NODE)"),
                 {{"SCR_ID", Value(id)},
-                 {"SCR_SCRIPTNAME", Value(QFileInfo(path).absoluteFilePath())},
+                 {"SCR_SCRIPTNAME", Value(ScriptLogNodeText(QFileInfo(path).absoluteFilePath()))},
                  {"SCR_DATE", Value(now.date())},
                  {"SCR_TIME", Value(now.time())},
                  {"SCR_NODE", Value(ScriptLogNodeText(r.outcomeText))}});

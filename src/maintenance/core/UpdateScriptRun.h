@@ -18,7 +18,7 @@ struct ScriptRunOutcome {
 ScriptRunOutcome RunUpdateScript(Transaction &writeTr, const QString &path,
                                  const std::function<void(const ScriptRunOutcome &)> &beforeLog = {});
 
-// SCR_NODE as stored: cut to the column's 500 characters; a character the WIN1251 column cannot
+// SCR_NODE (and SCR_SCRIPTNAME, the path) as stored: cut to the column's 500 characters; a character the WIN1251 column cannot
 // hold becomes "?", so that an unusual error text never costs the log row.
 QString ScriptLogNodeText(const QString &outcome);
 

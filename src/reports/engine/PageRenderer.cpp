@@ -1,10 +1,12 @@
 #include "reports/engine/PageRenderer.h"
+#include "reports/engine/PdfWriter.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 namespace {
 
@@ -37,33 +39,15 @@ void PageRenderer::DrawText(QPainter &p, const PreparedObject &o, const ObjectSt
 {
     if (o.text.isEmpty()) return;
     const auto &fm = m_fonts.Get(s);
-    const QStringList lines = BreakTextLines(fm, o.text, o.rect.width(), s.wordWrap);
-    const QRectF r = Dots(o.rect);
-    const double padX = MmToDots(TextPaddingX), padY = MmToDots(TextPaddingY);
-    const double lineHeight = fm.metrics.lineSpacing();
-    const double textHeight = lineHeight * lines.size();
-    double y = r.top() + padY;
-    if (s.vAlign == VAlign::Center) y = r.top() + (r.height() - textHeight) / 2;
-    else if (s.vAlign == VAlign::Bottom) y = r.bottom() - padY - textHeight;
-
-    bool clip = textHeight + 2 * padY > r.height() + 1 || !s.wordWrap;
-    if (clip) {
+    const TextPlacement t = PlaceText(fm, o.text, o.rect, s);
+    if (t.clip) {
         p.save();
-        p.setClipRect(r, Qt::IntersectClip);
+        p.setClipRect(t.rect, Qt::IntersectClip);
     }
     p.setFont(fm.font);
     p.setPen(s.textColor);
-    const double inner = r.width() - 2 * padX;
-    for (const QString &line : lines) {
-        double x = r.left() + padX;
-        if (s.hAlign != HAlign::Left) {
-            double w = fm.metrics.horizontalAdvance(line);
-            x += s.hAlign == HAlign::Right ? inner - w : (inner - w) / 2;
-        }
-        p.drawText(QPointF(x, y + fm.metrics.ascent()), line);
-        y += lineHeight;
-    }
-    if (clip) p.restore();
+    for (qsizetype i = 0; i < t.lines.size(); ++i) p.drawText(t.starts[size_t(i)], t.lines[i]);
+    if (t.clip) p.restore();
 }
 
 void PageRenderer::Render(QPainter &p, int page, int highlight)
@@ -93,45 +77,59 @@ void PageRenderer::Render(QPainter &p, int page, int highlight)
     }
 }
 
-bool ExportReportToPdf(const PreparedReport &report, const QString &path, QString *error,
-                       const std::function<bool(int done, int total)> &onPage)
+bool ExportReportToPdf(const PreparedReport &report, const QString &path, QString *error, const PdfProgress &onPage)
 {
-    {
-        // QPdfWriter says nothing when it cannot write: try the file first
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly)) {
-            if (error) *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, probe.errorString());
-            return false;
-        }
-    }
-    QPdfWriter writer(path);
-    writer.setResolution(int(DotsPerInch));
-    writer.setCreator(QStringLiteral("Вирмена"));
-    writer.setTitle(report.DisplayTitle());
-    auto layoutOf = [](const PreparedPage &pg) {
-        bool landscape = pg.width > pg.height;
-        QPageSize size(QSizeF(landscape ? pg.height : pg.width, landscape ? pg.width : pg.height), QPageSize::Millimeter);
-        return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
-    };
-    if (report.PageCount() > 0) writer.setPageLayout(layoutOf(report.pages[0]));
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        if (error) *error = QStringLiteral("Не удалось записать файл %1").arg(path);
+    bool unsupported = false;
+    if (WritePdfFile(report, path, &unsupported, error, onPage)) return true;
+    if (!unsupported) return false;
+    return PaintReportToPdf(report, path, error, onPage);
+}
+
+bool PaintReportToPdf(const PreparedReport &report, const QString &path, QString *error, const PdfProgress &onPage)
+{
+    // Written under a temporary name and put in place only when every byte reached the disk:
+    // QPdfWriter says nothing when a write fails (a full disk), and a PDF cut short must
+    // neither pass for a report nor replace an older good file.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error) *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
         return false;
     }
-    PageRenderer renderer(report);
-    for (int i = 0; i < report.PageCount(); ++i) {
-        if (i > 0) {
-            writer.setPageLayout(layoutOf(report.pages[size_t(i)]));
-            writer.newPage();
-        }
-        renderer.Render(painter, i);
-        if (onPage && !onPage(i + 1, report.PageCount())) {
-            painter.end();
-            if (error) *error = QStringLiteral("Запись файла %1 прервана").arg(path);
+    {  // the writer finishes the file when it goes
+        QPdfWriter writer(&file);
+        writer.setResolution(int(DotsPerInch));
+        writer.setCreator(QStringLiteral("Вирмена"));
+        writer.setTitle(report.DisplayTitle());
+        auto layoutOf = [](const PreparedPage &pg) {
+            bool landscape = pg.width > pg.height;
+            QPageSize size(QSizeF(landscape ? pg.height : pg.width, landscape ? pg.width : pg.height), QPageSize::Millimeter);
+            return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+        };
+        if (report.PageCount() > 0) writer.setPageLayout(layoutOf(report.pages[0]));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            if (error) *error = QStringLiteral("Не удалось записать файл %1").arg(path);
             return false;
         }
+        PageRenderer renderer(report);
+        for (int i = 0; i < report.PageCount(); ++i) {
+            if (i > 0) {
+                writer.setPageLayout(layoutOf(report.pages[size_t(i)]));
+                writer.newPage();
+            }
+            renderer.Render(painter, i);
+            if (onPage && !onPage(i + 1, report.PageCount())) {
+                painter.end();
+                file.cancelWriting();
+                if (error) *error = QStringLiteral("Запись файла %1 прервана").arg(path);
+                return false;
+            }
+        }
+        painter.end();
     }
-    painter.end();
+    if (!file.commit()) {
+        if (error) *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
+        return false;
+    }
     return true;
 }

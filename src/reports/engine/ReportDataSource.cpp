@@ -3,6 +3,9 @@
 int ReportDataSource::FieldIndex(const QString &field) const
 {
     const QStringList names = FieldNames();
+    // names are upper case and asked for so: the exact comparison finds them at once
+    const qsizetype exact = names.indexOf(field);
+    if (exact >= 0) return int(exact);
     for (int i = 0; i < names.size(); ++i)
         if (names[i].compare(field, Qt::CaseInsensitive) == 0) return i;
     return -1;

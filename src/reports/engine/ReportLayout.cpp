@@ -97,16 +97,24 @@ public:
         std::vector<std::pair<ReportDataSource *, int>> savedRows;
         for (const auto &s : m_data.All()) savedRows.emplace_back(s.get(), s->Row());
 
-        Bind();
-        StartPage();
-        for (auto &d : m_masters) RunData(*d, nullptr);
-        if (m_summary) PlaceBand(*m_summary);
-        FinishPage();
+        try {
+            Bind();
+            StartPage();
+            for (auto &d : m_masters) RunData(*d, nullptr);
+            if (m_summary) PlaceBand(*m_summary);
+            FinishPage();
+        } catch (const Cancelled &) {
+            for (auto [s, r] : savedRows) s->SetRow(r);
+            if (m_opt.pageDone) m_out.pages.clear();
+            return std::move(m_out);
+        }
 
-        const QString total = QString::number(m_out.PageCount());
-        for (auto [p, o] : m_totalPagesObjects) {
-            auto &obj = m_out.pages[size_t(p)].objects[size_t(o)];
-            obj.text.replace(QChar(TotalPagesMark), total);
+        const QString total = QString::number(m_pageNo);
+        if (!m_opt.pageDone) {
+            for (auto [p, o] : m_totalPagesObjects) {
+                auto &obj = m_out.pages[size_t(p)].objects[size_t(o)];
+                obj.text.replace(QChar(TotalPagesMark), total);
+            }
         }
         for (auto &e : m_out.outline) e.text.replace(QChar(TotalPagesMark), total);
         for (auto [s, r] : savedRows) s->SetRow(r);
@@ -114,6 +122,8 @@ public:
     }
 
 private:
+    struct Cancelled {};
+
     // ---- binding -------------------------------------------------------------------------
 
     void Warn(const QString &w)
@@ -381,7 +391,7 @@ private:
         if (text.isEmpty()) return -1;
         OutlineEntry e;
         e.text = std::move(text);
-        e.page = m_out.PageCount() - 1;
+        e.page = m_pageNo - 1;
         e.y = top;
         e.parent = m_outlineParents.empty() ? -1 : m_outlineParents.back();
         m_out.outline.push_back(std::move(e));
@@ -442,7 +452,7 @@ private:
     void Emit(Instance &inst, double top)
     {
         auto &page = m_out.pages.back();
-        const int pageIndex = m_out.PageCount() - 1;
+        const int pageIndex = m_pageNo - 1;
         for (auto &it : inst.items) {
             PreparedObject o;
             const auto kind = it.obj->tpl->kind;
@@ -496,9 +506,11 @@ private:
         std::vector<Instance> inst;
         double height = measure(inst);
         if (!m_pageFresh && m_y + height + reserve > PageBottom() + Eps) {
-            NewPage();
+            if (!MoveKeptBands(height + reserve)) NewPage();
             measure(inst);  // page numbers and page sums belong to the new page
+            if (!m_pageFresh && m_y + height > PageBottom() + Eps) NewPage();
         }
+        KeepMark here = Here();
         for (size_t k = 0; k < inst.size(); ++k) {
             Emit(inst[k], m_y);
             int entry = RecordOutline(*shown[k], m_y);
@@ -506,6 +518,80 @@ private:
             m_y += inst[k].height;
         }
         m_pageFresh = false;
+        // a heading holds the bands from it on together until a band that is no heading follows
+        m_keepNext = shown.back()->tpl->KeepsWithNext();
+        if (m_keepNext && !m_keep) m_keep = here;
+        else if (!m_keepNext && m_holds == 0) m_keep.reset();
+        m_lastBand = std::move(here);
+        return true;
+    }
+
+    // ---- keeping bands together ----------------------------------------------------------
+
+    // A place on the current page: where the bands kept together begin.
+    struct KeepMark {
+        int page = -1;
+        size_t objects = 0;   // objects on the page before the kept bands
+        double y = 0;
+        size_t outline = 0;   // outline entries before them
+        std::vector<const BoundBand *> repeat;  // the headers that start a page at that point
+    };
+
+    KeepMark Here() const
+    {
+        return {m_pageNo - 1, m_out.pages.back().objects.size(), m_y, m_out.outline.size(), m_repeat};
+    }
+
+    // The page is full: the bands held together since the mark go to the next page, followed
+    // by a band of `nextHeight`. False (nothing moved) when there is no mark on this page, when
+    // the bands already start the page, or when they would not fit on a new page with that band.
+    bool MoveKeptBands(double nextHeight)
+    {
+        std::optional<KeepMark> mark = std::move(m_keep);
+        m_keep.reset();
+        if (!mark || mark->page != m_pageNo - 1 || mark->y <= m_contentTop + Eps) return false;
+        const double keptHeight = m_y - mark->y;
+        if (m_contentTop + keptHeight + nextHeight > PageBottom() + Eps) return false;
+
+        auto &old = m_out.pages.back().objects;
+        std::vector<PreparedObject> moved(std::make_move_iterator(old.begin() + std::ptrdiff_t(mark->objects)),
+                                          std::make_move_iterator(old.end()));
+        old.resize(mark->objects);
+        std::vector<size_t> counted;  // moved objects that print the page count
+        for (size_t i = 0; i < m_totalPagesObjects.size();) {
+            auto [p, o] = m_totalPagesObjects[i];
+            if (p == m_pageNo - 1 && size_t(o) >= mark->objects) {
+                counted.push_back(size_t(o) - mark->objects);
+                m_totalPagesObjects.erase(m_totalPagesObjects.begin() + std::ptrdiff_t(i));
+            } else {
+                ++i;
+            }
+        }
+        // the new page starts with the headers that were running where the kept bands began
+        std::vector<const BoundBand *> running = std::move(m_repeat);
+        m_repeat = mark->repeat;
+        NewPage();
+        m_repeat = std::move(running);
+
+        // [Page] and page sums in the moved bands keep what they were (headings carry neither)
+        const double shift = m_y - mark->y;
+        auto &page = m_out.pages.back().objects;
+        const size_t base = page.size();
+        for (auto &o : moved) {
+            o.rect.translate(0, shift);
+            page.push_back(std::move(o));
+        }
+        for (size_t o : counted) m_totalPagesObjects.emplace_back(m_pageNo - 1, int(base + o));
+        for (size_t e = mark->outline; e < m_out.outline.size(); ++e) {
+            m_out.outline[e].page = m_pageNo - 1;
+            m_out.outline[e].y += shift;
+        }
+        mark->page = m_pageNo - 1;
+        mark->objects = base;
+        mark->y = m_y;
+        m_y += keptHeight;
+        m_pageFresh = false;
+        m_keep = std::move(mark);
         return true;
     }
 
@@ -537,6 +623,7 @@ private:
         if (m_columnHeader) PlaceFixed(*m_columnHeader, m_y);
         for (const BoundBand *h : m_repeat) PlaceFixed(*h, m_y);
         m_pageFresh = true;
+        m_contentTop = m_y;
     }
 
     void FinishPage()
@@ -545,6 +632,11 @@ private:
             double top = m_page.PageHeight() - m_page.marginBottom - m_pageFooter->tpl->height;
             PlaceFixed(*m_pageFooter, top);
         }
+        if (m_opt.pageDone) {
+            m_opt.pageDone(m_out, std::move(m_out.pages.back()));
+            m_out.pages.pop_back();
+        }
+        if (m_opt.cancel && m_opt.cancel->load(std::memory_order_relaxed)) throw Cancelled{};
     }
 
     void NewPage()
@@ -585,6 +677,13 @@ private:
         const int n = rows ? int(rows->size()) : d.source->RowCount();
         if (n == 0 && !d.tpl->printIfEmpty) return;
         auto rowAt = [&](int i) { return rows ? (*rows)[size_t(i)] : i; };
+        if (d.tpl->keepTogether) {
+            ++m_holds;
+            if (!m_keep) {
+                if (d.tpl->keepWithPrevious && m_lastBand.page == m_pageNo - 1) m_keep = m_lastBand;
+                else m_keep = Here();
+            }
+        }
         d.line = 0;
         ResetSlots(d.runSlots);
         d.source->SetRow(n > 0 ? rowAt(0) : -1);
@@ -682,6 +781,7 @@ private:
         if (d.footer) PlaceBand(*d.footer);
         m_outlineParents.resize(outlineMark);
         if (headerRepeats && !m_repeat.empty() && m_repeat.back() == d.header.get()) m_repeat.pop_back();
+        if (d.tpl->keepTogether && --m_holds == 0 && !m_keepNext) m_keep.reset();
     }
 
     const ReportTemplate &m_tpl;
@@ -704,7 +804,13 @@ private:
 
     int m_pageNo = 0;
     double m_y = 0;
+    double m_contentTop = 0;     // where the bands of the current page begin, below its headers
     bool m_pageFresh = true;
+
+    std::optional<KeepMark> m_keep;  // start of the bands held together, while any are
+    KeepMark m_lastBand;             // where the last band placed began
+    bool m_keepNext = false;         // the last band placed keeps with the next one
+    int m_holds = 0;                 // keepTogether data bands being laid out
 };
 
 } // namespace
@@ -712,4 +818,17 @@ private:
 PreparedReport LayoutReport(const ReportTemplate &tpl, const ReportDataSet &data, const LayoutOptions &options)
 {
     return Layout(tpl, data, options).Run();
+}
+
+bool FillPageCount(PreparedPage &page, int pageCount)
+{
+    const QChar mark(TotalPagesMark);
+    const QString total = QString::number(pageCount);
+    bool any = false;
+    for (auto &o : page.objects)
+        if (o.text.contains(mark)) {
+            o.text.replace(mark, total);
+            any = true;
+        }
+    return any;
 }

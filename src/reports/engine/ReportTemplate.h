@@ -74,6 +74,13 @@ struct TemplateBand {
     bool startNewPage = false;       // begin a new page before the band (not on an empty page)
     bool repeatOnEveryPage = false;  // data and group headers: printed again at the top of each new page
     bool printOnFirstPage = true;    // page header and footer
+    // Kept on one page with the band printed after it (headings, captions); data and group
+    // headers keep with their first row unless the template says otherwise.
+    std::optional<bool> keepWithNext;
+    bool KeepsWithNext() const
+    {
+        return keepWithNext.value_or(kind == BandKind::DataHeader || kind == BandKind::GroupHeader);
+    }
     QString visibleIf;
     // Text with [expressions]: each time the band is laid out it adds an entry of this text to
     // the report's outline. Entries of bands inside a group, a data header or a master row
@@ -95,6 +102,8 @@ struct TemplateDataBand {
     QString dataSet;
     QString masterField, detailField;  // detail bands only
     bool printIfEmpty = false;          // header and footer even without rows
+    bool keepTogether = false;          // header, rows and footer on one page (when they fit on one)
+    bool keepWithPrevious = false;      // with keepTogether: the band printed before goes along too
     TemplateBand row;
     std::vector<TemplateBand> moreRows;  // further bands of each row (kinds of rows by visibleIf)
     std::optional<TemplateBand> header, footer;

@@ -229,7 +229,9 @@ private:
         b.printOnFirstPage = Bool("printOnFirstPage", true);
         b.visibleIf = Attr("visibleIf");
         b.outline = Attr("outline");
-        CheckAttributes(QStringList{"name", "height", "stretch", "startNewPage", "repeatOnEveryPage", "printOnFirstPage", "visibleIf", "outline"} + extra);
+        if (Has("keepWithNext")) b.keepWithNext = Bool("keepWithNext", false);
+        CheckAttributes(QStringList{"name", "height", "stretch", "startNewPage", "repeatOnEveryPage", "printOnFirstPage", "visibleIf",
+                                    "outline", "keepWithNext"} + extra);
     }
 
     bool ReadObjectElement(TemplateBand &b)
@@ -259,12 +261,23 @@ private:
 
     TemplateDataBand ReadDataBand(bool detail)
     {
+        // Each level of detail bands is a level of recursion here and in the layout: a limit far
+        // above any real template (two or three levels) keeps a broken file from crashing the program.
+        struct Depth {
+            int &d;
+            explicit Depth(int &depth) : d(depth) { ++d; }
+            ~Depth() { --d; }
+        } depth(m_depth);
+        if (m_depth > MaxTemplateDataNesting)
+            Fail(QStringLiteral("полосы данных вложены глубже %1 уровней").arg(MaxTemplateDataNesting));
         TemplateDataBand d;
         d.name = Attr("name");
         d.dataSet = Attr("dataSet");
         if (d.dataSet.isEmpty()) Fail(QStringLiteral("у полосы данных нет атрибута dataSet"));
         d.printIfEmpty = Bool("printIfEmpty", false);
-        QStringList extra = {"dataSet", "printIfEmpty"};
+        d.keepTogether = Bool("keepTogether", false);
+        d.keepWithPrevious = Bool("keepWithPrevious", false);
+        QStringList extra = {"dataSet", "printIfEmpty", "keepTogether", "keepWithPrevious"};
         if (detail) {
             d.masterField = Attr("masterField");
             d.detailField = Attr("detailField");
@@ -305,6 +318,7 @@ private:
 
     QXmlStreamReader m_xml;
     TemplateLoadResult &m_res;
+    int m_depth = 0;
 };
 
 } // namespace

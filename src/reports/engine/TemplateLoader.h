@@ -16,5 +16,8 @@ QString ReportTemplateFolder();
 // Path of a template by its name ("Department" -> <program folder>/Report/Department.xml).
 QString ReportTemplatePath(const QString &templateName);
 
+// How deep detail bands may nest in a template (real templates use two or three levels).
+constexpr int MaxTemplateDataNesting = 32;
+
 TemplateLoadResult LoadReportTemplate(const QString &path);
 TemplateLoadResult ParseReportTemplate(const QByteArray &xml);

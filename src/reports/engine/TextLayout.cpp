@@ -18,6 +18,17 @@ FontMeasure::FontMeasure(const QFont &f) : font(f), metrics(f), spaceWidth(metri
 {
 }
 
+double FontMeasure::Width(const QString &text) const
+{
+    auto it = m_widths.constFind(text);
+    if (it != m_widths.cend()) return it.value();
+    // a long session lays out many reports: start again rather than grow without end
+    if (m_widths.size() > 400000) m_widths.clear();
+    const double w = metrics.horizontalAdvance(text);
+    m_widths.insert(text, w);
+    return w;
+}
+
 namespace {
 
 bool IsBreakableBlank(const QString &s, int i)
@@ -29,7 +40,7 @@ bool IsBreakableBlank(const QString &s, int i)
 
 void BreakParagraph(const FontMeasure &m, const QString &para, double width, QStringList &out)
 {
-    if (m.metrics.horizontalAdvance(para) <= width) { out << para; return; }
+    if (m.Width(para) <= width) { out << para; return; }
     // words, each with the blanks that follow it
     QString line;
     double lineWidth = 0;
@@ -41,7 +52,7 @@ void BreakParagraph(const FontMeasure &m, const QString &para, double width, QSt
         QString word = para.mid(i, j - i);
         int k = j;
         while (k < n && para[k] == ' ') ++k;
-        double ww = m.metrics.horizontalAdvance(word);
+        double ww = m.Width(word);
         double gap = line.isEmpty() ? 0 : m.spaceWidth;
         if (!line.isEmpty() && lineWidth + gap + ww > width) {
             out << line;
@@ -106,6 +117,41 @@ const FontMeasure &FontMeasureCache::Get(const ObjectStyle &style)
     QString key = style.fontFamily + '|' + QString::number(style.fontSize) + '|' + QChar('0' + style.bold)
                 + QChar('0' + style.italic) + QChar('0' + style.underline);
     auto it = m_cache.find(key);
-    if (it == m_cache.end()) it = m_cache.insert(key, std::make_shared<FontMeasure>(ReportFont(style)));
+    if (it == m_cache.end()) {
+        // kept to the end of the process on purpose: fonts must not be freed after the
+        // application object at exit
+        thread_local auto *shared = new QHash<QString, std::shared_ptr<FontMeasure>>;
+        auto &measure = (*shared)[key];
+        if (!measure) measure = std::make_shared<FontMeasure>(ReportFont(style));
+        it = m_cache.insert(key, measure);
+    }
     return *it.value();
+}
+
+TextPlacement PlaceText(const FontMeasure &fm, const QString &text, const QRectF &rectMm, const ObjectStyle &s)
+{
+    TextPlacement out;
+    out.lines = BreakTextLines(fm, text, rectMm.width(), s.wordWrap);
+    const QRectF r(MmToDots(rectMm.left()), MmToDots(rectMm.top()), MmToDots(rectMm.width()), MmToDots(rectMm.height()));
+    out.rect = r;
+    const double padX = MmToDots(TextPaddingX), padY = MmToDots(TextPaddingY);
+    const double lineHeight = fm.metrics.lineSpacing();
+    const double textHeight = lineHeight * out.lines.size();
+    double y = r.top() + padY;
+    if (s.vAlign == VAlign::Center) y = r.top() + (r.height() - textHeight) / 2;
+    else if (s.vAlign == VAlign::Bottom) y = r.bottom() - padY - textHeight;
+    out.clip = textHeight + 2 * padY > r.height() + 1 || !s.wordWrap;
+    const double inner = r.width() - 2 * padX;
+    const double ascent = fm.metrics.ascent();
+    out.starts.reserve(size_t(out.lines.size()));
+    for (const QString &line : out.lines) {
+        double x = r.left() + padX;
+        if (s.hAlign != HAlign::Left) {
+            double w = fm.Width(line);
+            x += s.hAlign == HAlign::Right ? inner - w : (inner - w) / 2;
+        }
+        out.starts.emplace_back(x, y + ascent);
+        y += lineHeight;
+    }
+    return out;
 }

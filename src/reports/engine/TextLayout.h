@@ -8,7 +8,10 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QStringList>
+#include <QPointF>
+#include <QRectF>
 #include <memory>
+#include <vector>
 
 constexpr double DotsPerInch = 720.0;
 constexpr double DotsPerMm = DotsPerInch / 25.4;
@@ -25,6 +28,12 @@ struct FontMeasure {
     QFontMetricsF metrics;
     double spaceWidth;
     explicit FontMeasure(const QFont &f);
+    // metrics.horizontalAdvance(text), remembered: the layout and every renderer measure the
+    // same texts again, and shaping a text costs more than drawing it
+    double Width(const QString &text) const;
+
+private:
+    mutable QHash<QString, double> m_widths;
 };
 
 // Breaks a text into the lines drawn within `widthMm`: at line feeds, and at blanks when
@@ -35,7 +44,18 @@ QStringList BreakTextLines(const FontMeasure &m, const QString &text, double wid
 // Height in mm that the lines of a text need, padding included.
 double TextHeightMm(const FontMeasure &m, int lineCount);
 
-// Caches the measures of each font used.
+// Where the lines of a text object are drawn, in dots from the page's top left corner: the
+// one placement behind the preview, the printer and the PDF file.
+struct TextPlacement {
+    QStringList lines;
+    std::vector<QPointF> starts;  // each line's left end on its baseline
+    QRectF rect;                  // the object, in dots
+    bool clip = false;            // the lines reach outside the object: draw them clipped to it
+};
+TextPlacement PlaceText(const FontMeasure &m, const QString &text, const QRectF &rectMm, const ObjectStyle &style);
+
+// Caches the measures of each font used. The measures (and the widths they remember) are
+// shared by every cache of one thread, so a report's renderers reuse what its layout measured.
 class FontMeasureCache {
 public:
     const FontMeasure &Get(const ObjectStyle &style);

@@ -66,6 +66,7 @@ void WriteFondSheet(const ReportDataSet &data, SheetWriter &s)
                                 QStringLiteral("Годовой фонд X ") + PercentText(other.FieldValue(QStringLiteral("ADD_PERCENT")))
                                     + QStringLiteral(" %")};
     for (int c = A; c <= K; ++c) s.SetCell(3, c, titles[c - 1]);
+    s.SetRepeatRows(3, 3);
     Rg(s, A, 3, K, 3).Borders().WrapText().HorizontalAlignment(AlignCenter).VerticalAlignment(AlignMiddle);
 
     const int cNpp = fond.FieldIndex(QStringLiteral("NPP"));
@@ -120,6 +121,7 @@ void WriteFondProffSheet(const ReportDataSet &data, SheetWriter &s)
 
     const char *titles[] = {"Код", "Наименование профессии", "Категория", "Фонд", "Численность"};
     for (int c = A; c <= E; ++c) s.SetCell(2, c, QString::fromUtf8(titles[c - 1]));
+    s.SetRepeatRows(2, 2);
     Rg(s, A, 2, E, 2).WrapText().HorizontalAlignment(AlignCenter).VerticalAlignment(AlignMiddle);
 
     auto f = [&](const char *name) { return rows.FieldValue(QString::fromLatin1(name)); };

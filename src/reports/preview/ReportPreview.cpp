@@ -1,7 +1,10 @@
 #include "reports/preview/ReportPreview.h"
 #include "reports/preview/FileDelivery.h"
 #include "ui/LongWork.h"
+#include "platform/SettingsFile.h"
+#include "reports/engine/LayoutJob.h"
 #include "reports/engine/PageRenderer.h"
+#include "reports/engine/ReportExpression.h"
 #include "reports/engine/ReportLayout.h"
 #include "reports/engine/TemplateLoader.h"
 #include <QApplication>
@@ -34,7 +37,53 @@
 namespace {
 constexpr double PageGap = 12;  // pixels of grey around the page
 const char *PreparedFilter = "Подготовленный отчет (*.vrp)";
+const char *SettingsSection = "ReportPreview";
+const char *ZoomKey = "Zoom";
+// the zoom box: scales in per cent, then the two fit modes
+constexpr int Scales[] = {25, 50, 75, 100, 150, 200, 300};
+constexpr int PageWidthEntry = 7, WholePageEntry = 8;
+
+QString &PreviewSettingsFile()
+{
+    static QString path;
+    return path;
 }
+
+// The zoom box entry kept in the settings file: "width", "page" or a scale in per cent.
+int StoredZoomEntry()
+{
+    if (PreviewSettingsFile().isEmpty()) return PageWidthEntry;
+    try {
+        const QString v = SettingsFile(PreviewSettingsFile()).ReadString(SettingsSection, ZoomKey).trimmed().toLower();
+        if (v == u"page") return WholePageEntry;
+        bool ok = false;
+        const int percent = v.toInt(&ok);
+        for (int i = 0; ok && i < int(std::size(Scales)); ++i)
+            if (Scales[i] == percent) return i;
+    } catch (const std::exception &) {
+    }
+    return PageWidthEntry;
+}
+
+void StoreZoomEntry(int index)
+{
+    if (PreviewSettingsFile().isEmpty()) return;
+    const QString v = index == PageWidthEntry   ? QStringLiteral("width")
+                      : index == WholePageEntry ? QStringLiteral("page")
+                                                : QString::number(Scales[index]);
+    try {
+        SettingsFile(PreviewSettingsFile()).WriteString(SettingsSection, ZoomKey, v);
+    } catch (const std::exception &) {
+        // an unwritable settings file costs only the remembered zoom
+    }
+}
+
+bool HasPageCountMark(const PreparedPage &page)
+{
+    const QChar mark(TotalPagesMark);
+    return std::any_of(page.objects.begin(), page.objects.end(), [&](const PreparedObject &o) { return o.text.contains(mark); });
+}
+} // namespace
 
 // ---- page view ----------------------------------------------------------------------------
 
@@ -88,6 +137,15 @@ void ReportPageView::paintEvent(QPaintEvent *)
     double s = PixelsPerMm() / DotsPerMm;
     p.scale(s, s);
     int highlight = m_preview->m_found.page == m_preview->m_page ? m_preview->m_found.object : -1;
+    if (m_preview->m_job && HasPageCountMark(pg)) {
+        // the page count is not known yet
+        PreparedReport one;
+        one.styles = r.styles;
+        one.pages.push_back(pg);
+        for (auto &o : one.pages.front().objects) o.text.replace(QChar(TotalPagesMark), QStringLiteral("…"));
+        PageRenderer(one).Render(p, 0, highlight);
+        return;
+    }
     PageRenderer(r).Render(p, m_preview->m_page, highlight);
 }
 
@@ -101,12 +159,27 @@ void ReportPageView::mouseDoubleClickEvent(QMouseEvent *event)
 ReportPreview::ReportPreview(PreparedReport report, QWidget *parent)
     : QDialog(parent), m_report(std::move(report)), m_printer(QPrinter::HighResolution)
 {
+    Build();
+}
+
+ReportPreview::ReportPreview(QWidget *parent) : QDialog(parent), m_printer(QPrinter::HighResolution)
+{
+    Build();
+}
+
+void ReportPreview::SetSettingsFile(const QString &path)
+{
+    PreviewSettingsFile() = path;
+}
+
+void ReportPreview::Build()
+{
     setWindowTitle(m_report.DisplayTitle().isEmpty() ? QStringLiteral("Предварительный просмотр")
                                                      : QStringLiteral("Предварительный просмотр - ") + m_report.DisplayTitle());
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     // Wide enough for the whole tool bar and a landscape page; never larger than the screen.
     QSize size(1240, 760);
-    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+    if (const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
     resize(size);
 
@@ -135,10 +208,9 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent)
         ->setToolTip(QStringLiteral("Последняя страница"));
     bar->addSeparator();
     m_zoomBox = new QComboBox(bar);
-    for (int z : {25, 50, 75, 100, 150, 200, 300}) m_zoomBox->addItem(QString::number(z) + " %", z / 100.0);
+    for (int z : Scales) m_zoomBox->addItem(QString::number(z) + " %", z / 100.0);
     m_zoomBox->addItem(QStringLiteral("По ширине"), -1.0);
     m_zoomBox->addItem(QStringLiteral("Страница целиком"), -2.0);
-    m_zoomBox->setCurrentIndex(3);
     bar->addWidget(m_zoomBox);
     bar->addSeparator();
     m_findEdit = new QLineEdit(bar);
@@ -173,15 +245,16 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(bar);
     layout->addWidget(splitter, 1);
-    if (!m_report.warnings.isEmpty()) {
-        auto *status = new QLabel(m_report.warnings.join("; "), this);
-        status->setWordWrap(true);
-        status->setContentsMargins(6, 3, 6, 3);
-        layout->addWidget(status);
-    }
+    m_status = new QLabel(this);
+    m_status->setWordWrap(true);
+    m_status->setContentsMargins(6, 3, 6, 3);
+    layout->addWidget(m_status);
+    ShowWarnings();
 
     connect(m_pageSpin, &QSpinBox::valueChanged, this, [this](int v) { if (v - 1 != m_page) ShowPage(v - 1); });
-    connect(m_zoomBox, &QComboBox::activated, this, &ReportPreview::OnZoomChosen);
+    connect(m_zoomBox, &QComboBox::activated, this, &ReportPreview::ChooseZoom);
+    // the fit modes follow the size of the view
+    m_scroll->viewport()->installEventFilter(this);
     connect(m_findEdit, &QLineEdit::returnPressed, this, &ReportPreview::OnFind);
     connect(m_outlineAction, &QAction::toggled, m_outlineTree, &QWidget::setVisible);
     auto showItem = [this](QTreeWidgetItem *item) {
@@ -191,13 +264,98 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent)
     connect(m_outlineTree, &QTreeWidget::itemActivated, this, showItem);
     ApplyPrinterLayout();
     FillOutline();
+    // the zoom the user chose last time; page width the first time (a landscape list fits)
+    const int zoomEntry = StoredZoomEntry();
+    m_zoomBox->setCurrentIndex(zoomEntry);
+    if (zoomEntry == PageWidthEntry) m_fit = ZoomFit::PageWidth;
+    else if (zoomEntry == WholePageEntry) m_fit = ZoomFit::WholePage;
+    else {
+        m_fit = ZoomFit::None;
+        m_zoom = Scales[zoomEntry] / 100.0;
+    }
+    ApplyFit();
     UpdatePageControls();
+}
+
+void ReportPreview::StartLayout(std::shared_ptr<const ReportTemplate> tpl, const ReportDataSet &data, LayoutOptions options)
+{
+    m_job.reset();
+    m_tpl = std::move(tpl);
+    m_data = &data;
+    m_layoutOptions = options;
+    m_report = PreparedReport();
+    m_found = {};
+    m_page = 0;
+    QPointer<ReportPreview> self(this);
+    auto pagesWaiting = [self] {
+        // on the layout's thread: only a notice to the window's thread
+        QMetaObject::invokeMethod(self.data(), [self] { if (self) self->TakeLaidOutPages(); }, Qt::QueuedConnection);
+    };
+    m_job = std::make_unique<LayoutJob>(m_tpl, data, std::move(options), pagesWaiting);
+    m_report.name = m_job->Name();
+    m_report.title = m_tpl->title;
+    m_report.page = m_job->Page();
+    setWindowTitle(m_report.DisplayTitle().isEmpty() ? QStringLiteral("Предварительный просмотр")
+                                                     : QStringLiteral("Предварительный просмотр - ") + m_report.DisplayTitle());
+    ApplyPrinterLayout();
+    FillOutline();
+    ShowWarnings();
+    ApplyFit();
+    UpdatePageControls();
+    TakeLaidOutPages();
+}
+
+void ReportPreview::TakeLaidOutPages()
+{
+    if (!m_job) return;
+    const int before = m_report.PageCount();
+    const bool done = m_job->Take(m_report);
+    if (done) {
+        m_job.reset();
+        FillOutline();
+        ShowWarnings();
+    }
+    if (done || m_report.PageCount() != before) {
+        // the page shown changes only when it was not there yet or its page count came in
+        UpdatePageControls(done || before <= m_page);
+    }
+}
+
+void ReportPreview::WaitForLayout()
+{
+    if (!m_job) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_job->Wait();
+    TakeLaidOutPages();
+    QApplication::restoreOverrideCursor();
+}
+
+const PreparedReport &ReportPreview::Report() const
+{
+    const_cast<ReportPreview *>(this)->WaitForLayout();
+    return m_report;
+}
+
+void ReportPreview::AddWarnings(const QStringList &warnings)
+{
+    m_loadWarnings += warnings;
+    ShowWarnings();
+}
+
+void ReportPreview::ShowWarnings()
+{
+    QStringList all = m_loadWarnings;
+    for (const QString &w : m_report.warnings)
+        if (!all.contains(w)) all << w;
+    m_status->setText(all.join("; "));
+    m_status->setVisible(!all.isEmpty());
 }
 
 void ReportPreview::FillOutline()
 {
     m_outlineTree->clear();
-    std::vector<QTreeWidgetItem *> items;
+    std::vector<QTreeWidgetItem *> &items = m_outlineItems;
+    items.clear();
     items.reserve(m_report.outline.size());
     for (size_t i = 0; i < m_report.outline.size(); ++i) {
         const auto &e = m_report.outline[i];
@@ -227,6 +385,33 @@ void ReportPreview::ShowOutlineEntry(int index)
     // a little of what stands above the heading stays in sight
     const int y = int(m_view->ToWidget(QPointF(0, std::max(0.0, e.y - 3))).y());
     m_scroll->verticalScrollBar()->setValue(y);
+    if (size_t(index) < m_outlineItems.size()) m_outlineTree->setCurrentItem(m_outlineItems[size_t(index)]);
+}
+
+int ReportPreview::CurrentOutlineEntry() const
+{
+    QTreeWidgetItem *item = m_outlineTree->currentItem();
+    return item ? item->data(0, Qt::UserRole).toInt() : -1;
+}
+
+// Highlights the heading under which a place of a page lies: the last one printed before it.
+void ReportPreview::HighlightOutline(int page, double y)
+{
+    const auto &outline = m_report.outline;
+    int found = -1;
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const auto &e = outline[i];
+        if (e.page > page || (e.page == page && e.y > y + 0.01)) break;
+        found = int(i);
+    }
+    if (found < 0 || size_t(found) >= m_outlineItems.size()) {
+        m_outlineTree->setCurrentItem(nullptr);
+        return;
+    }
+    QTreeWidgetItem *item = m_outlineItems[size_t(found)];
+    for (QTreeWidgetItem *p = item->parent(); p; p = p->parent()) p->setExpanded(true);
+    m_outlineTree->setCurrentItem(item);
+    m_outlineTree->scrollToItem(item);
 }
 
 int ReportPreview::ScrollY() const
@@ -234,7 +419,10 @@ int ReportPreview::ScrollY() const
     return m_scroll->verticalScrollBar()->value();
 }
 
-ReportPreview::~ReportPreview() = default;
+ReportPreview::~ReportPreview()
+{
+    m_job.reset();  // stops the layout before the window goes
+}
 
 void ReportPreview::ApplyPrinterLayout()
 {
@@ -244,7 +432,7 @@ void ReportPreview::ApplyPrinterLayout()
     m_printer.setPageMargins(QMarginsF(pg.marginLeft, pg.marginTop, pg.marginRight, pg.marginBottom), QPageLayout::Millimeter);
 }
 
-void ReportPreview::UpdatePageControls()
+void ReportPreview::UpdatePageControls(bool repaint)
 {
     int n = m_report.PageCount();
     m_pageSpin->blockSignals(true);
@@ -252,9 +440,10 @@ void ReportPreview::UpdatePageControls()
     m_pageSpin->setValue(m_page + 1);
     m_pageSpin->setEnabled(n > 0);
     m_pageSpin->blockSignals(false);
-    m_pageCount->setText(QStringLiteral(" из %1 ").arg(n));
+    // while pages are still being laid out their count is not known yet
+    m_pageCount->setText(m_job ? QStringLiteral(" из %1… ").arg(n) : QStringLiteral(" из %1 ").arg(n));
     m_view->resize(m_view->sizeHint());
-    m_view->update();
+    if (repaint) m_view->update();
 }
 
 void ReportPreview::ShowPage(int page)
@@ -263,27 +452,62 @@ void ReportPreview::ShowPage(int page)
     m_page = std::clamp(page, 0, m_report.PageCount() - 1);
     UpdatePageControls();
     m_scroll->verticalScrollBar()->setValue(0);
+    // the heading of the page shown: its first own heading, else the one it continues
+    double y = 0;
+    for (const auto &e : m_report.outline)
+        if (e.page == m_page) { y = e.y; break; }
+        else if (e.page > m_page) break;
+    HighlightOutline(m_page, y);
 }
 
 void ReportPreview::SetZoom(double zoom)
 {
-    m_zoom = std::clamp(zoom, 0.1, 5.0);
+    m_fit = ZoomFit::None;
+    ApplyZoom(zoom);
+}
+
+void ReportPreview::ApplyZoom(double zoom)
+{
+    zoom = std::clamp(zoom, 0.1, 5.0);
+    if (std::abs(zoom - m_zoom) < 1e-9) return;
+    m_zoom = zoom;
     UpdatePageControls();
 }
 
-void ReportPreview::OnZoomChosen(int index)
+void ReportPreview::ChooseZoom(int index)
 {
-    double z = m_zoomBox->itemData(index).toDouble();
-    if (z > 0) { SetZoom(z); return; }
+    if (index < 0 || index >= m_zoomBox->count()) return;
+    m_zoomBox->setCurrentIndex(index);
+    StoreZoomEntry(index);
+    if (index == PageWidthEntry || index == WholePageEntry) {
+        m_fit = index == PageWidthEntry ? ZoomFit::PageWidth : ZoomFit::WholePage;
+        ApplyFit();
+        return;
+    }
+    SetZoom(m_zoomBox->itemData(index).toDouble());
+}
+
+void ReportPreview::ApplyFit()
+{
+    if (m_fit == ZoomFit::None) return;
     const auto &pg = m_report.page;
-    double pxPerMm100 = logicalDpiX() / 25.4;
-    double byWidth = (m_scroll->viewport()->width() - 2 * PageGap) / (pg.PageWidth() * pxPerMm100);
-    double byHeight = (m_scroll->viewport()->height() - 2 * PageGap) / (pg.PageHeight() * pxPerMm100);
-    SetZoom(z == -1.0 ? byWidth : std::min(byWidth, byHeight));
+    const double pxPerMm100 = logicalDpiX() / 25.4;
+    // the vertical scroll bar takes its room from the width
+    const int barWidth = m_scroll->verticalScrollBar()->isVisible() ? 0 : m_scroll->verticalScrollBar()->sizeHint().width();
+    const double byWidth = (m_scroll->viewport()->width() - barWidth - 2 * PageGap) / (pg.PageWidth() * pxPerMm100);
+    const double byHeight = (m_scroll->viewport()->height() - 2 * PageGap) / (pg.PageHeight() * pxPerMm100);
+    ApplyZoom(m_fit == ZoomFit::PageWidth ? byWidth : std::min(byWidth, byHeight));
+}
+
+bool ReportPreview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) ApplyFit();
+    return QDialog::eventFilter(watched, event);
 }
 
 bool ReportPreview::FindNext(const QString &what)
 {
+    WaitForLayout();
     if (what != m_lastFind) m_found = {};
     m_lastFind = what;
     FoundObject from = m_found;
@@ -294,8 +518,10 @@ bool ReportPreview::FindNext(const QString &what)
         return false;
     }
     ShowPage(m_found.page);
-    QPointF at = m_view->ToWidget(m_report.pages[size_t(m_found.page)].objects[size_t(m_found.object)].rect.center());
+    const QRectF rect = m_report.pages[size_t(m_found.page)].objects[size_t(m_found.object)].rect;
+    QPointF at = m_view->ToWidget(rect.center());
     m_scroll->ensureVisible(int(at.x()), int(at.y()), 50, 80);
+    HighlightOutline(m_found.page, rect.top());
     return true;
 }
 
@@ -309,6 +535,7 @@ void ReportPreview::OnFind()
 
 bool ReportPreview::EditObjectAt(QPointF mm)
 {
+    WaitForLayout();  // the page count is in the texts only then
     int obj = m_report.TextObjectAt(m_page, mm);
     if (obj < 0) return false;
     QInputDialog dlg(this);
@@ -323,6 +550,7 @@ bool ReportPreview::EditObjectAt(QPointF mm)
 
 void ReportPreview::PrintTo(QPrinter &printer, int from, int to)
 {
+    WaitForLayout();
     int n = m_report.PageCount();
     if (n == 0) return;
     int first = from > 0 ? from - 1 : 0;
@@ -344,6 +572,7 @@ void ReportPreview::PrintTo(QPrinter &printer, int from, int to)
 
 void ReportPreview::OnPrint()
 {
+    WaitForLayout();
     QPrintDialog dlg(&m_printer, this);
     dlg.setMinMax(1, std::max(1, m_report.PageCount()));
     if (dlg.exec() != QDialog::Accepted) return;
@@ -381,6 +610,12 @@ void ReportPreview::ApplyPageSetup(const PageSetup &setup)
 {
     // prepared pages opened from a file cannot be laid out again: they print as they are, on
     // the paper the user chose
+    if (m_tpl && m_data) {
+        LayoutOptions opt = m_layoutOptions;
+        opt.page = setup;
+        StartLayout(m_tpl, *m_data, opt);
+        return;
+    }
     if (!m_rebuild) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_report = m_rebuild(setup);
@@ -394,6 +629,7 @@ void ReportPreview::ApplyPageSetup(const PageSetup &setup)
 
 bool ReportPreview::ExportPdf(const QString &path)
 {
+    WaitForLayout();
     QString err;
     bool ok = false;
     const bool finished = RunLongWork(this, QStringLiteral("Запись PDF: %1").arg(QFileInfo(path).fileName()),
@@ -424,6 +660,7 @@ void ReportPreview::OnExportPdf()
 
 bool ReportPreview::SavePrepared(const QString &path)
 {
+    WaitForLayout();
     QString err;
     if (m_report.SaveToFile(path, &err)) return true;
     QMessageBox::critical(this, windowTitle(), QStringLiteral("Не удалось сохранить отчет: ") + err);
@@ -438,6 +675,9 @@ bool ReportPreview::OpenPrepared(const QString &path)
         QMessageBox::critical(this, windowTitle(), QStringLiteral("Не удалось открыть отчет: ") + err);
         return false;
     }
+    m_job.reset();
+    m_tpl.reset();
+    m_data = nullptr;
     m_report = std::move(r);
     m_rebuild = nullptr;  // the pages no longer come from this run's data
     m_found = {};
@@ -466,21 +706,20 @@ void ReportPreview::OnOpen()
 void ShowReportPreview(QWidget *parent, const QString &templateName, const ReportDataSet &data)
 {
     TemplateLoadResult loaded = LoadReportTemplate(ReportTemplatePath(templateName));
-    auto tpl = std::make_shared<ReportTemplate>(std::move(loaded.tpl));
-    PreparedReport prepared;
-    if (!RunLongWork(parent, QStringLiteral("Разметка страниц отчета..."),
-                     [&](LongWorkProgress &) { prepared = LayoutReport(*tpl, data); }))
+    // A missing template gives the empty preview; one that is there but broken is named, since an
+    // empty page would pass for a report without rows.
+    if (!loaded.error.isEmpty()) {
+        QMessageBox::warning(parent, QStringLiteral("Шаблон отчёта"),
+                             QStringLiteral("Шаблон отчёта не удалось прочитать:\n%1").arg(loaded.error));
         return;
-    if (tpl->name.isEmpty()) prepared.name = templateName;
-    if (!loaded.error.isEmpty()) prepared.warnings.prepend(loaded.error);
-    prepared.warnings += loaded.warnings;
-    ReportPreview preview(std::move(prepared), parent);
-    preview.SetRebuild([tpl, &data, templateName](const PageSetup &ps) {
-        LayoutOptions opt;
-        opt.page = ps;
-        PreparedReport r = LayoutReport(*tpl, data, opt);
-        if (r.name.isEmpty()) r.name = templateName;
-        return r;
-    });
+    }
+    auto tpl = std::make_shared<ReportTemplate>(std::move(loaded.tpl));
+    if (tpl->name.isEmpty()) tpl->name = templateName;
+    ReportPreview preview(parent);
+    QStringList problems = loaded.warnings;
+    if (!loaded.error.isEmpty()) problems.prepend(loaded.error);
+    preview.AddWarnings(problems);
+    // the first page shows as soon as it is laid out; the rest follows while the user reads
+    preview.StartLayout(tpl, data);
     preview.exec();
 }

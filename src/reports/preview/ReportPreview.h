@@ -2,9 +2,11 @@
 // The report preview window: pages of a prepared report with navigation, zoom, find, print,
 // page set-up, export to PDF, save and open; a double click on a text changes that text in the
 // prepared pages only. A panel on the left shows the report's outline; a click on a heading
-// shows its place.
+// shows its place. A report laid out by the preview itself (StartLayout) shows its first page
+// as soon as it is done while the rest is laid out in the background.
 #include "reports/engine/PreparedReport.h"
 #include "reports/engine/ReportDataSource.h"
+#include "reports/engine/ReportLayout.h"
 #include <QDialog>
 #include <QPrinter>
 #include <functional>
@@ -19,22 +21,53 @@ class QAction;
 class QTreeWidget;
 class QTreeWidgetItem;
 class ReportPageView;
+class LayoutJob;
+struct ReportTemplate;
 
 class ReportPreview : public QDialog {
     Q_OBJECT
 public:
     explicit ReportPreview(PreparedReport report, QWidget *parent = nullptr);
+    // A preview without pages yet: StartLayout gives them.
+    explicit ReportPreview(QWidget *parent = nullptr);
     ~ReportPreview() override;
+
+    // Lays the template out over the data in the background; pages appear as they are done and
+    // the page count once it is known. The data must stay alive and untouched until the
+    // preview is gone (a new page set-up lays them out again).
+    void StartLayout(std::shared_ptr<const ReportTemplate> tpl, const ReportDataSet &data, LayoutOptions options = {});
+    // True once every page is there (always for a report given whole).
+    bool LayoutFinished() const { return !m_job; }
+    // Waits for the pages still being laid out.
+    void WaitForLayout();
+    // Problems met loading the template, shown under the pages with those of the layout.
+    void AddWarnings(const QStringList &warnings);
+
+    // The settings file where the zoom the user chose is kept (section "ReportPreview");
+    // without one every preview opens at page width.
+    static void SetSettingsFile(const QString &path);
 
     // Lays the report out again for another page set-up; without it the page set-up only
     // changes how the pages are printed.
     void SetRebuild(std::function<PreparedReport(const PageSetup &)> rebuild) { m_rebuild = std::move(rebuild); }
 
-    const PreparedReport &Report() const { return m_report; }
+    // The whole report: waits for the pages still being laid out.
+    const PreparedReport &Report() const;
+    // The pages there are so far.
+    int PagesLaidOut() const { return m_report.PageCount(); }
     int CurrentPage() const { return m_page; }
     void ShowPage(int page);
     double Zoom() const { return m_zoom; }
+    // A fixed scale (1.0 is 100 %); the view no longer follows the window's width.
     void SetZoom(double zoom);
+    // Zoom modes of the zoom box besides a scale: the page's width fills the view, or the
+    // whole page does. The preview keeps to the mode as the window is resized.
+    enum class ZoomFit { None, PageWidth, WholePage };
+    ZoomFit ZoomMode() const { return m_fit; }
+    // What the user picks in the zoom box (the index of a scale or a fit mode); kept in the
+    // settings file for the next preview.
+    void ChooseZoom(int index);
+    QComboBox *ZoomBox() const { return m_zoomBox; }
     ReportPageView *PageView() const { return m_view; }
 
     // The outline panel "Структура": one item per outline entry, the entry's index in
@@ -43,6 +76,8 @@ public:
     QAction *OutlineAction() const { return m_outlineAction; }
     // Shows the page of an outline entry, scrolled so that its heading is at the top.
     void ShowOutlineEntry(int index);
+    // The outline entry highlighted in the panel, -1 when none.
+    int CurrentOutlineEntry() const;
     // Vertical scroll position of the page view, in pixels.
     int ScrollY() const;
 
@@ -67,14 +102,30 @@ private slots:
     void OnSave();
     void OnOpen();
     void OnFind();
-    void OnZoomChosen(int index);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void UpdatePageControls();
+    void Build();
+    void UpdatePageControls(bool repaint = true);
     void ApplyPrinterLayout();
     void FillOutline();
+    void TakeLaidOutPages();
+    void ApplyZoom(double zoom);
+    void ApplyFit();
+    void HighlightOutline(int page, double y);
+    void ShowWarnings();
 
     PreparedReport m_report;
+    std::unique_ptr<LayoutJob> m_job;
+    std::shared_ptr<const ReportTemplate> m_tpl;   // what StartLayout lays out
+    const ReportDataSet *m_data = nullptr;
+    LayoutOptions m_layoutOptions;
+    QStringList m_loadWarnings;
+    ZoomFit m_fit = ZoomFit::PageWidth;
+    std::vector<QTreeWidgetItem *> m_outlineItems;  // by outline entry
+    QLabel *m_status = nullptr;
     std::function<PreparedReport(const PageSetup &)> m_rebuild;
     QPrinter m_printer;
     int m_page = 0;

@@ -98,6 +98,7 @@ void WriteSeniorityListSheet(const ReportDataSet &data, SheetWriter &s)
     s.SetCell(1, A, Field(corp, "DEP_DEF").toString());
     s.SetCell(2, A, QStringLiteral("Выслуга лет по состоянию на ") + DateText(Field(corp, "DATE_BEGIN")) + QStringLiteral(" г."));
     Rg(s, A, 2, F, 2).Merge().HorizontalAlignment(AlignCenter).Bold();
+    s.SetRepeatRows(3, 3);
     Header(s, 3, {"Таб. N", "ФИО", "Подразделение", "Должность", "Выслуга лет", "Спец.Выслуга лет"});
     Rg(s, A, 3, F, 3).WrapText().HorizontalAlignment(AlignCenter).VerticalAlignment(AlignMiddle);
     int line = 3;
@@ -137,6 +138,7 @@ void WriteNextGroupSheet(const ReportDataSet &data, SheetWriter &s)
     s.Rows(1).RowHeight(32);
     // wrapped, so that the line break shows
     Rg(s, A, 1, F, 1).Merge().HorizontalAlignment(AlignCenter).Bold().WrapText();
+    s.SetRepeatRows(2, 2);
     Header(s, 2, {"Таб. N", "ФИО", "Начало стажа", "Стажевая группа", "Вид стажа", "Процент"});
     Rg(s, A, 2, F, 2).WrapText().HorizontalAlignment(AlignCenter).VerticalAlignment(AlignMiddle);
     const QString money = MoneyDisplayFormat();
@@ -172,6 +174,7 @@ void WriteEmpByPostSheet(const ReportDataSet &data, SheetWriter &s)
     s.SetCell(2, A, QStringLiteral("Список сотрудников по состоянию на ") + DateText(Field(corp, "DATE_BEGIN")));
     Rg(s, A, 2, E, 2).Merge();
     s.Rows(2).HorizontalAlignment(AlignCenter).Bold();
+    s.SetRepeatRows(3, 3);
     Header(s, 3, {"Таб.N", "ФИО", "Подразделение", "Должность", "Квалификационный уровень", "Дата приема на работу"});
     s.Rows(3).HorizontalAlignment(AlignCenter).VerticalAlignment(AlignMiddle);
     int line = 3;
@@ -204,6 +207,7 @@ void WriteEmpFilterSheet(const ReportDataSet &data, SheetWriter &s)
     s.SetCell(1, A, Field(corp, "DEP_DEF").toString());
     Rg(s, A, 1, I, 1).Merge();
     s.Rows(1).HorizontalAlignment(AlignCenter).Bold();
+    s.SetRepeatRows(2, 2);
     Header(s, 2, {"Таб.N", "ФИО", "Должность", "Квалификационная категория", "Дата присвоения", "Доп. информация",
                   "Квалификационный уровень", "Оклад", "Доля ставки"});
     s.Rows(2).HorizontalAlignment(AlignCenter).VerticalAlignment(AlignMiddle);

@@ -152,6 +152,7 @@ private:
         m_s.SetCell(2, H, "Средний оклад\nдля расчета\nвакансий");
         Rg(H, 2, H, 3).Merge();
         for (int l = 1; l <= 5; ++l) m_s.SetCell(3, C + l - 1, QString::number(l));
+        m_s.SetRepeatRows(2, 3);
         Rg(A, 2, H, 3).Bold().HorizontalAlignment(AlignCenter).VerticalAlignment(AlignMiddle).Borders();
 
         ReportDataSource *rows = Require(m_data, StaffSet::Rows);
@@ -180,6 +181,7 @@ private:
         HeadingRow(B);
         m_s.SetCell(2, A, "Профессия");
         m_s.SetCell(2, B, "Кол-во\nставок");
+        m_s.SetRepeatRows(2, 2);
         Rg(A, 2, B, 2).Bold();
         m_s.Rows(2).HorizontalAlignment(AlignCenter).VerticalAlignment(AlignMiddle);
         Rg(A, 2, B, 3).Borders();
@@ -220,6 +222,7 @@ private:
         m_s.SetCell(2, D, "Оклад");
         m_s.SetCell(2, E, "Оклад\nдля расчета\nвакансий");
         m_s.SetCell(2, F, "% выслуга лет");
+        m_s.SetRepeatRows(2, 2);
         Rg(A, 2, F, 2).Bold().HorizontalAlignment(AlignCenter).VerticalAlignment(AlignMiddle);
 
         ReportDataSource *rows = Require(m_data, StaffSet::FullRows);
@@ -344,6 +347,7 @@ private:
         m_s.SetColumnWidth(B, 10);
         Title(B);
         m_s.SetCell(3, A, "Подразделение/Должность/ФИО");
+        m_s.SetRepeatRows(3, 3);
         m_s.SetCell(3, B, "Объем работы по должности");
         Rg(A, 3, B, 3).WrapText().HorizontalAlignment(AlignCenter).VerticalAlignment(AlignMiddle);
 
@@ -402,6 +406,7 @@ private:
         Title(E);
         const char *captions[] = {"Код", "Наименование", "По штатному", "Занято", "Вакантно"};
         for (int c = A; c <= E; ++c) m_s.SetCell(3, c, captions[c - 1]);
+        m_s.SetRepeatRows(3, 3);
         Rg(A, 3, E, 3).Bold();
 
         const bool departments = m_kind == StaffListKind::VacanciesByStaff;

@@ -104,5 +104,6 @@ TarifCardData BuildTarifCard(Transaction &tr, const TarifCardParams &p)
     }
     out.card->First();
     out.allowances->First();
+    out.commission = ReadTarifCommission(tr, p.organisationKey);
     return out;
 }

@@ -22,6 +22,7 @@ struct TarifCardData {
     // DSetCompStimCard: all allowances of the assignment, compensating first, with STIM_FLAG and
     // STIM_AMOUNT = STIM_SUM + STIM_PERCENT x E_ITOG1 / 100 as the card shows it.
     std::shared_ptr<MemTable> allowances;
+    std::shared_ptr<MemTable> commission;  // DSetCommission: the signatures, as on the list
 };
 
 // Throws std::invalid_argument when the organisation has no such assignment, DbError on

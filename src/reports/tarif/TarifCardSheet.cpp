@@ -141,6 +141,17 @@ public:
         Rg(E, info, E, info).Underline();
         Rg(A, info, J, info).VerticalAlignment(AlignTop);
         m_s.Rows(info).RowHeight(40);
+
+        // signed by the commission, as the list is: one empty line, then a line per member
+        int line = info + 1;
+        if (ReportDataSource *com = m_data.Find(QString::fromLatin1(TarifSet::Commission))) {
+            for (int r = 0; r < com->RowCount(); ++r) {
+                com->SetRow(r);
+                ++line;
+                m_s.SetCell(line, A, com->FieldValue(QStringLiteral("COM_POST")).toString());
+                m_s.SetCell(line, H, com->FieldValue(QStringLiteral("COM_FIO")).toString());
+            }
+        }
     }
 
 private:

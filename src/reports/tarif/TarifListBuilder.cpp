@@ -223,11 +223,8 @@ private:
         m_out.corporate->Append({{"DATE_BEGIN", m_p.date}, {"DEP_DEF", name}, {"RATL_DEF", listName},
                                  {"RATL_ID", m_p.formNumber}});
 
-        m_out.commission = NewTable({Int("COM_ID"), Int("COM_KOD"), Txt("COM_POST", 100), Txt("COM_FIO", 100)});
-        Statement st(m_tr, QStringLiteral("SELECT COM_ID, COM_KOD, COM_POST, COM_FIO FROM COMISSION "
-                                          "WHERE DEP_ID_INTERNAL = :DEP_ID_INTERNAL ORDER BY COM_KOD, COM_ID"));
-        Open(st);
-        while (st.Fetch()) m_out.commission->AppendValues({st.Get(0), st.Get(1), st.Get(2), st.Get(3)});
+        m_out.commission = ReadTarifCommission(m_tr, m_p.organisationKey);
+        ++m_statements;
     }
 
     // The tree as the card index shows it: siblings by their display text, as the server sorts it.
@@ -842,6 +839,17 @@ std::vector<MemColumn> TarifListRowColumns()
             Mon("E_ITOG1"), Mon4("E_ITOG3"), Mon4("E_ITOG4"), Dbl("E_PERCENT_STAGE"), Mon("E_SUM_STAGE"), Mon4("E_ITOG8"),
             Txt("EMPS_TEXT", 500), Txt("SRAGE_TEXT", 100), Int("STF_ID"), Int("DEP_CHILD"), Int("DEP_SHAPKA"),
             Int("DEP_ID_ITOG"), Dat("EMP_DSTAGE"), Dat("EMP_DSPECSTAG")};
+}
+
+std::shared_ptr<MemTable> ReadTarifCommission(Transaction &tr, int organisationKey)
+{
+    auto commission = NewTable({Int("COM_ID"), Int("COM_KOD"), Txt("COM_POST", 100), Txt("COM_FIO", 100)});
+    Statement st(tr, QStringLiteral("SELECT COM_ID, COM_KOD, COM_POST, COM_FIO FROM COMISSION "
+                                    "WHERE DEP_ID_INTERNAL = :DEP_ID_INTERNAL ORDER BY COM_KOD, COM_ID"));
+    st.Set(QStringLiteral("DEP_ID_INTERNAL"), organisationKey);
+    st.Open();
+    while (st.Fetch()) commission->AppendValues({st.Get(0), st.Get(1), st.Get(2), st.Get(3)});
+    return commission;
 }
 
 std::vector<MemColumn> TarifCorporateColumns()

@@ -60,6 +60,9 @@ TarifRowKind TarifListRowKind(const RowView &row);
 // Column layouts of the staging tables (the card uses the list row layout too).
 std::vector<MemColumn> TarifListRowColumns();
 std::vector<MemColumn> TarifCorporateColumns();
+// DSetCommission: the organisation's tarification commission in COM_KOD order, whose members
+// sign the list and the card.
+std::shared_ptr<MemTable> ReadTarifCommission(Transaction &tr, int organisationKey);
 std::vector<MemColumn> TarifAllowanceColumns(const QString &ownerKey);  // EMPS_ID or STF_ID
 
 // The captions and texts the list is built with.

@@ -32,6 +32,7 @@ public:
 
         Title(*corporate);
         Header();
+        m_s.SetRepeatRows(3, 4);
         m_line = 4;
 
         TarifRowAllowances allowances(m_data);

@@ -99,6 +99,7 @@ void AddTarifCardSources(const TarifCardData &d, ReportDataSet &out)
     Add(out, TarifSet::Corporate, d.corporate);
     Add(out, TarifSet::Card, d.card);
     Add(out, TarifSet::CardAllowances, d.allowances);
+    Add(out, TarifSet::Commission, d.commission);
 }
 
 void BuildTarifListReport(Transaction &tr, const ReportParams &p, ReportDataSet &out)

@@ -1,5 +1,6 @@
 #include "reports/xlsx/SheetWriter.h"
 #include "reports/xlsx/CellReference.h"
+#include "platform/ErrorStreamCapture.h"
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
@@ -10,7 +11,9 @@
 #include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <filesystem>
 #include <functional>
+#include <system_error>
 #include <stdexcept>
 #include <xlsxwriter.h>
 
@@ -175,10 +178,36 @@ QString FormatKey(const SheetCellFormat &f, double size)
 
 } // namespace
 
+size_t SheetCellFormatHash::operator()(const SheetCellFormat &f) const noexcept
+{
+    size_t h = qHash(f.numberFormat);
+    auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    mix(size_t(f.bold) | size_t(f.italic) << 1 | size_t(f.underline) << 2 | size_t(f.wrap) << 3 | size_t(f.shrink) << 4);
+    mix(std::hash<double>()(f.fontSize));
+    mix(size_t(f.hAlign) << 8 ^ size_t(f.vAlign));
+    mix(size_t(f.fillColorIndex) << 8 ^ size_t(f.fontColorIndex));
+    mix(f.borders);
+    return h;
+}
+
 // ---- ranges ---------------------------------------------------------------------------------
 
 template <class F> SheetRange &SheetRange::Apply(F f)
 {
+    // neighbouring cells mostly go from the same format to the same format: remember the last
+    // change instead of looking the new format up for every cell
+    uint32_t lastFrom = UINT32_MAX, lastTo = 0;
+    auto change = [&](SheetCell &cell, int r, int c) {
+        SheetCellFormat changed = m_w->m_formats[cell.format];
+        f(changed, r, c);
+        if (cell.format == lastFrom && changed == m_w->m_formats[lastTo]) {
+            cell.format = lastTo;
+        } else {
+            lastFrom = cell.format;
+            cell.format = lastTo = m_w->FormatIndex(changed);
+        }
+        cell.formatted = true;
+    };
     for (int r = m_r1; r <= m_r2; ++r) {
         if (m_rows) {
             auto &ri = m_w->RowAt(r);
@@ -187,16 +216,11 @@ template <class F> SheetRange &SheetRange::Apply(F f)
             for (size_t c = 0; c < ri.cells.size(); ++c) {
                 auto &cell = ri.cells[c];
                 if (cell.kind == SheetCell::Kind::Empty && !cell.formatted) continue;
-                f(cell.format, r, int(c) + 1);
-                cell.formatted = true;
+                change(cell, r, int(c) + 1);
             }
             continue;
         }
-        for (int c = m_c1; c <= m_c2; ++c) {
-            auto &cell = m_w->At(r, c);
-            f(cell.format, r, c);
-            cell.formatted = true;
-        }
+        for (int c = m_c1; c <= m_c2; ++c) change(m_w->At(r, c), r, c);
     }
     return *this;
 }
@@ -204,14 +228,8 @@ template <class F> SheetRange &SheetRange::Apply(F f)
 SheetRange &SheetRange::Merge()
 {
     if (m_rows || (m_r1 == m_r2 && m_c1 == m_c2)) return *this;
-    CellRange r{m_r1, m_c1, m_r2, m_c2};
-    auto &merges = m_w->m_merges;
-    // a merge that overlaps an earlier one replaces it, as the spreadsheet program does
-    merges.erase(std::remove_if(merges.begin(), merges.end(), [&](const CellRange &m) {
-        return !(m.row2 < r.row1 || m.row1 > r.row2 || m.col2 < r.col1 || m.col1 > r.col2);
-    }), merges.end());
-    merges.push_back(r);
     m_w->At(m_r1, m_c1);
+    m_w->AddMerge(CellRange{m_r1, m_c1, m_r2, m_c2});
     return *this;
 }
 
@@ -266,8 +284,58 @@ SheetRange &SheetRange::AutoFit()
 
 // ---- writer ---------------------------------------------------------------------------------
 
-SheetWriter::SheetWriter() = default;
+SheetWriter::SheetWriter()
+{
+    FormatIndex(SheetCellFormat());
+}
+
 SheetWriter::~SheetWriter() = default;
+
+uint32_t SheetWriter::FormatIndex(const SheetCellFormat &f)
+{
+    auto it = m_formatIndex.find(f);
+    if (it != m_formatIndex.end()) return it->second;
+    const uint32_t index = uint32_t(m_formats.size());
+    m_formats.push_back(f);
+    m_formatIndex.emplace(f, index);
+    return index;
+}
+
+void SheetWriter::AddMerge(const CellRange &r)
+{
+    // a merge that overlaps an earlier one replaces it, as the spreadsheet program does
+    if (m_mergeRows.size() < size_t(r.row2)) m_mergeRows.resize(size_t(r.row2));
+    for (int row = r.row1; row <= r.row2; ++row) {
+        for (uint32_t i : m_mergeRows[size_t(row - 1)]) {
+            const CellRange &m = m_merges[i];
+            if (m_mergeAlive[i] && !(m.col2 < r.col1 || m.col1 > r.col2)) {
+                m_mergeAlive[i] = 0;
+                m_mergesDirty = true;
+            }
+        }
+    }
+    const uint32_t index = uint32_t(m_merges.size());
+    m_merges.push_back(r);
+    m_mergeAlive.push_back(1);
+    for (int row = r.row1; row <= r.row2; ++row) m_mergeRows[size_t(row - 1)].push_back(index);
+}
+
+const std::vector<CellRange> &SheetWriter::Merges() const
+{
+    if (m_mergesDirty) {
+        std::vector<CellRange> alive;
+        alive.reserve(m_merges.size());
+        for (size_t i = 0; i < m_merges.size(); ++i)
+            if (m_mergeAlive[i]) alive.push_back(m_merges[i]);
+        m_merges.swap(alive);
+        m_mergeAlive.assign(m_merges.size(), 1);
+        for (auto &rowList : m_mergeRows) rowList.clear();
+        for (uint32_t i = 0; i < m_merges.size(); ++i)
+            for (int row = m_merges[i].row1; row <= m_merges[i].row2; ++row) m_mergeRows[size_t(row - 1)].push_back(i);
+        m_mergesDirty = false;
+    }
+    return m_merges;
+}
 
 void SheetWriter::SetMargins(double left, double right, double top, double bottom)
 {
@@ -296,8 +364,10 @@ SheetCell &SheetWriter::At(int row, int column)
     if (size_t(column) > ri.cells.size()) {
         size_t old = ri.cells.size();
         ri.cells.resize(size_t(column));
-        if (ri.format)
-            for (size_t c = old; c < ri.cells.size(); ++c) ri.cells[c].format = *ri.format;
+        if (ri.format) {
+            const uint32_t f = FormatIndex(*ri.format);
+            for (size_t c = old; c < ri.cells.size(); ++c) ri.cells[c].format = f;
+        }
     }
     return ri.cells[size_t(column - 1)];
 }
@@ -422,11 +492,21 @@ bool SheetWriter::Save(const QString &path, QString *error) const
         NumericLocale() : saved(std::setlocale(LC_NUMERIC, nullptr)) { std::setlocale(LC_NUMERIC, "C"); }
         ~NumericLocale() { std::setlocale(LC_NUMERIC, saved.constData()); }
     } numericLocale;
-    QByteArray file = QFile::encodeName(path);
+    // The workbook is written under a temporary name beside the target and put in place only
+    // when it is complete: a full disk leaves neither a cut-short nor an empty file behind.
+    // The library's own English error lines are held back; the error is said in Russian.
+    const QString temporary = path + QStringLiteral(".tmp-xlsx");
+    QFile::remove(temporary);
+    struct RemoveOnExit {
+        QString file;
+        ~RemoveOnExit() { if (!file.isEmpty()) QFile::remove(file); }
+    } cleanup{temporary};
+    ErrorStreamCapture libraryErrors;
+    QByteArray file = QFile::encodeName(temporary);
     lxw_workbook_options options = {};
     options.constant_memory = LXW_FALSE;
     lxw_workbook *wb = workbook_new_opt(file.constData(), &options);
-    if (!wb) return fail(QStringLiteral("Не удалось создать файл %1").arg(path));
+    if (!wb) return fail(QStringLiteral("Не удалось создать файл %1: нет доступа к папке или нет места на диске").arg(path));
     lxw_doc_properties props = {};
     QByteArray creator = QStringLiteral("Вирмена").toUtf8();
     props.author = creator.data();
@@ -441,6 +521,8 @@ bool SheetWriter::Save(const QString &path, QString *error) const
         worksheet_print_area(ws, lxw_row_t(m_printArea[0] - 1), lxw_col_t(m_printArea[1] - 1), lxw_row_t(m_printArea[2] - 1),
                              lxw_col_t(m_printArea[3] - 1));
     if (m_fitWide > 0) worksheet_fit_to_pages(ws, uint16_t(m_fitWide), 0);
+    if (m_repeatRows[0] > 0 && m_repeatRows[1] >= m_repeatRows[0])
+        worksheet_repeat_rows(ws, lxw_row_t(m_repeatRows[0] - 1), lxw_row_t(m_repeatRows[1] - 1));
 
     QHash<QString, lxw_format *> formats;
     auto formatOf = [&](const SheetCellFormat &f, bool isDate) -> lxw_format * {
@@ -480,6 +562,16 @@ bool SheetWriter::Save(const QString &path, QString *error) const
         return x;
     };
 
+    // the same lxw format for every cell of one format of ours, looked up once
+    std::vector<lxw_format *> byIndex[2];
+    for (auto &v : byIndex) v.assign(m_formats.size(), nullptr);
+    auto cellFormat = [&](const SheetCell &cell) -> lxw_format * {
+        const bool isDate = cell.kind == SheetCell::Kind::Date;
+        lxw_format *&x = byIndex[isDate][cell.format];
+        if (!x) x = formatOf(m_formats[cell.format], isDate);
+        return x;
+    };
+
     // the base font for every column; widths where given
     lxw_format *base = formatOf(SheetCellFormat(), false);
     int lastWidth = 0;
@@ -490,9 +582,9 @@ bool SheetWriter::Save(const QString &path, QString *error) const
     }
     worksheet_set_column(ws, lxw_col_t(lastWidth), 16383, LXW_DEF_COL_WIDTH, base);
 
-    for (const auto &m : m_merges) {
+    for (const auto &m : Merges()) {
         const SheetCell *first = Cell(m.row1, m.col1);
-        lxw_format *f = first ? formatOf(first->format, first->kind == SheetCell::Kind::Date) : base;
+        lxw_format *f = first ? cellFormat(*first) : base;
         worksheet_merge_range(ws, lxw_row_t(m.row1 - 1), lxw_col_t(m.col1 - 1), lxw_row_t(m.row2 - 1), lxw_col_t(m.col2 - 1), "", f);
     }
 
@@ -505,7 +597,7 @@ bool SheetWriter::Save(const QString &path, QString *error) const
             const auto &cell = ri.cells[c];
             const lxw_row_t row = lxw_row_t(r);
             const lxw_col_t col = lxw_col_t(c);
-            lxw_format *f = formatOf(cell.format, cell.kind == SheetCell::Kind::Date);
+            lxw_format *f = cellFormat(cell);
             switch (cell.kind) {
             case SheetCell::Kind::Empty:
                 if (cell.formatted) rc = worksheet_write_blank(ws, row, col, f);
@@ -530,10 +622,17 @@ bool SheetWriter::Save(const QString &path, QString *error) const
     }
     if (rc != LXW_NO_ERROR) {
         workbook_close(wb);
-        return fail(QStringLiteral("Ошибка записи в файл %1: %2").arg(path, QString::fromUtf8(lxw_strerror(rc))));
+        return fail(QStringLiteral("Ошибка записи в файл %1 (код библиотеки %2)").arg(path).arg(int(rc)));
     }
     rc = workbook_close(wb);
-    if (rc != LXW_NO_ERROR) return fail(QStringLiteral("Ошибка записи в файл %1: %2").arg(path, QString::fromUtf8(lxw_strerror(rc))));
+    if (rc != LXW_NO_ERROR)
+        return fail(QStringLiteral("Не удалось записать файл %1: нет места на диске или нет доступа к папке (код библиотеки %2)")
+                        .arg(path).arg(int(rc)));
+    libraryErrors.Text();  // nothing went wrong: whatever it printed is of no use to the user
+    std::error_code ec;  // one step: an older file of that name stays whole until the new one is there
+    std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()), std::filesystem::path(path.toStdU16String()), ec);
+    if (ec) return fail(QStringLiteral("Не удалось записать файл %1").arg(path));
+    cleanup.file.clear();
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 struct CellRange;
@@ -40,14 +41,20 @@ struct SheetCellFormat {
     bool operator==(const SheetCellFormat &) const = default;
 };
 
+struct SheetCellFormatHash {
+    size_t operator()(const SheetCellFormat &f) const noexcept;
+};
+
+// One cell, kept small: a list sheet holds half a million of them. Its format is a number in
+// the writer's table of distinct formats (SheetWriter::CellFormat).
 struct SheetCell {
     enum class Kind : uint8_t { Empty, Text, Number, Date, Formula };
     Kind kind = Kind::Empty;
-    QString text;       // text, or the formula in A1 form
-    double number = 0;  // number, or the formula's computed value
-    QDate date;
-    SheetCellFormat format;
     bool formatted = false;
+    uint32_t format = 0;  // 0: the plain format
+    double number = 0;    // number, or the formula's computed value
+    QDate date;
+    QString text;         // text, or the formula in A1 form
 };
 
 class SheetWriter;
@@ -105,7 +112,14 @@ public:
     // that has a value or a format.
     void SetPrintArea(int firstRow, int firstColumn, int lastRow, int lastColumn);
     // Printed scaled down to this many pages across (as many down as it takes); 0: at full size.
+    // One page across unless a sheet says otherwise: a list's columns are never split over sheets.
     void SetFitToPagesWide(int pages) { m_fitWide = pages; }
+    // Rows printed again at the top of every printed page: the column header of a list.
+    void SetRepeatRows(int firstRow, int lastRow)
+    {
+        m_repeatRows[0] = firstRow;
+        m_repeatRows[1] = lastRow;
+    }
 
     // ---- content
     void SetCell(int row, int column, const QString &text);
@@ -130,8 +144,9 @@ public:
     const SheetCell *Cell(int row, int column) const;
     // The value a formula or number cell shows; 0 for text and empty cells.
     double CellNumber(int row, int column) const;
+    const SheetCellFormat &CellFormat(const SheetCell &cell) const { return m_formats[cell.format]; }
     int LastRow() const { return int(m_rows.size()); }
-    const std::vector<CellRange> &Merges() const { return m_merges; }
+    const std::vector<CellRange> &Merges() const;
 
     // Writes a new .xlsx file (an existing file is replaced; see NewReportFilePath).
     bool Save(const QString &path, QString *error = nullptr) const;
@@ -146,15 +161,26 @@ private:
     };
     RowInfo &RowAt(int row);
     double Evaluate(int row, int column, int depth) const;
+    uint32_t FormatIndex(const SheetCellFormat &f);
+    void AddMerge(const CellRange &r);
 
     std::vector<RowInfo> m_rows;
     std::map<int, double> m_columnWidths;
-    std::vector<CellRange> m_merges;
+    // distinct formats, each once; cells name them by index
+    std::vector<SheetCellFormat> m_formats;
+    std::unordered_map<SheetCellFormat, uint32_t, SheetCellFormatHash> m_formatIndex;
+    // merged ranges; an overlapped one is marked dead and dropped when the list is read, and
+    // each row lists the ranges that cross it, so a new merge looks only at its own rows
+    mutable std::vector<CellRange> m_merges;
+    mutable std::vector<char> m_mergeAlive;
+    mutable std::vector<std::vector<uint32_t>> m_mergeRows;
+    mutable bool m_mergesDirty = false;
     double m_baseFontSize = 10;
     double m_margins[4] = {50, 10, 25, 25};  // left, right, top, bottom in points
     int m_orientation = SheetCode::Portrait;
     int m_printArea[4] = {0, 0, 0, 0};  // first row, first column, last row, last column; 0: none
-    int m_fitWide = 0;                  // pages across when printed; 0: at full size
+    int m_fitWide = 1;                  // pages across when printed; 0: at full size
+    int m_repeatRows[2] = {0, 0};       // first and last row printed on every page; 0: none
     mutable std::vector<std::vector<char>> m_evaluating;
 };
 

@@ -26,7 +26,10 @@ int main(int argc, char *argv[])
         }
         std::setlocale(LC_NUMERIC, "C");
         rc = RunTool(app->arguments().mid(1));
-        ToolOut().flush();
+        if (!ToolOutputComplete()) {
+            ToolErr() << QStringLiteral("Не удалось записать вывод: нет места на диске или вывод закрыт; результат неполон.\n");
+            if (rc == ToolOk) rc = ToolFailed;
+        }
         ToolErr().flush();
     }
     // Every attachment and service is closed by now; leave without the library's exit handlers.

@@ -1,0 +1,1 @@
+UPDATE CORPORATE SET CORP_NAME = 'Больница';

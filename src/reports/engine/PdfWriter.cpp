@@ -1,0 +1,709 @@
+#include "reports/engine/PdfWriter.h"
+#include "reports/engine/TextLayout.h"
+#include <QDateTime>
+#include <QFile>
+#include <QSaveFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QRawFont>
+#include <algorithm>
+#include <charconv>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+uint16_t U16(const QByteArray &b, qsizetype at) { return uint16_t((uchar(b[at]) << 8) | uchar(b[at + 1])); }
+int16_t S16(const QByteArray &b, qsizetype at) { return int16_t(U16(b, at)); }
+uint32_t U32(const QByteArray &b, qsizetype at) { return uint32_t(U16(b, at)) << 16 | U16(b, at + 2); }
+void PutU16(QByteArray &b, qsizetype at, uint16_t v)
+{
+    b[at] = char(v >> 8);
+    b[at + 1] = char(v);
+}
+void AddU16(QByteArray &b, uint16_t v) { b.append(char(v >> 8)).append(char(v)); }
+void AddU32(QByteArray &b, uint32_t v) { AddU16(b, uint16_t(v >> 16)); AddU16(b, uint16_t(v)); }
+
+// Numbers as PDF wants them: at most three decimals, no exponent, no trailing zeros.
+void Num(std::string &out, double v)
+{
+    char buf[48];
+    auto r = std::to_chars(buf, buf + sizeof buf, std::abs(v) < 1e-9 ? 0.0 : v, std::chars_format::fixed, 3);
+    char *end = r.ptr;
+    while (end > buf && end[-1] == '0') --end;
+    if (end > buf && end[-1] == '.') --end;
+    out.append(buf, end);
+}
+
+// A multiple of 1/64 written out in full.
+void Exact(std::string &out, double v)
+{
+    char buf[48];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+    char *end = r.ptr;
+    while (end[-1] == '0') --end;
+    if (end[-1] == '.') --end;
+    out.append(buf, end);
+}
+
+void Hex4(std::string &out, unsigned v)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    out += digits[(v >> 12) & 15];
+    out += digits[(v >> 8) & 15];
+    out += digits[(v >> 4) & 15];
+    out += digits[v & 15];
+}
+
+std::string HexUtf16(const QString &s)
+{
+    std::string out = "<FEFF";
+    for (QChar c : s) Hex4(out, c.unicode());
+    out += '>';
+    return out;
+}
+
+class EmbeddedFont;
+
+// A font file at one size: its own font object whose widths are Qt's advances at that size,
+// so every glyph lands where the painter would put it.
+struct FontFace {
+    EmbeddedFont *file = nullptr;
+    QRawFont raw;
+    int pixelSize = 0;
+    int objectId = 0;
+    QByteArray resourceName;
+    // For each glyph drawn: the shift (thousandths of the size, as a TJ array counts) from
+    // its width in the font object, a whole number of thousandths of an em as usual, to the
+    // advance the painter gives it at this size. Empty when there is none.
+    QHash<uint16_t, std::string> shifts;
+
+    const std::string &Shift(uint16_t glyph);
+};
+
+// One TrueType font embedded as a CID font with its glyph numbers as the codes. Glyphs keep
+// their numbers in the subset (unused ones are emptied), so no renumbering is needed.
+class EmbeddedFont {
+public:
+    bool Load(const QRawFont &raw)
+    {
+        m_raw = raw;
+        for (const char *tag : {"head", "hhea", "maxp", "loca", "glyf", "hmtx"}) {
+            m_tables[tag] = raw.fontTable(tag);
+            if (m_tables[tag].isEmpty()) return false;
+        }
+        for (const char *tag : {"cvt ", "fpgm", "prep"}) m_tables[tag] = raw.fontTable(tag);
+        const QByteArray &head = m_tables["head"], &hhea = m_tables["hhea"], &maxp = m_tables["maxp"];
+        if (head.size() < 54 || hhea.size() < 36 || maxp.size() < 6) return false;
+        m_unitsPerEm = U16(head, 18);
+        m_longLoca = S16(head, 50) != 0;
+        m_glyphCount = U16(maxp, 4);
+        const int metrics = U16(hhea, 34);
+        const QByteArray &hmtx = m_tables["hmtx"];
+        if (m_unitsPerEm == 0 || metrics == 0 || hmtx.size() < metrics * 4) return false;
+        if (m_tables["loca"].size() < (m_glyphCount + 1) * (m_longLoca ? 4 : 2)) return false;
+        m_used.assign(size_t(m_glyphCount), 0);
+        m_metricCount = metrics;
+        m_bbox[0] = S16(head, 36);
+        m_bbox[1] = S16(head, 38);
+        m_bbox[2] = S16(head, 40);
+        m_bbox[3] = S16(head, 42);
+        m_ascent = S16(hhea, 4);
+        m_descent = S16(hhea, 6);
+        QString style = raw.styleName();
+        m_name = raw.familyName().remove(' ');
+        if (!style.isEmpty() && style.compare(QLatin1String("Regular"), Qt::CaseInsensitive) != 0) m_name += '-' + style.remove(' ');
+        return true;
+    }
+
+    // Width of a glyph in thousandths of an em, rounded to a whole number.
+    int Width(uint16_t glyph) const
+    {
+        const int at = std::min<int>(glyph, m_metricCount - 1) * 4;
+        return int(std::lround(U16(m_tables.at("hmtx"), at) * 1000.0 / m_unitsPerEm));
+    }
+
+    // Glyph number of a character; 0 when the font lacks it.
+    uint16_t Glyph(char32_t c)
+    {
+        auto it = m_glyphs.constFind(c);
+        if (it != m_glyphs.cend()) return it.value();
+        QChar chars[2];
+        int n = 0;
+        if (QChar::requiresSurrogates(c)) {
+            chars[0] = QChar(QChar::highSurrogate(c));
+            chars[1] = QChar(QChar::lowSurrogate(c));
+            n = 2;
+        } else {
+            chars[0] = QChar(char16_t(c));
+            n = 1;
+        }
+        quint32 glyphs[2] = {0, 0};
+        int count = 2;
+        uint16_t g = 0;
+        if (m_raw.glyphIndexesForChars(chars, n, glyphs, &count) && count >= 1 && glyphs[0] < quint32(m_glyphCount))
+            g = uint16_t(glyphs[0]);
+        m_glyphs.insert(c, g);
+        return g;
+    }
+
+    void Use(uint16_t glyph, char32_t c)
+    {
+        if (!m_used[glyph]) {
+            m_used[glyph] = 1;
+            m_unicode[glyph] = c;
+        }
+    }
+
+    // Writes the font's objects, one font object for each size it is drawn at; `write` writes
+    // one object with the given id and body.
+    template <class NewId, class Write>
+    void Finish(const std::vector<FontFace *> &faces, NewId newId, Write write)
+    {
+        const int descriptor = newId(), file = newId(), toUnicode = newId();
+        auto scaled = [&](double units) { return units * 1000.0 / m_unitsPerEm; };
+        std::string s;
+        for (FontFace *face : faces) {
+            const int cid = newId();
+            s = "<< /Type /Font /Subtype /Type0 /BaseFont /" + m_name.toStdString()
+              + " /Encoding /Identity-H /DescendantFonts [" + std::to_string(cid) + " 0 R] /ToUnicode " + std::to_string(toUnicode)
+              + " 0 R >>";
+            write(face->objectId, s, QByteArray());
+            s = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + m_name.toStdString()
+              + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor "
+              + std::to_string(descriptor) + " 0 R /CIDToGIDMap /Identity /DW 0 /W [";
+            for (size_t g = 0; g < m_used.size(); ++g) {
+                if (!m_used[g]) continue;
+                s += std::to_string(g) + " [" + std::to_string(Width(uint16_t(g))) + "] ";
+            }
+            s += "] >>";
+            write(cid, s, QByteArray());
+        }
+
+        s = "<< /Type /FontDescriptor /FontName /" + m_name.toStdString() + " /Flags 4 /FontBBox [";
+        for (int i = 0; i < 4; ++i) {
+            Num(s, scaled(m_bbox[i]));
+            s += i < 3 ? " " : "";
+        }
+        s += "] /ItalicAngle 0 /Ascent ";
+        Num(s, scaled(m_ascent));
+        s += " /Descent ";
+        Num(s, scaled(m_descent));
+        s += " /CapHeight ";
+        Num(s, scaled(m_ascent));
+        s += " /StemV 80 /FontFile2 " + std::to_string(file) + " 0 R >>";
+        write(descriptor, s, QByteArray());
+
+        const QByteArray subset = Subset();
+        write(file, "<< /Length1 " + std::to_string(subset.size()), subset);
+
+        std::string cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                           "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                           "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                           "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+        std::vector<std::pair<uint16_t, char32_t>> pairs(m_unicode.begin(), m_unicode.end());
+        for (size_t i = 0; i < pairs.size(); i += 100) {
+            const size_t n = std::min<size_t>(100, pairs.size() - i);
+            cmap += std::to_string(n) + " beginbfchar\n";
+            for (size_t k = i; k < i + n; ++k) {
+                cmap += '<';
+                Hex4(cmap, pairs[k].first);
+                cmap += "> <";
+                char32_t c = pairs[k].second;
+                if (QChar::requiresSurrogates(c)) {
+                    Hex4(cmap, QChar::highSurrogate(c));
+                    Hex4(cmap, QChar::lowSurrogate(c));
+                } else {
+                    Hex4(cmap, unsigned(c));
+                }
+                cmap += ">\n";
+            }
+            cmap += "endbfchar\n";
+        }
+        cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+        write(toUnicode, "<<", QByteArray(cmap.data(), qsizetype(cmap.size())));
+    }
+
+private:
+    uint32_t GlyphOffset(int g) const
+    {
+        const QByteArray &loca = m_tables.at("loca");
+        return m_longLoca ? U32(loca, qsizetype(g) * 4) : uint32_t(U16(loca, qsizetype(g) * 2)) * 2;
+    }
+
+    // The font file with the glyphs drawn (and the parts of composite glyphs) kept, the rest
+    // emptied; the tables a PDF reader needs to draw TrueType glyphs.
+    QByteArray Subset() const
+    {
+        const QByteArray &glyf = m_tables.at("glyf");
+        std::vector<char> keep(m_used.begin(), m_used.end());
+        keep[0] = 1;
+        std::vector<int> todo;
+        for (int g = 0; g < m_glyphCount; ++g)
+            if (keep[size_t(g)]) todo.push_back(g);
+        while (!todo.empty()) {
+            const int g = todo.back();
+            todo.pop_back();
+            uint32_t at = GlyphOffset(g), end = GlyphOffset(g + 1);
+            if (end <= at || end > uint32_t(glyf.size()) || end - at < 10 || S16(glyf, at) >= 0) continue;
+            // a composite glyph: its parts follow the header
+            uint32_t p = at + 10;
+            for (;;) {
+                if (p + 4 > end) break;
+                const uint16_t flags = U16(glyf, p), part = U16(glyf, p + 2);
+                if (part < m_glyphCount && !keep[part]) {
+                    keep[part] = 1;
+                    todo.push_back(part);
+                }
+                p += 4 + ((flags & 0x1) ? 4 : 2);
+                if (flags & 0x8) p += 2;
+                else if (flags & 0x40) p += 4;
+                else if (flags & 0x80) p += 8;
+                if (!(flags & 0x20)) break;
+            }
+        }
+        QByteArray newGlyf, newLoca;
+        for (int g = 0; g < m_glyphCount; ++g) {
+            AddU32(newLoca, uint32_t(newGlyf.size()));
+            if (!keep[size_t(g)]) continue;
+            const uint32_t at = GlyphOffset(g), end = GlyphOffset(g + 1);
+            if (end > at && end <= uint32_t(glyf.size())) newGlyf.append(glyf.constData() + at, end - at);
+            while (newGlyf.size() % 4) newGlyf.append('\0');
+        }
+        AddU32(newLoca, uint32_t(newGlyf.size()));
+        QByteArray head = m_tables.at("head");
+        PutU16(head, 50, 1);  // long offsets in loca
+        head.replace(8, 4, QByteArray(4, '\0'));
+
+        std::vector<std::pair<QByteArray, QByteArray>> tables;
+        for (const char *tag : {"cvt ", "fpgm", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "prep"}) {
+            const QByteArray data = QByteArray(tag) == "glyf" ? newGlyf
+                                  : QByteArray(tag) == "loca" ? newLoca
+                                  : QByteArray(tag) == "head" ? head
+                                                               : m_tables.at(tag);
+            if (!data.isEmpty()) tables.emplace_back(QByteArray(tag), data);
+        }
+        const uint16_t n = uint16_t(tables.size());
+        uint16_t power = 1, log2 = 0;
+        while (power * 2 <= n) { power *= 2; ++log2; }
+        QByteArray out;
+        AddU32(out, 0x00010000);
+        AddU16(out, n);
+        AddU16(out, uint16_t(power * 16));
+        AddU16(out, log2);
+        AddU16(out, uint16_t(n * 16 - power * 16));
+        uint32_t offset = 12 + 16 * n;
+        for (const auto &[tag, data] : tables) {
+            QByteArray padded = data;
+            while (padded.size() % 4) padded.append('\0');
+            uint32_t sum = 0;
+            for (qsizetype i = 0; i < padded.size(); i += 4) sum += U32(padded, i);
+            out.append(tag);
+            AddU32(out, sum);
+            AddU32(out, offset);
+            AddU32(out, uint32_t(data.size()));
+            offset += uint32_t(padded.size());
+        }
+        for (const auto &[tag, data] : tables) {
+            out.append(data);
+            while (out.size() % 4) out.append('\0');
+        }
+        return out;
+    }
+
+    QRawFont m_raw;
+    std::map<std::string, QByteArray> m_tables;
+    QString m_name;
+    int m_unitsPerEm = 1000, m_glyphCount = 0, m_metricCount = 1;
+    bool m_longLoca = false;
+    int m_bbox[4] = {0, 0, 0, 0};
+    int m_ascent = 0, m_descent = 0;
+    std::vector<char> m_used;
+    std::map<uint16_t, char32_t> m_unicode;
+    QHash<char32_t, uint16_t> m_glyphs;
+};
+
+const std::string &FontFace::Shift(uint16_t glyph)
+{
+    auto it = shifts.find(glyph);
+    if (it != shifts.end()) return it.value();
+    quint32 g = glyph;
+    QPointF advance;
+    const double dots = raw.advancesForGlyphIndexes(&g, &advance, 1) ? advance.x() : 0;
+    const double shift = file->Width(glyph) - dots * 1000.0 / pixelSize;
+    std::string text;
+    // three places: a glyph lands within a ten-thousandth of a point of the painter's place
+    if (std::abs(shift) >= 5e-4) {
+        char buf[48];
+        auto r = std::to_chars(buf, buf + sizeof buf, shift, std::chars_format::fixed, 3);
+        char *end = r.ptr;
+        while (end[-1] == '0') --end;
+        if (end[-1] == '.') --end;
+        text.assign(buf, end);
+    }
+    return shifts.insert(glyph, text).value();
+}
+
+class PdfFile {
+public:
+    explicit PdfFile(QFileDevice &file) : m_file(file) {}
+
+    int NewId()
+    {
+        m_offsets.push_back(-1);
+        return int(m_offsets.size());
+    }
+
+    // Writes object `id`: a dictionary, or with `stream` a stream whose dictionary starts with
+    // `dict` (without its closing ">>"; /Length and /Filter are added).
+    void Object(int id, const std::string &dict, const QByteArray &stream = QByteArray(), bool compress = true)
+    {
+        m_offsets[size_t(id - 1)] = m_pos;
+        std::string head = std::to_string(id) + " 0 obj\n";
+        if (stream.isNull()) {
+            Write(head + dict + "\nendobj\n");
+            return;
+        }
+        QByteArray data = stream;
+        if (compress) {
+            data = qCompress(stream, 4);  // twice as fast as the default level here, a tenth more bytes
+            data.remove(0, 4);  // qCompress puts the length first; the rest is a zlib stream
+        }
+        std::string d = dict;
+        if (d.size() >= 2 && d.compare(d.size() - 2, 2, ">>") == 0) d.resize(d.size() - 2);
+        if (d.empty()) d = "<<";
+        Write(head + d + " /Length " + std::to_string(data.size()) + (compress ? " /Filter /FlateDecode" : "") + " >>\nstream\n");
+        Write(data);
+        Write(std::string("\nendstream\nendobj\n"));
+    }
+
+    void Write(const std::string &s) { Write(QByteArray::fromRawData(s.data(), qsizetype(s.size()))); }
+    void Write(const QByteArray &b)
+    {
+        if (m_file.write(b) != b.size()) m_failed = true;
+        m_pos += b.size();
+    }
+
+    void Finish(int root, int info)
+    {
+        const qint64 xref = m_pos;
+        std::string s = "xref\n0 " + std::to_string(m_offsets.size() + 1) + "\n0000000000 65535 f \n";
+        char line[32];
+        for (qint64 off : m_offsets) {
+            std::snprintf(line, sizeof line, "%010lld 00000 n \n", (long long)std::max<qint64>(0, off));
+            s += line;
+        }
+        s += "trailer\n<< /Size " + std::to_string(m_offsets.size() + 1) + " /Root " + std::to_string(root) + " 0 R /Info "
+           + std::to_string(info) + " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        Write(s);
+    }
+
+    bool Failed() const { return m_failed; }
+
+private:
+    QFileDevice &m_file;
+    qint64 m_pos = 0;
+    std::vector<qint64> m_offsets;
+    bool m_failed = false;
+};
+
+QPageLayout LayoutOf(const PreparedPage &pg)
+{
+    const bool landscape = pg.width > pg.height;
+    QPageSize size(QSizeF(landscape ? pg.height : pg.width, landscape ? pg.width : pg.height), QPageSize::Millimeter);
+    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
+
+void Color(std::string &c, const QColor &color, const char *op)
+{
+    Num(c, color.redF());
+    c += ' ';
+    Num(c, color.greenF());
+    c += ' ';
+    Num(c, color.blueF());
+    c += ' ';
+    c += op;
+    c += '\n';
+}
+
+// Draws one page's objects into a content stream, in the order and places PageRenderer uses.
+class PageContent {
+public:
+    PageContent(const PreparedReport &report, FontMeasureCache &fonts, std::function<FontFace *(const ObjectStyle &)> fontOf)
+        : m_report(report), m_fonts(fonts), m_fontOf(std::move(fontOf))
+    {
+    }
+
+    // False when a text needs a character its font lacks.
+    bool Draw(const PreparedPage &page, double heightPoints, std::string &c)
+    {
+        m_fill = m_stroke = QColor();
+        m_width = -1;
+        c += "0.1 0 0 -0.1 0 ";
+        Num(c, heightPoints);
+        c += " cm\n";
+        for (const PreparedObject &o : page.objects) {
+            const ObjectStyle &s = m_report.styles[o.style];
+            if (o.kind == PreparedObject::Kind::Line) {
+                Pen(c, s);
+                Segment(c, QPointF(MmToDots(o.rect.left()), MmToDots(o.rect.top())),
+                        QPointF(MmToDots(o.rect.right()), MmToDots(o.rect.bottom())));
+                continue;
+            }
+            const QRectF r(MmToDots(o.rect.left()), MmToDots(o.rect.top()), MmToDots(o.rect.width()), MmToDots(o.rect.height()));
+            if (s.fill.isValid()) {
+                Flush(c);
+                Fill(c, s.fill);
+                Rect(c, r);
+                c += "f\n";
+            }
+            if (o.kind == PreparedObject::Kind::Text && !o.text.isEmpty() && !Text(c, o, s)) return false;
+            if (s.frame != FrameNone) {
+                Pen(c, s);
+                if (s.frame & FrameLeft) Segment(c, r.topLeft(), r.bottomLeft());
+                if (s.frame & FrameTop) Segment(c, r.topLeft(), r.topRight());
+                if (s.frame & FrameRight) Segment(c, r.topRight(), r.bottomRight());
+                if (s.frame & FrameBottom) Segment(c, r.bottomLeft(), r.bottomRight());
+            }
+        }
+        Flush(c);
+        return true;
+    }
+
+private:
+    static void Rect(std::string &c, const QRectF &r)
+    {
+        Num(c, r.left());
+        c += ' ';
+        Num(c, r.top());
+        c += ' ';
+        Num(c, r.width());
+        c += ' ';
+        Num(c, r.height());
+        c += " re ";
+    }
+
+    void Fill(std::string &c, const QColor &color)
+    {
+        if (color == m_fill) return;
+        m_fill = color;
+        Color(c, color, "rg");
+    }
+
+    void Pen(std::string &c, const ObjectStyle &s)
+    {
+        const double width = std::max(1.0, s.frameWidth * DotsPerInch / 72.0);
+        if (width == m_width && s.frameColor == m_stroke) return;
+        Flush(c);
+        if (width != m_width) {
+            Num(c, width);
+            c += " w 2 J 2 j\n";
+            m_width = width;
+        }
+        if (s.frameColor != m_stroke) {
+            m_stroke = s.frameColor;
+            Color(c, s.frameColor, "RG");
+        }
+    }
+
+    void Segment(std::string &c, QPointF a, QPointF b)
+    {
+        Num(c, a.x());
+        c += ' ';
+        Num(c, a.y());
+        c += " m ";
+        Num(c, b.x());
+        c += ' ';
+        Num(c, b.y());
+        c += " l\n";
+        m_path = true;
+    }
+
+    void Flush(std::string &c)
+    {
+        if (!m_path) return;
+        c += "S\n";
+        m_path = false;
+    }
+
+    bool Text(std::string &c, const PreparedObject &o, const ObjectStyle &s)
+    {
+        FontFace *face = m_fontOf(s);
+        EmbeddedFont *font = face->file;
+        const FontMeasure &fm = m_fonts.Get(s);
+        const TextPlacement t = PlaceText(fm, o.text, o.rect, s);
+        Flush(c);
+        if (t.clip) {
+            c += "q ";
+            Rect(c, t.rect);
+            c += "W n\n";
+        }
+        Fill(c, s.textColor);
+        c += "BT /";
+        c += face->resourceName.constData();
+        c += ' ';
+        Num(c, fm.font.pixelSize());
+        c += " Tf\n";
+        for (qsizetype i = 0; i < t.lines.size(); ++i) {
+            const QString &line = t.lines[i];
+            if (line.isEmpty()) continue;
+            // the painter places a text at whole 64ths of a dot, cut down
+            c += "1 0 0 -1 ";
+            Exact(c, std::floor(t.starts[size_t(i)].x() * 64) / 64);
+            c += ' ';
+            Exact(c, std::floor(t.starts[size_t(i)].y() * 64) / 64);
+            c += " Tm [<";
+            for (qsizetype k = 0; k < line.size(); ++k) {
+                char32_t ch = line[k].unicode();
+                if (line[k].isHighSurrogate() && k + 1 < line.size() && line[k + 1].isLowSurrogate()) {
+                    ch = QChar::surrogateToUcs4(line[k], line[k + 1]);
+                    ++k;
+                }
+                const uint16_t g = font->Glyph(ch);
+                if (g == 0) return false;
+                font->Use(g, ch);
+                Hex4(c, g);
+                const std::string &shift = face->Shift(g);
+                if (!shift.empty()) {
+                    c += '>';
+                    c += shift;
+                    c += '<';
+                }
+            }
+            c += ">] TJ\n";
+        }
+        c += "ET\n";
+        if (s.underline) {
+            const double thickness = std::max(1.0, fm.metrics.lineWidth());
+            for (qsizetype i = 0; i < t.lines.size(); ++i) {
+                if (t.lines[i].isEmpty()) continue;
+                const QPointF start = t.starts[size_t(i)];
+                Rect(c, QRectF(start.x(), start.y() + fm.metrics.underlinePos() - thickness / 2, fm.Width(t.lines[i]), thickness));
+                c += "f\n";
+            }
+        }
+        if (t.clip) {
+            c += "Q\n";
+            // the state saved before the clip is back
+            m_fill = m_stroke = QColor();
+            m_width = -1;
+        }
+        return true;
+    }
+
+    const PreparedReport &m_report;
+    FontMeasureCache &m_fonts;
+    std::function<FontFace *(const ObjectStyle &)> m_fontOf;
+    QColor m_fill, m_stroke;
+    double m_width = -1;
+    bool m_path = false;
+};
+
+} // namespace
+
+bool WritePdfFile(const PreparedReport &report, const QString &path, bool *unsupported, QString *error,
+                  const PdfProgress &onPage)
+{
+    *unsupported = false;
+    // every font first: one that cannot be embedded sends the report the general way before
+    // anything is written
+    FontMeasureCache fonts;
+    std::map<QString, std::unique_ptr<EmbeddedFont>> byFile;   // one per font file, whatever the size
+    std::map<std::pair<EmbeddedFont *, int>, std::unique_ptr<FontFace>> faces;
+    std::vector<FontFace *> byStyle(report.styles.size(), nullptr);
+    for (size_t i = 0; i < report.styles.size(); ++i) {
+        const ObjectStyle &s = report.styles[i];
+        const QRawFont raw = QRawFont::fromFont(fonts.Get(s).font);
+        if (!raw.isValid()) { *unsupported = true; return false; }
+        // a bold or italic face the family lacks would be made up by the painter
+        if ((s.bold && raw.weight() < QFont::DemiBold) || (s.italic && raw.style() == QFont::StyleNormal)) {
+            *unsupported = true;
+            return false;
+        }
+        const QString key = raw.familyName() + '|' + raw.styleName() + '|' + QString::number(raw.weight()) + '|' + QString::number(int(raw.style()));
+        auto &font = byFile[key];
+        if (!font) {
+            font = std::make_unique<EmbeddedFont>();
+            if (!font->Load(raw)) { *unsupported = true; return false; }
+        }
+        const int pixelSize = fonts.Get(s).font.pixelSize();
+        auto &face = faces[{font.get(), pixelSize}];
+        if (!face) {
+            face = std::make_unique<FontFace>();
+            face->file = font.get();
+            face->raw = raw;
+            face->pixelSize = pixelSize;
+        }
+        byStyle[i] = face.get();
+    }
+
+    // written under a temporary name and put in place only when every byte reached the disk: a
+    // PDF cut short must neither pass for a report nor replace an older good file
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error) *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    PdfFile pdf(file);
+    pdf.Write(std::string("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"));
+    const int catalog = pdf.NewId(), pages = pdf.NewId(), info = pdf.NewId(), resources = pdf.NewId();
+    int fontNumber = 0;
+    for (auto &[key, face] : faces) {
+        face->objectId = pdf.NewId();
+        face->resourceName = "F" + QByteArray::number(++fontNumber);
+    }
+    const ObjectStyle *base = report.styles.data();
+    PageContent content(report, fonts, [&](const ObjectStyle &s) { return byStyle[size_t(&s - base)]; });
+    std::vector<int> pageIds;
+    pageIds.reserve(report.pages.size());
+    std::string c;
+    // a report without pages still gives a file with one empty page, as the painter does
+    const std::vector<PreparedPage> blank(report.pages.empty() ? 1 : 0);
+    for (const PreparedPage &page : report.pages.empty() ? blank : report.pages) {
+        const QRect box = LayoutOf(page).fullRectPoints();
+        c.clear();
+        if (!content.Draw(page, box.height(), c)) {
+            file.cancelWriting();
+            *unsupported = true;
+            return false;
+        }
+        const int contentId = pdf.NewId(), pageId = pdf.NewId();
+        pdf.Object(contentId, "<<", QByteArray::fromRawData(c.data(), qsizetype(c.size())));
+        pdf.Object(pageId, "<< /Type /Page /Parent " + std::to_string(pages) + " 0 R /MediaBox [0 0 " + std::to_string(box.width()) + ' '
+                               + std::to_string(box.height()) + "] /Resources " + std::to_string(resources) + " 0 R /Contents "
+                               + std::to_string(contentId) + " 0 R >>");
+        pageIds.push_back(pageId);
+        if (onPage && !onPage(int(pageIds.size()), report.PageCount())) {
+            file.cancelWriting();
+            if (error) *error = QStringLiteral("Запись файла %1 прервана").arg(path);
+            return false;
+        }
+    }
+
+    std::string fontList;
+    for (auto &[key, font] : byFile) {
+        std::vector<FontFace *> ofFile;
+        for (auto &[faceKey, face] : faces)
+            if (face->file == font.get()) ofFile.push_back(face.get());
+        font->Finish(ofFile, [&] { return pdf.NewId(); },
+                     [&](int id, const std::string &dict, const QByteArray &stream) { pdf.Object(id, dict, stream); });
+    }
+    for (auto &[key, face] : faces) fontList += '/' + face->resourceName.toStdString() + ' ' + std::to_string(face->objectId) + " 0 R ";
+    pdf.Object(resources, "<< /ProcSet [/PDF /Text] /Font << " + fontList + ">> >>");
+    std::string kids;
+    for (int id : pageIds) kids += std::to_string(id) + " 0 R ";
+    pdf.Object(pages, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pageIds.size()) + " >>");
+    pdf.Object(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
+    pdf.Object(info, "<< /Title " + HexUtf16(report.DisplayTitle()) + " /Creator " + HexUtf16(QStringLiteral("Вирмена")) + " /Producer "
+                         + HexUtf16(QStringLiteral("Вирмена")) + " /CreationDate (D:"
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")).toStdString() + ") >>");
+    pdf.Finish(catalog, info);
+    if (pdf.Failed()) file.cancelWriting();
+    if (pdf.Failed() || !file.commit()) {
+        if (error) *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
