@@ -345,7 +345,9 @@ TEST_F(WindowsTest, CancelAsksOnceWhenSomethingChangedAndClosesAtOnceOtherwise)
     EXPECT_FALSE(ed);
     EXPECT_EQ(driver.messages.size(), 2);
     EXPECT_EQ(Q("SELECT EMP_FNAME FROM EMPLIST WHERE EMP_ID = :E", {{"E", emp}}).toString(), "Орлов");
-    // text typed and not yet taken over counts as a change too
+    // text typed and not yet taken over counts as a change too; dropped, nothing is written
+    // (the demonstration staff has its own Новиков: count every employee)
+    const int employees = Q("SELECT COUNT(*) FROM EMPLIST").toInt();
     ed = open(0);
     ed->DBEdit_FName->setFocus();
     ed->DBEdit_FName->insert("Новиков");
@@ -354,7 +356,8 @@ TEST_F(WindowsTest, CancelAsksOnceWhenSomethingChangedAndClosesAtOnceOtherwise)
     Settle();
     EXPECT_FALSE(ed);
     EXPECT_EQ(driver.messages.size(), 3);
-    EXPECT_EQ(Q("SELECT COUNT(*) FROM EMPLIST WHERE EMP_FNAME = 'Новиков'").toInt(), 0);
+    EXPECT_EQ(Q("SELECT COUNT(*) FROM EMPLIST").toInt(), employees);
+    EXPECT_EQ(Q("SELECT COUNT(*) FROM EMPLIST WHERE EMP_FNAME = 'Новиков' AND DEP_ID_INTERNAL = :O", {{"O", s.org}}).toInt(), 0);
 }
 
 TEST_F(WindowsTest, BreaksAreSavedAtOnceAndTheEditorCountsThemWhenTheirWindowCloses)
