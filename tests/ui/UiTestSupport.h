@@ -1,6 +1,7 @@
 #pragma once
 // What the widget tests share: the application object (offscreen) and a driver that answers
 // modal windows as a user would, so code that opens message boxes and dialogs runs to its end.
+#include "fixtures/QStringPrint.h"  // readable texts in failures
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QApplication>
@@ -10,10 +11,6 @@
 #include <QTimer>
 #include <deque>
 #include <functional>
-#include <ostream>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 inline QApplication &TestApp()
 {
