@@ -1,7 +1,6 @@
 #pragma once
 // What the widget tests share: the application object (offscreen) and a driver that answers
 // modal windows as a user would, so code that opens message boxes and dialogs runs to its end.
-#include "fixtures/QStringPrint.h"  // readable texts in failures
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QApplication>
@@ -11,6 +10,10 @@
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <ostream>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 inline QApplication &TestApp()
 {
