@@ -22,7 +22,8 @@ TEST(EndRequest, TermEndsTheProgramAtTheLoginWindow)
     ini.write(("[PATHDB]\r\nDatabaseName=" + dbFile + "\r\nUserName=SYSDBA\r\n").toUtf8());
     ini.close();
 
-    for (const int sig : {SIGTERM, SIGINT}) {
+    // the later starts find the window placement the earlier ones saved
+    for (const int sig : {SIGTERM, SIGINT, SIGTERM}) {
         QProcess p;
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home.Path());
