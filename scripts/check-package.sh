@@ -17,8 +17,8 @@ echo "check-package: $DEB ($(du -k "$DEB" | cut -f1) KB)"
 SCRATCH="$(mktemp -d)"
 trap 'rm -rf "$SCRATCH"' EXIT
 
-# What must be there: the fixed files, and every template of Report/ (and the user guide, once
-# it is written) under the installed data folder.
+# What must be there: the fixed files, and every template of Report/ (and the user guide)
+# under the installed data folder.
 {
   sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$ROOT/packaging/contents.txt"
   (cd "$ROOT/Report" && find . -type f | sed 's|^\./|/usr/share/virmena/Report/|')
@@ -33,7 +33,7 @@ fi
 # Dependencies: found by dpkg-shlibdeps, plus those it cannot see.
 DEPENDS="$(dpkg-deb -f "$DEB" Depends)"
 echo "check-package: Depends: $DEPENDS"
-for p in libqt6widgets6 libfbclient2 libxlsxwriter libsodium firebird3.0-server-core qt6-qpa-plugins fonts-dejavu-core fonts-liberation2; do
+for p in libqt6widgets6 libfbclient2 libxlsxwriter libsodium firebird3.0-server-core qt6-qpa-plugins fonts-dejavu-core fonts-liberation2 qt6-translations-l10n; do
   case "$DEPENDS" in *"$p"*) ;; *) echo "check-package: Depends lacks $p" >&2; exit 1 ;; esac
 done
 

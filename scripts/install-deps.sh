@@ -7,7 +7,7 @@ PKGS=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libxlsxwriter-dev libsodium-dev libzip-dev
   googletest libgtest-dev libgmock-dev
-  fonts-dejavu-core fonts-liberation2
+  fonts-dejavu-core fonts-liberation2 qt6-translations-l10n
   xvfb xauth poppler-utils
   clang
   dpkg-dev file lintian

@@ -1,4 +1,5 @@
 #include "app/HelpViewer.h"
+#include "app/HelpWindow.h"
 #include "platform/ProgramFile.h"
 #include "ui/HelpContext.h"
 #include <QApplication>
@@ -13,7 +14,7 @@ HelpViewer &HelpViewer::Instance()
     return viewer;
 }
 
-HelpViewer::HelpViewer() : m_applicationFile(QStringLiteral("virmena4.chm")), m_backend(std::make_unique<DesktopHelpBackend>()) {}
+HelpViewer::HelpViewer() : m_applicationFile(QStringLiteral("help/index.htm")), m_backend(std::make_unique<GuideHelpBackend>()) {}
 
 HelpViewer::~HelpViewer() = default;
 
@@ -21,7 +22,7 @@ QString HelpViewer::HelpFile(const QString &named) const
 {
     QString file = named.isEmpty() ? m_applicationFile : named;
     if (file.isEmpty()) return {};
-    if (!file.contains('/') && !file.contains('\\')) file = ProgramDataPath(file);
+    if (QFileInfo(file).isRelative()) file = ProgramDataPath(file);
     return QDir::toNativeSeparators(file);
 }
 
@@ -29,7 +30,10 @@ bool HelpViewer::CanShow(const QString &file)
 {
     const qsizetype dot = file.lastIndexOf('.');
     if (dot < 0) return false;
-    return file.mid(dot).compare(QLatin1String(".chm"), Qt::CaseInsensitive) == 0;
+    const QString ext = file.mid(dot);
+    for (const char *e : {".chm", ".htm", ".html"})
+        if (ext.compare(QLatin1String(e), Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
 QString HelpViewer::TopicName(const QString &topic)
@@ -103,7 +107,9 @@ public:
             auto *w = static_cast<QWidget *>(watched);
             // the event reaches the focus widget first; answer once, from its window's number
             if (w == QApplication::focusWidget() || w == w->window()) {
+                // a window without a page of its own opens the contents
                 if (int topic = HelpContextOf(w)) HelpViewer::Instance().ShowContext(topic, w->window());
+                else HelpViewer::Instance().ShowTableOfContents(w->window());
                 return true;
             }
         }

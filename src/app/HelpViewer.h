@@ -1,8 +1,8 @@
 #pragma once
-// The help viewer: serves every help request of the program from the compiled help file
-// "virmena4.chm" beside the program. Requests are routed here (file, topic and keyword rules)
-// and handed to a back end of the platform layer that shows them; a back end that cannot show
-// the file does nothing and says nothing.
+// The help viewer: serves every help request of the program from the user guide
+// "help/index.htm" beside the program (or in the installed data folder). Requests are routed
+// here (file, topic and keyword rules) and handed to a back end that shows them: the program's
+// help window for the guide, the desktop's viewer for a compiled help file.
 #include "platform/HelpBackend.h"
 #include <QString>
 #include <QStringList>
@@ -19,15 +19,15 @@ public:
 
     static QString ViewerName() { return QStringLiteral("HTMLHelpViewer"); }
 
-    // The application's help file (start-up sets "virmena4.chm").
+    // The application's help file (start-up sets "help/index.htm", the guide's contents).
     void SetApplicationHelpFile(const QString &name) { m_applicationFile = name; }
     QString ApplicationHelpFile() const { return m_applicationFile; }
     void SetBackend(std::unique_ptr<HelpBackend> backend) { m_backend = std::move(backend); }
 
-    // The file a request goes to: the one the caller names, else the application's; a name
-    // without a folder is taken from the program's folder (or the installed data folder).
+    // The file a request goes to: the one the caller names, else the application's; a relative
+    // name is taken from the program's folder (or the installed data folder).
     QString HelpFile(const QString &named = {}) const;
-    // Only ".chm" files are served (the extension compared without regard to case).
+    // Only ".chm", ".htm" and ".html" files are served (extensions compared without regard to case).
     static bool CanShow(const QString &file);
     // "intro" -> "intro.htm"; ".htm" and ".html" (any case) are kept.
     static QString TopicName(const QString &topic);
@@ -43,7 +43,8 @@ public:
     // Closes every help window (program end).
     void CloseAll();
 
-    // F1 anywhere asks for the topic number of the window it was pressed in.
+    // F1 anywhere asks for the topic number of the window it was pressed in (the contents for
+    // a window without one).
     void InstallHelpKey(QObject *application);
 
 private:

@@ -8,6 +8,7 @@
 #include "db/EngineSignals.h"
 #include "platform/TerminationRequest.h"
 #include "ui/ErrorHandler.h"
+#include "ui/Language.h"
 #include "ui/MessageBoxes.h"
 #include <QApplication>
 #include <QDialog>
@@ -15,8 +16,6 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 void PrepareApplication(VirmenaApplication &app)
 {
@@ -24,12 +23,11 @@ void PrepareApplication(VirmenaApplication &app)
     QCoreApplication::setApplicationName(ApplicationTitle());
     QGuiApplication::setWindowIcon(ProgramIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("virmena"));  // the installed desktop entry
-    HelpViewer::Instance().SetApplicationHelpFile(QStringLiteral("virmena4.chm"));
+    HelpViewer::Instance().SetApplicationHelpFile(QStringLiteral("help/index.htm"));
     HelpViewer::Instance().InstallHelpKey(&app);
 
-    auto *qtTexts = new QTranslator(&app);
-    if (qtTexts->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(qtTexts);
+    LoadQtRussianTexts(app);
+    InstallDateLocale(app);
 
     // The windows name the faces of the platform they were drawn for; elsewhere the metric
     // twins of those faces stand in.

@@ -398,6 +398,7 @@ bool ModifiDepartment::NSaveClick()
         return Value(E_Kod->text());
     };
     if (auto f = CheckDepartmentEditor(fields)) {
+        ShowMessage(this, f->message);
         E_DefFull->setFocus();
         return false;
     }

@@ -242,7 +242,7 @@ ModifiProfession::ModifiProfession(DMVirmena &dm, BrowseProfession &browse, Data
         cb->setMinimumContentsLength(24);
     }
     auto *lay = new QVBoxLayout(this);
-    auto *names = new QGroupBox(QStringLiteral("Наименование професии по штатному расписанию"), this);
+    auto *names = new QGroupBox(QStringLiteral("Наименование профессии по штатному расписанию"), this);
     auto *nf = new QFormLayout(names);
     nf->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     nf->addRow(QStringLiteral("Полное :"), E_DefFull);

@@ -64,7 +64,7 @@ QString StageDeleteQuestion(const QString &from, const QString &to)
 // --- BrowseTypeStage -----------------------------------------------------------------------------------
 
 BrowseTypeStage::BrowseTypeStage(DMVirmena &dm)
-    : WindowFrame(dm, QStringLiteral("BrowseTypeStage"), QStringLiteral("Справочник Стажевые группы"))
+    : WindowFrame(dm, QStringLiteral("BrowseTypeStage"), QStringLiteral("Справочник стажевых групп"))
 {
     SetHelp(1028);
     setMinimumSize(360, 380);

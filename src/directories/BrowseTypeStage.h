@@ -1,6 +1,6 @@
 #pragma once
 // Seniority types and their seniority groups.
-//  - BrowseTypeStage ("Справочник Стажевые группы"): the organisation's types above, the groups
+//  - BrowseTypeStage ("Справочник стажевых групп"): the organisation's types above, the groups
 //    of the current type below; groups are saved here without any check of their spans.
 //  - BrowseStage ("Стажевые группы"): the groups of one type chosen in a drop-down, with the
 //    span checks and the overlap rule, and a print of every group.

@@ -68,7 +68,7 @@ std::optional<CheckFailure> CheckStageSpan(const FieldReader &row)
     const Value begin = row("STG_BEGIN"), end = row("STG_END");
     if (IsBlank(begin)) return CheckFailure{QStringLiteral("Заполните интервал лет"), "STG_BEGIN"};
     if (IsBlank(end)) return CheckFailure{QStringLiteral("Заполните интервал лет"), "STG_END"};
-    if (end.toInt64() < begin.toInt64()) return CheckFailure{QStringLiteral("Неверный интервал"), "STG_END"};
+    if (end.toInt64() < begin.toInt64()) return CheckFailure{QStringLiteral("Неверный интервал: год «С» больше года «По»"), "STG_END"};
     if (IsBlank(row("STG_PERCENT"))) return CheckFailure{QStringLiteral("Введите процент"), "STG_PERCENT"};
     return std::nullopt;
 }
@@ -116,7 +116,7 @@ std::optional<CheckFailure> CheckProfession(const FieldReader &row)
 
 std::optional<CheckFailure> CheckDepartmentEditor(const FieldReader &row)
 {
-    if (IsBlank(row("DEP_DEF_FULL"))) return CheckFailure{QString(), "DEP_DEF_FULL"};
+    if (IsBlank(row("DEP_DEF_FULL"))) return CheckFailure{QStringLiteral("Введите полное наименование подразделения."), "DEP_DEF_FULL"};
     return std::nullopt;
 }
 

@@ -50,7 +50,7 @@ namespace {
 QString NotANumber(const QString &text, const QString &field)
 {
     return QStringLiteral("Значение \"%1\" не является числом. Введите в поле \"%2\" число, "
-                          "дробную часть отделите точкой.").arg(text.trimmed(), field);
+                          "например 25 или 12.5 (дробную часть можно отделить точкой или запятой).").arg(text.trimmed(), field);
 }
 }
 

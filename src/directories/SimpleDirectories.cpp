@@ -234,7 +234,7 @@ SimpleDirectorySpec BrowseCommission::Description()
     s.partitioned = true;
     s.columns = [](const MemTable *) {
         return std::vector<GridColumn>{
-            GridColumn::Of("COM_KOD", QStringLiteral("N п.п."), 60),
+            GridColumn::Of("COM_KOD", QStringLiteral("№ п.п."), 60),
             GridColumn::Of("COM_POST", QStringLiteral("Должность"), 280),
             GridColumn::Of("COM_FIO", QStringLiteral("ФИО"), 260),
         };

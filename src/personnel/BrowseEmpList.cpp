@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -365,6 +366,44 @@ void BrowseEmpList::OnFirstShow()
     m_grid->Model()->SetSortColumn(m_data->SortColumn());
     m_grid->Header()->viewport()->update();
     m_tree->setFocus();
+}
+
+namespace {
+QString DepartmentsSignature(const DataSet &d)
+{
+    QString s;
+    const MemTable &t = d.Table();
+    for (int r = 0; r < t.RecordCount(); ++r)
+        for (int c = 0; c < t.ColumnCount(); ++c) s += t.ValueAt(r, c).toString() + QChar(0x1f);
+    return s;
+}
+}
+
+void BrowseEmpList::changeEvent(QEvent *event)
+{
+    WindowFrame::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isEnabled() && m_data->DSetDep.IsOpen())
+        Run([this] { RefreshDepartments(); });
+}
+
+void BrowseEmpList::RefreshDepartments()
+{
+    const QString before = DepartmentsSignature(m_data->DSetDep);
+    const Value current = m_tree->CurrentKey();
+    m_syncingTree = true;
+    m_data->DSetDep.Refresh();
+    if (DepartmentsSignature(m_data->DSetDep) == before) {
+        m_syncingTree = false;
+        return;
+    }
+    m_tree->Rebuild();
+    const bool kept = !current.isNull() && m_tree->SelectKey(current);
+    if (!kept) m_tree->SelectKey(Value(m_data->RootDepartment()));
+    m_syncingTree = false;
+    if (!kept) {
+        WaitCursor wait;
+        SelectDepartment(m_data->RootDepartment());
+    }
 }
 
 void BrowseEmpList::NodeChosen()

@@ -71,7 +71,13 @@ public:
     QToolButton *NPrint = nullptr;
     QMenu *PMPrint = nullptr;
 
+    // Reads the departments again; the tree follows when they were changed elsewhere (the
+    // directory of departments). The current department stays, or the organisation when it
+    // was deleted.
+    void RefreshDepartments();
+
 protected:
+    void changeEvent(QEvent *event) override;
     void OnFirstShow() override;
     bool CanClose() override;
     void OnClosing() override;

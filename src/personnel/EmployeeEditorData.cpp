@@ -137,7 +137,7 @@ void EmployeeEditorData::SetUpDataSets()
         QStringLiteral("SELECT QUAL_ID, QUAL_DEF FROM QUALIFICLEVEL ORDER BY QUAL_KOD, QUAL_ID"));
     DSetQualificCat.SetSelectSql(QStringLiteral("SELECT QUAC_ID, QUAC_DEF FROM QUALIFICCAT ORDER BY QUAC_ID"));
     DSetStimulateByCode.SetSelectSql(QStringLiteral(
-        "SELECT STIM_ID, STIM_COD || '' AS STIM_COD, STIM_NAME, STIM_FLAG, STIM_PRORATE FROM STIMULATE "
+        "SELECT STIM_ID, STIM_COD, STIM_NAME, STIM_FLAG, STIM_PRORATE FROM STIMULATE "
         "ORDER BY STIM_COD, STIM_ID"));
     DSetStimulateByName.SetSelectSql(
         QStringLiteral("SELECT STIM_ID, STIM_NAME FROM STIMULATE ORDER BY STIM_NAME, STIM_ID"));
@@ -178,7 +178,12 @@ void EmployeeEditorData::SetUpDataSets()
         if (d.Field(QStringLiteral("PROF_ID")).isNull())
             return CheckFailure{QStringLiteral("Введите должность"), QStringLiteral("PROF_ID")};
         if (d.Field(QStringLiteral("EMPS_QUANTRATE")).isNull())
-            return CheckFailure{QStringLiteral("Введите Объем работы по должности"), QStringLiteral("EMPS_QUANTRATE")};
+            return CheckFailure{QStringLiteral("Введите объём работы по должности"), QStringLiteral("EMPS_QUANTRATE")};
+        const Value admitted = d.Field(QStringLiteral("EMPS_DADM")), dismissed = d.Field(QStringLiteral("EMPS_DDISM"));
+        if (!admitted.isNull() && !dismissed.isNull() && dismissed.toDate() < admitted.toDate())
+            return CheckFailure{QStringLiteral("Дата увольнения не может быть раньше даты приема на работу (%1)")
+                                    .arg(admitted.toDate().toString(QStringLiteral("dd.MM.yyyy"))),
+                                QStringLiteral("EMPS_DDISM")};
         return std::nullopt;
     });
 
@@ -236,6 +241,8 @@ void EmployeeEditorData::OpenNew()
     DSetEmpList.Append();
     DSetEmpList.SetField(QStringLiteral("DEP_ID_INTERNAL"), m_organisationKey);
     OpenDetails(EmployeeKey());
+    m_newEmployee.clear();
+    for (int c = 0; c < DSetEmpList.Table().ColumnCount(); ++c) m_newEmployee.push_back(DSetEmpList.Field(c));
 }
 
 void EmployeeEditorData::OpenEmployee(int64_t empId)
@@ -519,7 +526,9 @@ QString EmployeeEditorData::VacancyCheck()
         const double filled = std::round((others.toDouble() + CurrentShare()) * 1e6) / 1e6;
         if (vacancies + 1e-9 < filled)
             return QStringLiteral("Превышение вакансий штатного расписания. Всего вакансий - ") + ShortNumber(vacancies)
-                   + QStringLiteral(". Заполнено - ") + ShortNumber(filled);
+                   + QStringLiteral(". Заполнено - ") + ShortNumber(filled)
+                   + QStringLiteral(".\nОсвободите ставку в штатном расписании (или добавьте её туда) либо исправьте "
+                                    "объём работы по должности.");
     } catch (const DbError &e) {
         return QStringLiteral("Возникла ошибка при подсчете вакансий ") + e.text();
     }
@@ -664,13 +673,34 @@ std::optional<CheckFailure> EmployeeEditorData::Save()
     if (DSetEmpList.Field(QStringLiteral("EMP_FNAME")).toString().trimmed().isEmpty())
         return CheckFailure{QStringLiteral("Введите фамилию"), QStringLiteral("EMP_FNAME")};
     if (auto failure = DSetEmpStaf.Post()) return failure;
-    if (DSetEmpStaf.IsEmpty()) return CheckFailure{QStringLiteral("Введите подразделение"), QStringLiteral("EMPSTAF")};
+    if (DSetEmpStaf.IsEmpty())
+        return CheckFailure{QStringLiteral("Добавьте должность работника: нажмите «Добавить» и укажите подразделение"),
+                            QStringLiteral("EMPSTAF")};
     if (auto failure = DSetEmpList.Post()) return failure;
     if (auto failure = DSetEmpsStimulate.Post()) return failure;
     // One transaction for the employee, the posts and the allowances: all or nothing.
     DataSet::ApplyUpdates({&DSetEmpList, &DSetEmpStaf, &DSetEmpsStimulate});
     m_saved = true;
     return std::nullopt;
+}
+
+bool EmployeeEditorData::HasChanges() const
+{
+    for (const DataSet *d : {&DSetEmpList, &DSetEmpStaf, &DSetEmpsStimulate}) {
+        if (!d->IsOpen()) continue;
+        if (d->HasPendingUpdates()) return true;
+        const MemTable &t = d->Table();
+        if (d->GetState() == DataSet::State::Insert) {
+            // the new employee's own row is there from the start; a new post or allowance is a change
+            if (d != &DSetEmpList) return true;
+            for (int c = 0; c < t.ColumnCount() && c < int(m_newEmployee.size()); ++c)
+                if (Differs(d->Field(c), m_newEmployee[size_t(c)])) return true;
+        } else if (d->GetState() == DataSet::State::Edit) {
+            for (int c = 0; c < t.ColumnCount(); ++c)
+                if (Differs(d->Field(c), d->OldValue(t.Column(c).name))) return true;
+        }
+    }
+    return false;
 }
 
 void EmployeeEditorData::Cancel()

@@ -131,6 +131,8 @@ public:
     // kept for another attempt.
     std::optional<CheckFailure> Save();
     bool Saved() const { return m_saved; }
+    // Whether anything was changed since the editor opened (a cancel then asks first).
+    bool HasChanges() const;
     // Drops every change (nothing was written) and rolls back what the write transaction
     // still holds.
     void Cancel();
@@ -153,6 +155,7 @@ private:
     QDate m_reportDate;
     Mode m_mode = Mode::Change;
     bool m_saved = false;
+    std::vector<Value> m_newEmployee;  // the new employee's row as it was opened
     LiveTariffSource m_source;
     TariffCalculator m_ownCalculator;
     TariffCalculator &m_calculator;

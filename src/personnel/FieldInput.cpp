@@ -1,4 +1,5 @@
 #include "personnel/FieldInput.h"
+#include "db/DateText.h"
 #include "platform/Cp1251.h"
 #include <cmath>
 #include <limits>
@@ -77,6 +78,9 @@ std::variant<Value, CheckFailure> ParseFieldInput(const MemColumn &column, const
     }
     case ColumnType::Date: {
         const QDate d = ParseUserDate(text);
+        if (!d.isValid() && LooksLikeDate(text))
+            return Refuse(column, QStringLiteral("В поле «%1» введена дата, которой не существует: %2")
+                                      .arg(caption, text.trimmed()));
         if (!d.isValid())
             return Refuse(column, QStringLiteral("В поле «%1» нужно ввести дату в виде ДД.ММ.ГГГГ, а не \"%2\"")
                                       .arg(caption, text.trimmed()));

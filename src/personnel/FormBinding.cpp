@@ -145,6 +145,13 @@ std::optional<CheckFailure> FormBinding::CommitPending()
     return std::nullopt;
 }
 
+bool FormBinding::HasPendingText() const
+{
+    for (const Line &l : m_lines)
+        if (l.edit && l.edit->isModified()) return true;
+    return false;
+}
+
 QWidget *FormBinding::WidgetFor(const QString &column) const
 {
     for (const Line &l : m_lines)
@@ -179,7 +186,14 @@ void FormBinding::Refresh()
         if (l.edit->isModified() && l.edit->hasFocus() && row) continue;
         const int c = m_set.Table().ColumnIndex(l.column);
         const QString text = row && c >= 0 ? DisplayText(m_set.Table().Column(c), value(l.column)) : QString();
-        if (l.edit->text() != text) l.edit->setText(text);
+        if (l.edit->text() != text) {
+            l.edit->setText(text);
+            // a long name shows its beginning; the whole of it is the tooltip
+            if (l.displayOnly) {
+                l.edit->setCursorPosition(0);
+                l.edit->setToolTip(text);
+            }
+        }
         l.edit->setModified(false);
     }
     for (const Check &c : m_checks) {

@@ -48,6 +48,8 @@ public:
     void Refresh();
     // Takes over the text of a line the user changed and has not left yet.
     std::optional<CheckFailure> CommitPending();
+    // Whether a line holds typed text not yet taken over.
+    bool HasPendingText() const;
     // The field of a column, for moving the focus to it.
     QWidget *WidgetFor(const QString &column) const;
     // Called with every refusal of a typed text (the window shows the message).

@@ -10,8 +10,11 @@
 #include "ui/GridModel.h"
 #include "ui/HelpContext.h"
 #include "ui/MessageBoxes.h"
+#include "ui/MessageKinds.h"
 #include "ui/ModelessEditor.h"
 #include "ui/Placement.h"
+#include "tariff/PayRules.h"
+#include <QApplication>
 #include <QHeaderView>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -111,7 +114,7 @@ ModifiEmpList::ModifiEmpList(DMVirmena &dm, int openMode, int64_t empId, const Q
         m_warningPending = true;
         QTimer::singleShot(0, this, [this, warning] {
             m_warningPending = false;
-            ShowMessage(this, warning);
+            ShowWarningMessage(this, warning);
         });
     });
     if (d.GetMode() == EmployeeEditorData::Mode::Add) DBEdit_TAB->setToolTip(d.PersonnelNumberHint());
@@ -492,6 +495,20 @@ void ModifiEmpList::showEvent(QShowEvent *event)
     }
 }
 
+namespace {
+void MarkUnpaid(QLineEdit *edit, bool unpaid, const QString &why)
+{
+    if (edit->property("unpaid").toBool() == unpaid) return;
+    if (unpaid) edit->setProperty("paidToolTip", edit->toolTip());
+    edit->setProperty("unpaid", unpaid);
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Text, unpaid ? edit->palette().color(QPalette::Disabled, QPalette::Text)
+                                      : QApplication::palette(edit).color(QPalette::Text));
+    edit->setPalette(p);
+    edit->setToolTip(unpaid ? why : edit->property("paidToolTip").toString());
+}
+}
+
 void ModifiEmpList::ShowTotals()
 {
     if (!E_Itog1) return;
@@ -504,6 +521,12 @@ void ModifiEmpList::ShowTotals()
     E_Itog7->setText(DisplayMoney(t.specialSum));
     E_Itog8->setText(DisplayMoney(t.monthlyFund));
     E_MROT->setText(DisplayMoney(t.minimumWageTopUp));
+    // Of the two seniority supplements only the larger is paid: the other is shown greyed.
+    const bool both = t.ordinarySum.Raw() > 0 && t.specialSum.Raw() > 0;
+    const bool specialPaid = SpecialSeniorityPaid(t.ordinarySum, t.specialSum);
+    const QString why = QStringLiteral("Не выплачивается: из двух надбавок за стаж выплачивается большая");
+    for (QLineEdit *e : {E_Koeff6, E_Itog6}) MarkUnpaid(e, both && specialPaid, why);
+    for (QLineEdit *e : {E_Koeff7, E_Itog7}) MarkUnpaid(e, both && !specialPaid, why);
     UpdateCommandStates();
 }
 
@@ -591,7 +614,19 @@ void ModifiEmpList::NCancelClick()
 
 void ModifiEmpList::closeEvent(QCloseEvent *event)
 {
-    // "Отменить", Alt+F4 and the close box all come here.
+    // "Отменить", Alt+F4 and the close box all come here: unsaved changes are dropped only
+    // when the user says so, and asked about once.
+    if (!m_finished && !m_data->Saved()) {
+        bool changed = m_data->HasChanges();
+        for (FormBinding *b : {m_employeeFields, m_postFields}) changed = changed || b->HasPendingText();
+        const auto grids = findChildren<DataGrid *>();
+        const auto editing = [](const QTableView *v) { return v && v->indexWidget(v->currentIndex()); };
+        for (DataGrid *g : grids) changed = changed || editing(g) || editing(g->FrozenView());
+        if (changed && !AskYesNo(this, QStringLiteral("Отменить внесённые изменения?"))) {
+            event->ignore();
+            return;
+        }
+    }
     if (!m_finished) {
         m_finished = true;
         if (m_breaks) m_breaks->close();

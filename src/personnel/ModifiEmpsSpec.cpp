@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QToolBar>
+#include <QLabel>
 #include <QVBoxLayout>
 
 ModifiEmpsSpec::ModifiEmpsSpec(DMVirmena &dm, int64_t empId)
@@ -42,6 +43,13 @@ ModifiEmpsSpec::ModifiEmpsSpec(DMVirmena &dm, int64_t empId)
                             .Pick({{Value(1), QStringLiteral("Обычный")}, {Value(2), QStringLiteral("Специальный")}})});
     m_grid->KeepColumnWidths(Placement());
     lay->addWidget(m_grid, 1);
+    // Breaks are written row by row, unlike the employee editor's cached changes.
+    auto *note = new QLabel(QStringLiteral("Перерывы записываются в базу сразу при вводе строки; "
+                                           "«Отменить» в окне работника их не отменяет."), this);
+    note->setObjectName(QStringLiteral("LabelSavedAtOnce"));
+    note->setWordWrap(true);
+    note->setContentsMargins(6, 4, 6, 4);
+    lay->addWidget(note);
     // The grid's own keys insert and edit in place; Del asks first.
     connect(m_grid, &DataGrid::deletePressed, this, [this] { Run([this] { NDeleteClick(); }); });
 

@@ -50,6 +50,7 @@ PreparedReport PrepareReport(const ReportDefinition &def, const ReportDataSet &d
     opt.today = params.date;
     PreparedReport rep = LayoutReport(loaded.tpl, data, opt);
     if (rep.name.isEmpty()) rep.name = def.title;
+    if (rep.title.isEmpty()) rep.title = def.title;
     if (!loaded.error.isEmpty()) rep.warnings.prepend(loaded.error);
     rep.warnings += loaded.warnings;
     if (problems) *problems += rep.warnings;

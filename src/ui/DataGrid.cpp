@@ -121,6 +121,21 @@ private:
     DataGrid *m_grid;
 };
 
+const char *const kRefusedRow = "refusedInputRow";
+const char *const kRefusedColumn = "refusedInputColumn";
+const char *const kRefusedText = "refusedInputText";
+void ReopenRefusedInput(DataGrid *grid);
+
+// The general error box for a failure met inside an event and shown after it.
+void ShowFailure(QWidget *parent, const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        ShowErrorBox(parent, e);
+    }
+}
+
 // An open cell editor of the view (its state() is its own business).
 bool IsEditing(const QAbstractItemView *view)
 {
@@ -218,8 +233,8 @@ void DataGrid::Attach(GridModel *model)
     GridModel *old = m_model;
     m_model = model;
     m_model->SetReadOnly(m_readOnly);
-    m_model->SetErrorHandler([this](const std::exception &e) {
-        DeferFailure([this, text = ErrorText(e)] { ShowErrorMessage(this, text); });
+    m_model->SetErrorHandler([this](const std::exception &) {
+        DeferFailure([this, failure = std::current_exception()] { ShowFailure(this, failure); });
     });
     QItemSelectionModel *oldSelection = selectionModel();
     setModel(m_model);
@@ -232,6 +247,12 @@ void DataGrid::Attach(GridModel *model)
     m_delegate = new GridDelegate(m_model, this);
     m_delegate->SetTintCurrentRow(!m_readOnly);
     setItemDelegate(m_delegate);
+    connect(m_delegate, &GridDelegate::inputRefused, this, [this](const QModelIndex &index, const QString &text) {
+        setProperty(kRefusedRow, index.row());
+        setProperty(kRefusedColumn, index.column());
+        setProperty(kRefusedText, text);
+        if (!m_failurePending) QTimer::singleShot(0, this, [this] { ReopenRefusedInput(this); });
+    });
     m_header->SetGridModel(m_model);
     m_header->SetFilterRow(m_filter, [this](int c) { return c >= m_frozenCount; });
     m_filter->Resize(m_model->columnCount());
@@ -451,9 +472,9 @@ bool DataGrid::AllowRowChange(QModelIndex &index)
         m_userMove = false;
         DeferFailure([this, f = e.failure()] { ShowCheckFailure(f); });
         return false;
-    } catch (const std::exception &e) {
+    } catch (const std::exception &) {
         m_userMove = false;
-        DeferFailure([this, text = ErrorText(e)] { ShowErrorMessage(this, text); });
+        DeferFailure([this, failure = std::current_exception()] { ShowFailure(this, failure); });
         return false;
     }
     m_userMove = false;
@@ -469,7 +490,37 @@ void DataGrid::DeferFailure(std::function<void()> show)
     QTimer::singleShot(0, this, [this, show = std::move(show)] {
         m_failurePending = false;
         show();
+        ReopenRefusedInput(this);
     });
+}
+
+namespace {
+// A typed value the model refused goes back into its cell once the message is read, so the
+// user corrects it instead of typing it again.
+void ReopenRefusedInput(DataGrid *grid)
+{
+    const QVariant row = grid->property(kRefusedRow);
+    if (!row.isValid() || !grid->Model()) return;
+    const int column = grid->property(kRefusedColumn).toInt();
+    const QString text = grid->property(kRefusedText).toString();
+    for (const char *p : {kRefusedRow, kRefusedColumn, kRefusedText}) grid->setProperty(p, QVariant());
+    const QModelIndex index = grid->Model()->index(row.toInt(), column);
+    if (!index.isValid()) return;
+    QAbstractItemView *view = (grid->FrozenView() && column < grid->FrozenColumns())
+                                  ? static_cast<QAbstractItemView *>(grid->FrozenView())
+                                  : static_cast<QAbstractItemView *>(grid);
+    view->setCurrentIndex(index);
+    view->setFocus();
+    view->edit(index);
+    QWidget *editor = view->indexWidget(index);
+    if (!editor) return;
+    QLineEdit *line = qobject_cast<QLineEdit *>(editor);
+    if (auto *date = qobject_cast<GridDateEdit *>(editor)) line = date->Line();
+    if (line) {
+        line->setText(text);
+        line->setFocus();
+    }
+}
 }
 
 void DataGrid::OnModelCurrent(int row)

@@ -1,7 +1,9 @@
 #include "ui/ErrorHandler.h"
 #include "db/DbError.h"
+#include "db/RefusedDelete.h"
 #include "db/UserError.h"
 #include "ui/MessageBoxes.h"
+#include "ui/MessageKinds.h"
 #include <QEvent>
 #include <QWidget>
 
@@ -14,6 +16,13 @@ QString ErrorText(const std::exception &e)
 
 void ShowErrorBox(QWidget *parent, const std::exception &e)
 {
+    if (auto *db = dynamic_cast<const DbError *>(&e)) {
+        const QString refused = RefusedDeleteText(*db);
+        if (!refused.isEmpty()) {
+            ShowMessageWithDetails(parent, refused, db->text(), true);
+            return;
+        }
+    }
     ShowErrorMessage(parent, ErrorText(e));
 }
 

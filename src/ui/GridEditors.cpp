@@ -264,7 +264,8 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QMo
     if (auto *d = qobject_cast<GridDateEdit *>(editor)) {
         const QString was = current.isNull() ? QString() : current.toDate().toString(QStringLiteral("dd.MM.yyyy"));
         if (d->Text() == was) return;  // opening and leaving a cell changes nothing
-        m_model->setData(index, d->Text(), Qt::EditRole);
+        if (!m_model->setData(index, d->Text(), Qt::EditRole))
+            emit const_cast<GridDelegate *>(this)->inputRefused(index, d->Text());
     } else if (auto *lc = qobject_cast<LookupCombo *>(editor)) {
         const Value key = lc->CurrentKey();
         if (lc->currentIndex() < 0 || (key.isNull() && current.isNull()) || (!key.isNull() && !current.isNull() && key.toString() == current.toString()))
@@ -280,7 +281,8 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QMo
         m_model->TrySetValue(row, c, v);
     } else if (auto *e = qobject_cast<QLineEdit *>(editor)) {
         if (e->text() == index.data(Qt::EditRole).toString()) return;
-        m_model->setData(index, e->text(), Qt::EditRole);
+        if (!m_model->setData(index, e->text(), Qt::EditRole))
+            emit const_cast<GridDelegate *>(this)->inputRefused(index, e->text());
     }
 }
 

@@ -93,6 +93,10 @@ public:
     // Whether the rows of the current row get a light tint (editable grids mark the row so).
     void SetTintCurrentRow(bool tint) { m_tint = tint; }
 
+signals:
+    // A typed text the model refused: the grid gives it back to the cell once the message is read.
+    void inputRefused(const QModelIndex &index, const QString &text);
+
 private:
     QRect FoldMarkerRect(const QRect &cell, const QModelIndex &index) const;
 

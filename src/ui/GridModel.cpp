@@ -1,4 +1,5 @@
 #include "ui/GridModel.h"
+#include "db/DateText.h"
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -395,6 +396,9 @@ Value GridModel::ParseText(int c, const QString &text) const
     }
     case GridColumnKind::Date: {
         QDate d = ReadDate(s);
+        if (!d.isValid() && LooksLikeDate(s))
+            throw DbError(QStringLiteral("Столбец «%1»: даты %2 не существует").arg(TitleForMessages(col), s),
+                          QStringLiteral("22018"));
         if (!d.isValid()) return refuse("датой (ДД.ММ.ГГГГ)");
         return Value(d);
     }

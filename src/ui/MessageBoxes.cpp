@@ -1,4 +1,5 @@
 #include "ui/MessageBoxes.h"
+#include "ui/MessageKinds.h"
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -34,9 +35,22 @@ void ShowMessage(QWidget *parent, const QString &text)
     Run(parent, QMessageBox::Information, ApplicationTitle(), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
+void ShowWarningMessage(QWidget *parent, const QString &text)
+{
+    Run(parent, QMessageBox::Warning, ApplicationTitle(), text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
 void ShowErrorMessage(QWidget *parent, const QString &text)
 {
     Run(parent, QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void ShowMessageWithDetails(QWidget *parent, const QString &text, const QString &details, bool warning)
+{
+    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok,
+                    OwnerOf(parent));
+    box.setDetailedText(details);
+    box.exec();
 }
 
 bool ConfirmBox(QWidget *parent, const QString &text)

@@ -3,6 +3,7 @@
 #include "session/DMVirmena.h"
 #include "app/FormSetupFont.h"
 #include "app/HelpViewer.h"
+#include "app/HelpWindow.h"
 #include "fixtures/TempDb.h"
 #include "platform/ProgramFile.h"
 #include "platform/SettingsFile.h"
@@ -11,6 +12,8 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
+#include <QTextBrowser>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -109,14 +112,16 @@ protected:
 
 TEST_F(HelpTest, FileRules)
 {
-    EXPECT_EQ(viewer.ApplicationHelpFile(), "virmena4.chm");
-    EXPECT_EQ(viewer.HelpFile(), Beside("virmena4.chm"));       // a bare name lies beside the program
+    EXPECT_EQ(viewer.ApplicationHelpFile(), "help/index.htm");
+    EXPECT_EQ(viewer.HelpFile(), Beside("help/index.htm"));     // a relative name lies beside the program
+    EXPECT_EQ(viewer.HelpFile("virmena4.chm"), Beside("virmena4.chm"));
     EXPECT_EQ(viewer.HelpFile("/opt/help/x.chm"), QDir::toNativeSeparators("/opt/help/x.chm"));
     EXPECT_TRUE(HelpViewer::CanShow("VIRMENA4.CHM"));
     EXPECT_TRUE(HelpViewer::CanShow("a.b/virmena4.Chm"));
     EXPECT_FALSE(HelpViewer::CanShow("virmena4"));              // no extension: declined
     EXPECT_FALSE(HelpViewer::CanShow("virmena4.hlp"));
     EXPECT_FALSE(HelpViewer::CanShow("virmena4.chm.bak"));
+    EXPECT_TRUE(HelpViewer::CanShow("help/index.htm"));
 
     EXPECT_TRUE(viewer.ShowContext(1011, nullptr, "VIRMENA4.CHM"));
     EXPECT_FALSE(viewer.ShowContext(1011, nullptr, "virmena4.hlp"));
@@ -135,7 +140,7 @@ TEST_F(HelpTest, TopicKeywordContentsAndClose)
         ASSERT_TRUE(viewer.ShowTopic(c.topic));
         ASSERT_EQ(log.size(), 1u);
         EXPECT_EQ(log[0].command, HH_DISPLAY_TOPIC);
-        EXPECT_EQ(log[0].argument, Beside("virmena4.chm") + "::/" + c.shown) << c.topic;
+        EXPECT_EQ(log[0].argument, Beside("help/index.htm") + "::/" + c.shown) << c.topic;
     }
 
     const QStringList offered = viewer.KeywordStrings("Оклад");
@@ -169,14 +174,48 @@ TEST_F(HelpTest, F1AsksForTheTopicOfItsWindow)
     window.show();
     button->setFocus();
     QTest::keyClick(button, Qt::Key_F1);
-    QWidget plain;  // a window without a topic number: nothing
+    QWidget plain;  // a window without a topic number: the contents
     plain.show();
     QTest::keyClick(&plain, Qt::Key_F1);
-    app.SetBackend(std::make_unique<DesktopHelpBackend>());
-    ASSERT_EQ(log.size(), 1u);
+    app.SetBackend(std::make_unique<GuideHelpBackend>());
+    ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].command, HH_HELP_CONTEXT);
     EXPECT_EQ(log[0].context, 1011);
     EXPECT_EQ(log[0].owner, &window);
+    EXPECT_EQ(log[1].command, HH_DISPLAY_TOC);
+}
+
+TEST_F(HelpTest, TheGuideOpensThePageOfTheWindowOrTheContents)
+{
+    GuideHelpBackend backend;
+    const QString contents = QDir(ProgramFolder()).filePath("help/index.htm");
+    ASSERT_TRUE(QFileInfo::exists(contents)) << "the guide is copied beside the program";
+    struct Case { HelpRequest request; const char *page; };
+    const Case cases[] = {
+        {{HH_HELP_CONTEXT, contents, {}, 1013, nullptr}, "1013.htm"},
+        {{HH_HELP_CONTEXT, contents, {}, 4242, nullptr}, "index.htm"},  // no page of its own
+        {{HH_DISPLAY_TOPIC, contents, contents + "::/tarif.htm", 0, nullptr}, "tarif.htm"},
+        {{HH_DISPLAY_TOPIC, contents, contents + "::/../../etc/passwd", 0, nullptr}, "index.htm"},
+        {{HH_DISPLAY_TOC, contents, {}, 0, nullptr}, "index.htm"},
+        {{HH_DISPLAY_INDEX, contents, "Оклад", 0, nullptr}, "index.htm"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(backend.Show(c.request)) << c.page;
+        ASSERT_TRUE(backend.Window());
+        EXPECT_TRUE(backend.Window()->isVisible());
+        EXPECT_EQ(QFileInfo(backend.Window()->CurrentPage()).fileName(), c.page);
+        EXPECT_FALSE(backend.Window()->Browser()->toPlainText().isEmpty());
+    }
+    // every window's number has its page, and every page of the guide is reachable from the contents
+    for (int topic : {1001, 1008, 1009, 1010, 1011, 1012, 1013, 1015, 1018, 1019, 1020, 1021, 1022, 1023, 1025, 1026,
+                      1027, 1028, 1029, 1030, 1031})
+        EXPECT_EQ(QFileInfo(GuideHelpBackend::PageFor({HH_HELP_CONTEXT, contents, {}, topic, nullptr})).fileName(),
+                  QString("%1.htm").arg(topic));
+    backend.Show({HH_CLOSE_ALL, {}, {}, 0, nullptr});
+    Settle();
+    EXPECT_FALSE(backend.Window());
+    // without the guide: nothing shown, no failure
+    EXPECT_FALSE(backend.Show({HH_HELP_CONTEXT, "/nonexistent/help/index.htm", {}, 1001, nullptr}));
 }
 
 TEST_F(HelpTest, DesktopBackEndIsSilentWithoutTheFile)

@@ -81,11 +81,11 @@ TEST(DirectoryRules, ChecksBeforeASave)
                      {{{"PKG_ID", 5}}, "Введите наименование.", "PROF_DEF_FULL"},
                      {{{"PKG_ID", 5}, {"PROF_DEF_FULL", "Врач-терапевт участковый"}}, "", ""},
                  });
-    // the department editor only moves the focus
+    // the department editor names the field and moves the focus
     EXPECT_FALSE(CheckDepartmentEditor(Reader({{"DEP_DEF_FULL", "Терапевтическое отделение"}})).has_value());
     auto editor = CheckDepartmentEditor(Reader({{"DEP_DEF_FULL", " "}}));
     ASSERT_TRUE(editor.has_value());
-    EXPECT_TRUE(editor->message.isEmpty());
+    EXPECT_EQ(editor->message, "Введите полное наименование подразделения.");
     EXPECT_EQ(editor->column, "DEP_DEF_FULL");
 }
 
@@ -96,7 +96,7 @@ TEST(DirectoryRules, SeniorityGroupSpans)
                  {
                      {{{"STG_END", 5}, {"STG_PERCENT", 10.0}}, "Заполните интервал лет", "STG_BEGIN"},
                      {{{"STG_BEGIN", 0}, {"STG_PERCENT", 10.0}}, "Заполните интервал лет", "STG_END"},
-                     {{{"STG_BEGIN", 5}, {"STG_END", 3}}, "Неверный интервал", "STG_END"},
+                     {{{"STG_BEGIN", 5}, {"STG_END", 3}}, "Неверный интервал: год «С» больше года «По»", "STG_END"},
                      {{{"STG_BEGIN", 5}, {"STG_END", 10}}, "Введите процент", "STG_PERCENT"},
                      {{{"STG_BEGIN", 5}, {"STG_END", 5}, {"STG_PERCENT", 0.0}}, "", ""},  // a one-year span
                  });
@@ -177,7 +177,7 @@ TEST_F(StageOverlapTest, BoundsAreInclusiveAndTheRowItselfIsLeftOut)
     Transaction r(db.Db(), Transaction::Kind::Read);
     auto f = CheckStageGroup(r, Value(1), Reader({{"STG_BEGIN", 5}, {"STG_END", 3}}));
     ASSERT_TRUE(f.has_value());
-    EXPECT_EQ(f->message, "Неверный интервал");
+    EXPECT_EQ(f->message, "Неверный интервал: год «С» больше года «По»");
     // the three counts add up: 0-100 holds neither end of 10-15 but takes both groups inside it
     EXPECT_EQ(CountStageOverlaps(r, Value(1), Value(), 0, 100), 2);
     EXPECT_EQ(CountStageOverlaps(r, Value(1), Value(), 12, 22), 2);  // holds 12, holds 22

@@ -154,7 +154,7 @@ TEST_F(DirectoryWindowsTest, DepartmentTreeAddsEditsAndDeletesByItsRules)
     EXPECT_EQ(tree->CurrentKey().toInt(), added.toInt());  // the tree shows the saved department
     EXPECT_EQ(tree->CurrentText(), "03 Неврология");
 
-    // beside a department: same parent; an empty full name only moves the focus
+    // beside a department: same parent; an empty full name is named and gets the focus
     tree->SelectKey(Value(13));
     Trigger(w, "NInsertLevel");
     editor = qobject_cast<ModifiDepartment *>(EditorOf(w));
@@ -165,8 +165,9 @@ TEST_F(DirectoryWindowsTest, DepartmentTreeAddsEditsAndDeletesByItsRules)
         editor->E_Def->setText("Процедурная");
         EXPECT_FALSE(editor->NSaveClick());
         Settle();
-        EXPECT_TRUE(driver.messages.isEmpty());
-        EXPECT_EQ(QApplication::focusWidget(), editor->E_DefFull);
+        EXPECT_EQ(driver.messages, QStringList({"Введите полное наименование подразделения."}));
+        EXPECT_EQ(editor->focusWidget(), editor->E_DefFull);
+        EXPECT_TRUE(Outside("SELECT COUNT(*) FROM DEPARTMENT WHERE DEP_DEF = 'Процедурная'").toInt() == 0);
     }
     editor->E_Def->clear();
     editor->E_DefFull->setText("Процедурный кабинет");

@@ -201,17 +201,24 @@ TEST_F(EditorTest, ChecksRefuseTheSaveAndNothingIsHalfWritten)
     ed->SetEmployeeText("EMP_FNAME", "   ");
     check("Введите фамилию", "EMP_FNAME");
     ed->SetEmployeeText("EMP_FNAME", "Кузнецов");
-    check("Введите подразделение", "EMPSTAF");  // no post at all
+    check("Добавьте должность работника: нажмите «Добавить» и укажите подразделение", "EMPSTAF");  // no post at all
 
     ed->AddAssignment();
     check("Введите подразделение", "DEP_ID");
     ed->ChooseDepartment(s.therapy);
     check("Введите должность", "PROF_ID");
     ed->ChooseProfession(s.doctor);
-    check("Введите Объем работы по должности", "EMPS_QUANTRATE");
+    check("Введите объём работы по должности", "EMPS_QUANTRATE");
     EXPECT_EQ(ed->DSetEmpStaf.GetState(), DataSet::State::Insert);  // left where the problem is
     ed->SetAssignmentText("EMPS_QUANTRATE", "1");
     ed->SetAssignmentText("EMPS_RATE", "15000");
+    // dismissed before being admitted; the same day is a one-day post
+    ed->SetAssignmentText("EMPS_DADM", "10.03.2025");
+    ed->SetAssignmentText("EMPS_DDISM", "09.03.2025");
+    check("Дата увольнения не может быть раньше даты приема на работу (10.03.2025)", "EMPS_DDISM");
+    ed->SetAssignmentText("EMPS_DDISM", "10.03.2025");
+    EXPECT_FALSE(ed->DSetEmpStaf.Post().has_value());
+    ed->SetAssignmentText("EMPS_DDISM", "");
 
     bool added = false;
     ASSERT_FALSE(ed->AddAllowance(&added).has_value());
@@ -309,7 +316,8 @@ TEST_F(EditorTest, SharesAboveTheStaffScheduleWarnButStay)
 
     ed->SetAssignmentText("EMPS_QUANTRATE", "0.75");
     ASSERT_EQ(warnings.size(), 1);
-    EXPECT_EQ(warnings[0], "Превышение вакансий штатного расписания. Всего вакансий - 1.5. Заполнено - 1.75");
+    EXPECT_TRUE(warnings[0].startsWith("Превышение вакансий штатного расписания. Всего вакансий - 1.5. Заполнено - 1.75."))
+        << warnings[0].toStdString();
     EXPECT_DOUBLE_EQ(ed->DSetEmpStaf.Field("EMPS_QUANTRATE").toDouble(), 0.75);  // a warning only
     ed->SetAssignmentText("EMPS_QUANTRATE", "0.5");
     EXPECT_EQ(warnings.size(), 1);
@@ -320,7 +328,7 @@ TEST_F(EditorTest, SharesAboveTheStaffScheduleWarnButStay)
     ed->ChooseDepartment(s.surgery);
     ed->SetAssignmentText("EMPS_QUANTRATE", "0.1");
     ASSERT_EQ(warnings.size(), 2);
-    EXPECT_EQ(warnings[1], "Превышение вакансий штатного расписания. Всего вакансий - 0. Заполнено - 0.1");
+    EXPECT_TRUE(warnings[1].startsWith("Превышение вакансий штатного расписания. Всего вакансий - 0. Заполнено - 0.1."));
 }
 
 TEST_F(EditorTest, ClosingWithoutSavingDiscardsEverything)
@@ -396,7 +404,8 @@ TEST_F(EditorTest, BadInputIsRefusedInRussianAndChangesNothing)
         {false, "EMPS_RATE", "двадцать", "В поле «Оклад» нужно ввести сумму"},
         {false, "EMPS_RATE", "-5", "Сумма в поле «Оклад» не может быть отрицательной"},
         {false, "EMPS_QUANTRATE", "0,5x", "В поле «Объем работы по должности» нужно ввести число"},
-        {false, "EMPS_DADM", "31.02.2020", "В поле «Дата приема на работу» нужно ввести дату"},
+        {false, "EMPS_DADM", "31.02.2020", "В поле «Дата приема на работу» введена дата, которой не существует"},
+        {false, "EMPS_DADM", "2020-02-01", "В поле «Дата приема на работу» нужно ввести дату в виде ДД.ММ.ГГГГ"},
         {true, "EMP_DSTAGE", "вчера", "В поле «Дата начала стажа» нужно ввести дату"},
         {true, "EMP_TAB", "12а", "В поле «Табельный N» нужно ввести целое число"},
         {true, "EMP_FNAME", nullptr, "Текст в поле «Фамилия» не может быть длиннее 50 символов"},

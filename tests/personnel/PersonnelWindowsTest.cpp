@@ -189,8 +189,9 @@ TEST_F(WindowsTest, AnEmployeeAddedWithTwoPostsIsStoredAndShownAsTheReportsCompu
         ModalDriver vacancy;
         Type(ed->DBE_EMPS_QUANTRATE, "0,5");
         Settle();
-        EXPECT_EQ(vacancy.messages,
-                  QStringList{"Превышение вакансий штатного расписания. Всего вакансий - 0. Заполнено - 0.5"});
+        ASSERT_EQ(vacancy.messages.size(), 1);
+        EXPECT_TRUE(vacancy.messages[0].startsWith("Превышение вакансий штатного расписания. Всего вакансий - 0. "
+                                                   "Заполнено - 0.5.\nОсвободите ставку"));
     }
     ed->DBE_Basic->button(1)->click();
     ed->DBE_EMPS_STAG->click();
@@ -248,8 +249,10 @@ TEST_F(WindowsTest, AnEmployeeAddedWithTwoPostsIsStoredAndShownAsTheReportsCompu
     Settle();
     EXPECT_EQ(confirm.messages, QStringList{"Вы действительно хотите удалить Подразделение - \"02 Терапия\""});
     EXPECT_EQ(confirm.captions, QStringList{"Внимание!!!"});
+    confirm.ThenMessage(QMessageBox::Yes);  // "Отменить внесённые изменения?"
     ed->NCancelClick();
     Settle();
+    EXPECT_EQ(confirm.messages.last(), "Отменить внесённые изменения?");
     EXPECT_FALSE(ed);
     EXPECT_EQ(Stored(emp), stored);
     EXPECT_TRUE(browse->isEnabled());
@@ -289,7 +292,7 @@ TEST_F(WindowsTest, RefusedInputKeepsTheEditorOpenAndWritesNothing)
     EXPECT_FALSE(ed->NSaveClick());
     Settle();
     ASSERT_EQ(driver.messages.size(), 3);
-    EXPECT_EQ(driver.messages[2], "Введите Объем работы по должности");
+    EXPECT_EQ(driver.messages[2], "Введите объём работы по должности");
     EXPECT_EQ(ed->focusWidget(), ed->DBE_EMPS_QUANTRATE);
     Type(ed->DBEdit_FName, QString(51, QChar(0x0416)));
     Settle();
@@ -298,9 +301,63 @@ TEST_F(WindowsTest, RefusedInputKeepsTheEditorOpenAndWritesNothing)
     EXPECT_EQ(Q("SELECT LIST(EMPS_RATE || ':' || EMPS_QUANTRATE) FROM EMPSTAF WHERE EMP_ID = :E", {{"E", emp}}).toString(),
               before);
     EXPECT_EQ(Q("SELECT EMP_FNAME FROM EMPLIST WHERE EMP_ID = :E", {{"E", emp}}).toString(), "Орлов");
+    driver.ThenMessage(QMessageBox::Yes);  // drop the changes
     ed->close();
     Settle();
     EXPECT_FALSE(guard);
+}
+
+TEST_F(WindowsTest, CancelAsksOnceWhenSomethingChangedAndClosesAtOnceOtherwise)
+{
+    const Small s = MakeSmall();
+    const int64_t emp = AddEmployee(s.org, 5, "Орлов", D(1, 1, 2015));
+    AddAssignment(emp, s.therapy, s.doctor, "20000", 1);
+    Session(s.org);
+    auto open = [&](int mode) {
+        auto *ed = new ModifiEmpList(*dm, mode, mode == 0 ? 0 : emp, kReport);
+        ed->setAttribute(Qt::WA_DeleteOnClose);
+        ed->show();
+        Settle();
+        return QPointer<ModifiEmpList>(ed);
+    };
+    // nothing changed, in change and in add mode: no question
+    for (int mode : {1, 0}) {
+        ModalDriver driver;
+        QPointer<ModifiEmpList> ed = open(mode);
+        ed->BitBtnCancel->click();
+        Settle();
+        EXPECT_FALSE(ed) << mode;
+        EXPECT_TRUE(driver.messages.isEmpty()) << driver.messages.join(" / ").toStdString();
+    }
+    // a change: asked; "Нет" keeps the editor and the change, "Да" drops it
+    QPointer<ModifiEmpList> ed = open(1);
+    ModalDriver driver;
+    Type(ed->DBEdit_FName, "Другой");
+    driver.ThenMessage(QMessageBox::No);
+    ed->BitBtnCancel->click();
+    Settle();
+    ASSERT_TRUE(ed);
+    EXPECT_EQ(driver.messages, QStringList({"Отменить внесённые изменения?"}));
+    EXPECT_EQ(ed->DBEdit_FName->text(), "Другой");
+    driver.ThenMessage(QMessageBox::Yes);
+    ed->close();  // the close box asks the same
+    Settle();
+    EXPECT_FALSE(ed);
+    EXPECT_EQ(driver.messages.size(), 2);
+    EXPECT_EQ(Q("SELECT EMP_FNAME FROM EMPLIST WHERE EMP_ID = :E", {{"E", emp}}).toString(), "Орлов");
+    // text typed and not yet taken over counts as a change too; dropped, nothing is written
+    // (the demonstration staff has its own Новиков: count every employee)
+    const int employees = Q("SELECT COUNT(*) FROM EMPLIST").toInt();
+    ed = open(0);
+    ed->DBEdit_FName->setFocus();
+    ed->DBEdit_FName->insert("Новиков");
+    driver.ThenMessage(QMessageBox::Yes);
+    ed->BitBtnCancel->click();
+    Settle();
+    EXPECT_FALSE(ed);
+    EXPECT_EQ(driver.messages.size(), 3);
+    EXPECT_EQ(Q("SELECT COUNT(*) FROM EMPLIST").toInt(), employees);
+    EXPECT_EQ(Q("SELECT COUNT(*) FROM EMPLIST WHERE EMP_FNAME = 'Новиков' AND DEP_ID_INTERNAL = :O", {{"O", s.org}}).toInt(), 0);
 }
 
 TEST_F(WindowsTest, BreaksAreSavedAtOnceAndTheEditorCountsThemWhenTheirWindowCloses)
@@ -594,6 +651,8 @@ TEST_F(WindowsTest, AStaffPositionChosenShowsItsDepartmentAndProfessionAtOnce)
         EXPECT_EQ(posts->TextAt(posts->CurrentRow(), 0), c.depText);
         EXPECT_EQ(posts->TextAt(posts->CurrentRow(), 1), c.profText);
     }
+    ModalDriver drop;
+    drop.ThenMessage(QMessageBox::Yes);  // the chosen positions are dropped
     ed->close();
     Settle();
 }
@@ -636,13 +695,14 @@ TEST_F(WindowsTest, ClosingTheEditorAnyWayIsCancellingIt)
             ASSERT_TRUE(breaks);
             breaks->NInsertClick();
         }
+        driver.ThenMessage(QMessageBox::Yes);  // "Отменить внесённые изменения?"
         if (way == "cancel") ed->BitBtnCancel->click();
         else ed->close();
         Settle();
 
         EXPECT_FALSE(ed) << way.toStdString();
         EXPECT_FALSE(breaks) << way.toStdString();
-        EXPECT_TRUE(driver.messages.isEmpty()) << driver.messages.join(" / ").toStdString();
+        EXPECT_EQ(driver.messages, QStringList({"Отменить внесённые изменения?"}));
         EXPECT_FALSE(dm->WriteTransVirmena.IsActive()) << way.toStdString();
         EXPECT_TRUE(browse->isEnabled());
         EXPECT_EQ(browse->DBGEmpList()->Model()->RowCount(), 2);
@@ -692,6 +752,28 @@ TEST_F(WindowsTest, TheCardIndexCommandBringsForwardWhatKeepsTheCardIndexDisable
     ed->close();
     Settle();
     EXPECT_TRUE(browse->isEnabled());
+    browse->close();
+    Settle();
+}
+
+TEST_F(WindowsTest, TheDepartmentTreeFollowsTheDirectoryWhenTheUserComesBack)
+{
+    const Small s = MakeSmall();
+    Session(s.org);
+    BrowseEmpList *browse = OpenCardIndex();
+    const int64_t added = AddDepartment(s.org, s.root, "Лаборатория");
+    EXPECT_FALSE(browse->TVDep()->ItemOfKey(Value(added)));
+    browse->RefreshDepartments();
+    ASSERT_TRUE(browse->TVDep()->ItemOfKey(Value(added)));
+
+    // the current department deleted in the directory: the organisation is shown instead
+    browse->TVDep()->SelectKey(Value(added));
+    Settle();
+    Exec("DELETE FROM DEPARTMENT WHERE DEP_ID = :D", {{"D", added}});
+    browse->RefreshDepartments();
+    EXPECT_FALSE(browse->TVDep()->ItemOfKey(Value(added)));
+    EXPECT_EQ(browse->TVDep()->CurrentKey().toInt64(), s.root);
+    EXPECT_EQ(browse->DBGEmpList()->Model()->RowCount(), browse->Data().DSetEmpList.RecordCount());
     browse->close();
     Settle();
 }

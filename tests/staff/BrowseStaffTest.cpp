@@ -695,13 +695,18 @@ TEST_F(BrowseStaffTest, PrintsKeepTheDepartmentSaveEditsAndFollowTheVariant)
     w->CB_Short->setChecked(false);
     int pages = 0;
     QStringList texts;
-    QTimer::singleShot(0, [&] {
+    // the preview comes once the list is built (after a progress dialog on a slow machine)
+    QTimer previewWatch;
+    previewWatch.setInterval(10);
+    QObject::connect(&previewWatch, &QTimer::timeout, [&] {
         if (auto *preview = qobject_cast<ReportPreview *>(QApplication::activeModalWidget())) {
             pages = preview->Report().PageCount();
             texts = preview->Report().PageTexts(0);
             preview->reject();
+            previewWatch.stop();
         }
     });
+    previewWatch.start();
     w->NPrintStaff->click();
     Settle();
     EXPECT_GT(pages, 1);

@@ -96,13 +96,18 @@ TEST(StaffPrint, PreviewOrSpreadsheet)
     ReportParams p = Params(f, "short");
     int pages = 0;
     QStringList firstPage;
-    QTimer::singleShot(0, [&] {
+    // the preview comes once the list is built (after a progress dialog on a slow machine)
+    QTimer previewWatch;
+    previewWatch.setInterval(10);
+    QObject::connect(&previewWatch, &QTimer::timeout, [&] {
         if (auto *preview = qobject_cast<ReportPreview *>(QApplication::activeModalWidget())) {
             pages = preview->Report().PageCount();
             firstPage = preview->Report().PageTexts(0);
             preview->reject();
+            previewWatch.stop();
         }
     });
+    previewWatch.start();
     EXPECT_EQ(RunStaffPrint(nullptr, f.db.Db(), p, {}), QString());
     EXPECT_GE(pages, 1);
     EXPECT_TRUE(firstPage.contains(QStringLiteral("ШТАТНОЕ РАСПИСАНИЕ")));

@@ -40,13 +40,18 @@ TEST(TarifPrint, PreviewOrSpreadsheet)
     // without "Печать в Excel": the preview, modal, with the list's pages
     int pages = 0;
     QStringList firstPage;
-    QTimer::singleShot(0, [&] {
+    // the preview comes once the list is built (after a progress dialog on a slow machine)
+    QTimer previewWatch;
+    previewWatch.setInterval(10);
+    QObject::connect(&previewWatch, &QTimer::timeout, [&] {
         if (auto *preview = qobject_cast<ReportPreview *>(QApplication::activeModalWidget())) {
             pages = preview->Report().PageCount();
             firstPage = preview->Report().PageTexts(0);
             preview->reject();
+            previewWatch.stop();
         }
     });
+    previewWatch.start();
     TarifPrintOptions preview;
     EXPECT_EQ(RunTarifList(nullptr, f.db.Db(), p, preview), QString());
     EXPECT_GE(pages, 1);

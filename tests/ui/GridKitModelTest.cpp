@@ -346,7 +346,7 @@ TEST_F(GridKitDataSetTest, EditsGoThroughTheDataSetAndItsChecks)
     EXPECT_FALSE(m.setData(m.index(0, 2), "31.02.2024", Qt::EditRole));
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0], "Столбец «Сумма / Рубли»: \"12,3,4\" не является суммой");
-    EXPECT_EQ(errors[1], "Столбец «Дата»: \"31.02.2024\" не является датой (ДД.ММ.ГГГГ)");
+    EXPECT_EQ(errors[1], "Столбец «Дата»: даты 31.02.2024 не существует");
     EXPECT_EQ(ds->GetState(), DataSet::State::Browse);
     // a text too long for the field, by the title too
     EXPECT_FALSE(m.setData(m.index(0, 0), QString(21, 'x'), Qt::EditRole));

@@ -418,6 +418,30 @@ TEST_F(GridKitWidgetTest, DropDownAndCheckBoxEditors)
     EXPECT_TRUE(ds->Field("EMP_DADM").isNull());
     EXPECT_TRUE(grid->PostRow());
     EXPECT_TRUE(Outside("SELECT EMP_DADM FROM EMP WHERE EMP_ID = 2").isNull());
+
+    // a date that does not exist is refused and stays in its cell, with the focus, to be corrected
+    {
+        ModalDriver driver;
+        grid->GoTo(1, 2);
+        grid->edit(grid->currentIndex());
+        QApplication::processEvents();
+        date = qobject_cast<GridDateEdit *>(grid->indexWidget(grid->currentIndex()));
+        ASSERT_TRUE(date);
+        date->Line()->setText("31.02.2026");
+        PressKey(Qt::Key_Return);
+        Settle();
+        ASSERT_EQ(driver.messages.size(), 1);
+        EXPECT_TRUE(driver.messages[0].contains("не существует")) << driver.messages[0].toStdString();
+        date = qobject_cast<GridDateEdit *>(grid->indexWidget(grid->model()->index(1, 2)));
+        ASSERT_TRUE(date);
+        EXPECT_EQ(date->Line()->text(), "31.02.2026");
+        EXPECT_EQ(window->focusWidget(), date->Line());
+        ShowActive(window.get());  // the message box gave the window back
+        EXPECT_TRUE(ds->Field("EMP_DADM").isNull());
+        date->Line()->setText("28.02.2026");
+        PressKey(Qt::Key_Return);
+        EXPECT_EQ(ds->Field("EMP_DADM").toDate(), QDate(2026, 2, 28));
+    }
 }
 
 TEST_F(GridKitWidgetTest, TwoLevelTitlesAreNotClippedAndWidthsAreKept)

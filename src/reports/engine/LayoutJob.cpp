@@ -60,6 +60,7 @@ bool LayoutJob::Take(PreparedReport &report)
         if (m_completed) return true;
         if (!m_stylesGiven && (m_pagesDone > 0 || m_finished)) {
             report.name = m_tpl->name;
+            report.title = m_tpl->title;
             report.page = Page();
             report.styles = m_styles;
             m_stylesGiven = true;

@@ -77,15 +77,15 @@ void PageRenderer::Render(QPainter &p, int page, int highlight)
     }
 }
 
-bool ExportReportToPdf(const PreparedReport &report, const QString &path, QString *error)
+bool ExportReportToPdf(const PreparedReport &report, const QString &path, QString *error, const PdfProgress &onPage)
 {
     bool unsupported = false;
-    if (WritePdfFile(report, path, &unsupported, error)) return true;
+    if (WritePdfFile(report, path, &unsupported, error, onPage)) return true;
     if (!unsupported) return false;
-    return PaintReportToPdf(report, path, error);
+    return PaintReportToPdf(report, path, error, onPage);
 }
 
-bool PaintReportToPdf(const PreparedReport &report, const QString &path, QString *error)
+bool PaintReportToPdf(const PreparedReport &report, const QString &path, QString *error, const PdfProgress &onPage)
 {
     // Written under a temporary name and put in place only when every byte reached the disk:
     // QPdfWriter says nothing when a write fails (a full disk), and a PDF cut short must
@@ -99,7 +99,7 @@ bool PaintReportToPdf(const PreparedReport &report, const QString &path, QString
         QPdfWriter writer(&file);
         writer.setResolution(int(DotsPerInch));
         writer.setCreator(QStringLiteral("Вирмена"));
-        writer.setTitle(report.name);
+        writer.setTitle(report.DisplayTitle());
         auto layoutOf = [](const PreparedPage &pg) {
             bool landscape = pg.width > pg.height;
             QPageSize size(QSizeF(landscape ? pg.height : pg.width, landscape ? pg.width : pg.height), QPageSize::Millimeter);
@@ -118,6 +118,12 @@ bool PaintReportToPdf(const PreparedReport &report, const QString &path, QString
                 writer.newPage();
             }
             renderer.Render(painter, i);
+            if (onPage && !onPage(i + 1, report.PageCount())) {
+                painter.end();
+                file.cancelWriting();
+                if (error) *error = QStringLiteral("Запись файла %1 прервана").arg(path);
+                return false;
+            }
         }
         painter.end();
     }

@@ -2,7 +2,9 @@
 // Draws prepared pages with a QPainter: the one drawing routine behind the preview, the printer
 // and the PDF file.
 #include "reports/engine/PreparedReport.h"
+#include "reports/engine/PdfWriter.h"
 #include "reports/engine/TextLayout.h"
+#include <functional>
 
 class QPainter;
 
@@ -23,6 +25,10 @@ private:
 // Writes every page into a PDF file (A4 or the report's paper, each page in its orientation).
 // False with `error` set when the file cannot be written. Our own PDF writer does it; a report
 // whose fonts it cannot embed goes through PaintReportToPdf.
-bool ExportReportToPdf(const PreparedReport &report, const QString &path, QString *error = nullptr);
+// `onPage` hears of every page written (done, total) and may stop the writing by returning false;
+// a stopped writing leaves no file (nor replaces an older one).
+bool ExportReportToPdf(const PreparedReport &report, const QString &path, QString *error = nullptr,
+                       const PdfProgress &onPage = {});
 // The same through the general painter and QPdfWriter: any font, five times slower.
-bool PaintReportToPdf(const PreparedReport &report, const QString &path, QString *error = nullptr);
+bool PaintReportToPdf(const PreparedReport &report, const QString &path, QString *error = nullptr,
+                      const PdfProgress &onPage = {});

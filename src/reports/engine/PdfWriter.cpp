@@ -603,7 +603,8 @@ private:
 
 } // namespace
 
-bool WritePdfFile(const PreparedReport &report, const QString &path, bool *unsupported, QString *error)
+bool WritePdfFile(const PreparedReport &report, const QString &path, bool *unsupported, QString *error,
+                  const PdfProgress &onPage)
 {
     *unsupported = false;
     // every font first: one that cannot be embedded sends the report the general way before
@@ -674,6 +675,11 @@ bool WritePdfFile(const PreparedReport &report, const QString &path, bool *unsup
                                + std::to_string(box.height()) + "] /Resources " + std::to_string(resources) + " 0 R /Contents "
                                + std::to_string(contentId) + " 0 R >>");
         pageIds.push_back(pageId);
+        if (onPage && !onPage(int(pageIds.size()), report.PageCount())) {
+            file.cancelWriting();
+            if (error) *error = QStringLiteral("Запись файла %1 прервана").arg(path);
+            return false;
+        }
     }
 
     std::string fontList;
@@ -690,7 +696,7 @@ bool WritePdfFile(const PreparedReport &report, const QString &path, bool *unsup
     for (int id : pageIds) kids += std::to_string(id) + " 0 R ";
     pdf.Object(pages, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pageIds.size()) + " >>");
     pdf.Object(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
-    pdf.Object(info, "<< /Title " + HexUtf16(report.name) + " /Creator " + HexUtf16(QStringLiteral("Вирмена")) + " /Producer "
+    pdf.Object(info, "<< /Title " + HexUtf16(report.DisplayTitle()) + " /Creator " + HexUtf16(QStringLiteral("Вирмена")) + " /Producer "
                          + HexUtf16(QStringLiteral("Вирмена")) + " /CreationDate (D:"
                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")).toStdString() + ") >>");
     pdf.Finish(catalog, info);

@@ -211,3 +211,15 @@ bool PreparedReport::operator==(const PreparedReport &o) const
     }
     return true;
 }
+
+QString PreparedReport::DefaultFileName(const QString &extension) const
+{
+    QString base = DisplayTitle().trimmed();
+    if (base.isEmpty()) base = QStringLiteral("Отчет");
+    if (date.isValid()) base += ' ' + date.toString(QStringLiteral("dd.MM.yyyy"));
+    // characters Windows refuses in a file name, and the folder separators
+    static const QString refused = QStringLiteral("\\/:*?\"<>|");
+    for (QChar &c : base)
+        if (refused.contains(c) || c.unicode() < 32) c = '_';
+    return base + '.' + extension;
+}

@@ -2,6 +2,7 @@
 // The laid-out pages of a report run: what the preview shows, prints, exports and saves.
 // Values are final texts; editing one changes only these pages.
 #include "reports/engine/ReportTemplate.h"
+#include <QDate>
 #include <QHash>
 #include <QPointF>
 #include <QRectF>
@@ -43,6 +44,8 @@ struct FoundObject {
 class PreparedReport {
 public:
     QString name;
+    QString title;                       // the report's Russian title (not kept in saved files)
+    QDate date;                          // the date the report is made for, when it has one
     PageSetup page;                      // the set-up the pages were laid out with
     std::vector<ObjectStyle> styles;
     std::vector<PreparedPage> pages;
@@ -50,6 +53,11 @@ public:
     QStringList warnings;                // template problems met while laying out
 
     int PageCount() const { return int(pages.size()); }
+    // The title for the user: the Russian title, else the template's name.
+    QString DisplayTitle() const { return title.isEmpty() ? name : title; }
+    // "Тарификационный список 15.01.2026.pdf": title and date, without characters that file
+    // systems refuse.
+    QString DefaultFileName(const QString &extension) const;
     uint16_t AddStyle(const ObjectStyle &style);
 
     // The text object at a point of a page (the topmost one), or -1. Lines, rectangles and

@@ -90,6 +90,8 @@ public:
     PreparedReport Run()
     {
         m_out.name = m_tpl.name;
+        m_out.title = m_tpl.title;
+        m_out.date = m_ctx.today;
         m_out.page = m_page;
         if (m_tpl.IsEmpty()) return std::move(m_out);
         std::vector<std::pair<ReportDataSource *, int>> savedRows;

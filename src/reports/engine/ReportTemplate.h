@@ -113,6 +113,7 @@ struct TemplateDataBand {
 
 struct ReportTemplate {
     QString name;
+    QString title;  // what the user reads: preview caption, file name, PDF title
     PageSetup page;
     ObjectStyle defaultStyle;
     std::optional<TemplateBand> reportTitle, pageHeader, columnHeader, reportSummary, pageFooter;

@@ -21,7 +21,8 @@ public:
         if (m_xml.name() != u"Report") Fail(QStringLiteral("корневой элемент должен быть Report"));
         auto &t = m_res.tpl;
         t.name = m_xml.attributes().value("name").toString();
-        CheckAttributes({"name"});
+        t.title = m_xml.attributes().value("title").toString();
+        CheckAttributes({"name", "title"});
         while (m_xml.readNextStartElement()) {
             const auto n = m_xml.name();
             if (n == u"Page") ReadPage();

@@ -1,4 +1,6 @@
 #include "reports/preview/ReportPreview.h"
+#include "reports/preview/FileDelivery.h"
+#include "ui/LongWork.h"
 #include "platform/SettingsFile.h"
 #include "reports/engine/LayoutJob.h"
 #include "reports/engine/PageRenderer.h"
@@ -8,7 +10,10 @@
 #include <QApplication>
 #include <algorithm>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeySequence>
@@ -169,8 +174,8 @@ void ReportPreview::SetSettingsFile(const QString &path)
 
 void ReportPreview::Build()
 {
-    setWindowTitle(m_report.name.isEmpty() ? QStringLiteral("Предварительный просмотр")
-                                           : QStringLiteral("Предварительный просмотр - ") + m_report.name);
+    setWindowTitle(m_report.DisplayTitle().isEmpty() ? QStringLiteral("Предварительный просмотр")
+                                                     : QStringLiteral("Предварительный просмотр - ") + m_report.DisplayTitle());
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     // Wide enough for the whole tool bar and a landscape page; never larger than the screen.
     QSize size(1240, 760);
@@ -288,9 +293,10 @@ void ReportPreview::StartLayout(std::shared_ptr<const ReportTemplate> tpl, const
     };
     m_job = std::make_unique<LayoutJob>(m_tpl, data, std::move(options), pagesWaiting);
     m_report.name = m_job->Name();
+    m_report.title = m_tpl->title;
     m_report.page = m_job->Page();
-    setWindowTitle(m_report.name.isEmpty() ? QStringLiteral("Предварительный просмотр")
-                                           : QStringLiteral("Предварительный просмотр - ") + m_report.name);
+    setWindowTitle(m_report.DisplayTitle().isEmpty() ? QStringLiteral("Предварительный просмотр")
+                                                     : QStringLiteral("Предварительный просмотр - ") + m_report.DisplayTitle());
     ApplyPrinterLayout();
     FillOutline();
     ShowWarnings();
@@ -625,20 +631,31 @@ bool ReportPreview::ExportPdf(const QString &path)
 {
     WaitForLayout();
     QString err;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool ok = ExportReportToPdf(m_report, path, &err);
-    QApplication::restoreOverrideCursor();
+    bool ok = false;
+    const bool finished = RunLongWork(this, QStringLiteral("Запись PDF: %1").arg(QFileInfo(path).fileName()),
+                                      [&](LongWorkProgress &p) {
+                                          ok = ExportReportToPdf(m_report, path, &err, [&p](int done, int total) {
+                                              p.Set(done, total);
+                                              return !p.Cancelled();
+                                          });
+                                      });
+    if (!finished) {
+        QFile::remove(path);  // a cut-short file is no document
+        return false;
+    }
     if (!ok) QMessageBox::critical(this, windowTitle(), err);
     return ok;
 }
 
 void ReportPreview::OnExportPdf()
 {
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в PDF"), m_report.name + ".pdf",
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в PDF"),
+                                                QDir(LastReportFolder()).filePath(m_report.DefaultFileName(QStringLiteral("pdf"))),
                                                 QStringLiteral("Документ PDF (*.pdf)"));
     if (path.isEmpty()) return;
     if (!path.endsWith(".pdf", Qt::CaseInsensitive)) path += ".pdf";
-    ExportPdf(path);
+    RememberReportFolder(path);
+    if (ExportPdf(path)) AnnounceWrittenFile(this, path);
 }
 
 bool ReportPreview::SavePrepared(const QString &path)
@@ -673,7 +690,7 @@ bool ReportPreview::OpenPrepared(const QString &path)
 
 void ReportPreview::OnSave()
 {
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить отчет"), m_report.name + ".vrp",
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить отчет"), m_report.DefaultFileName(QStringLiteral("vrp")),
                                                 QString::fromUtf8(PreparedFilter));
     if (path.isEmpty()) return;
     if (!path.endsWith(".vrp", Qt::CaseInsensitive)) path += ".vrp";

@@ -1,4 +1,6 @@
 #include "reports/seniority/print/SeniorityPrint.h"
+#include "reports/preview/FileDelivery.h"
+#include "reports/preview/ReportProgress.h"
 #include "reports/preview/ReportPreview.h"
 #include "reports/seniority/SeniorityReports.h"
 #include "reports/xlsx/SheetWriter.h"
@@ -18,15 +20,9 @@ QString Output(QWidget *parent, const ReportDataSet &data, const QString &templa
     }
     SheetWriter sheet;
     writeSheet(sheet);
-    QString error;
-    const QString folder = options.sheetFolder.isEmpty() ? SpreadsheetFolder() : options.sheetFolder;
-    const QString path = NewReportFilePath(folder, fileName, QStringLiteral(".xlsx"), &error);
-    if (path.isEmpty() || !sheet.Save(path, &error)) throw std::runtime_error(error.toStdString());
     wait.Restore();
-    if (options.openSheet && !OpenWithDesktop(path))
-        throw std::runtime_error(QStringLiteral("Таблица записана в файл %1, но программа для ее просмотра не запустилась")
-                                     .arg(path).toStdString());
-    return path;
+    // the user says where (or the caller's folder); no program to open it is no failure
+    return DeliverSheet(parent, sheet, fileName, options.sheetFolder, options.openSheet);
 }
 }
 
@@ -44,7 +40,9 @@ QString RunSeniorityReport(QWidget *parent, Database &db, const QString &report,
     const ReportDefinition *def = ReportRegistry::Instance().Find(report);
     if (!def) throw std::logic_error("report not registered: " + report.toStdString());
     WaitCursor wait;
-    const ReportDataSet data = BuildReportData(*def, db, params);
+    wait.Restore();  // the progress dialog shows the work
+    ReportDataSet data;
+    if (!BuildReportDataShown(parent, *def, db, params, data)) return {};
     return Output(parent, data, def->templateName, SeniorityFileBaseName(report),
                   [&](SheetWriter &s) { def->sheet(data, params, s); }, options, wait);
 }

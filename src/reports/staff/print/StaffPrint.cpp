@@ -1,4 +1,6 @@
 #include "reports/staff/print/StaffPrint.h"
+#include "reports/preview/FileDelivery.h"
+#include "reports/preview/ReportProgress.h"
 #include "reports/preview/ReportPreview.h"
 #include "reports/staff/StaffReports.h"
 #include "reports/xlsx/SheetWriter.h"
@@ -12,7 +14,9 @@ QString Run(QWidget *parent, Database &db, const char *report, const QString &fi
     const ReportDefinition *def = ReportRegistry::Instance().Find(QString::fromLatin1(report));
     if (!def) throw std::logic_error(std::string("report not registered: ") + report);
     WaitCursor wait;
-    const ReportDataSet data = BuildReportData(*def, db, params);
+    wait.Restore();  // the progress dialog shows the work
+    ReportDataSet data;
+    if (!BuildReportDataShown(parent, *def, db, params, data)) return {};
     if (!options.excel) {
         wait.Restore();
         ShowReportPreview(parent, ReportTemplateName(*def, params), data);
@@ -20,15 +24,9 @@ QString Run(QWidget *parent, Database &db, const char *report, const QString &fi
     }
     SheetWriter sheet;
     def->sheet(data, params, sheet);
-    QString error;
-    const QString folder = options.sheetFolder.isEmpty() ? SpreadsheetFolder() : options.sheetFolder;
-    const QString path = NewReportFilePath(folder, fileName, QStringLiteral(".xlsx"), &error);
-    if (path.isEmpty() || !sheet.Save(path, &error)) throw std::runtime_error(error.toStdString());
     wait.Restore();
-    if (options.openSheet && !OpenWithDesktop(path))
-        throw std::runtime_error(QStringLiteral("Таблица записана в файл %1, но программа для ее просмотра не запустилась")
-                                     .arg(path).toStdString());
-    return path;
+    // the user says where (or the caller's folder); no program to open it is no failure
+    return DeliverSheet(parent, sheet, fileName, options.sheetFolder, options.openSheet);
 }
 
 const char *ReportOf(StaffListKind kind)
