@@ -5,6 +5,7 @@
 #include "app/NewConnect.h"
 #include "db/DatabaseInUse.h"
 #include "platform/DecimalPoint.h"
+#include "db/EngineSignals.h"
 #include "platform/TerminationRequest.h"
 #include "ui/ErrorHandler.h"
 #include "ui/Language.h"
@@ -13,6 +14,7 @@
 #include <QDialog>
 #include <QFont>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 void PrepareApplication(VirmenaApplication &app)
@@ -64,7 +66,10 @@ void EndAsOnClosing(QPointer<QWidget> mainWindow)
         return;
     }
     if (mainWindow && mainWindow->isVisible()) mainWindow->close();
-    else QCoreApplication::quit();
+    else if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::quit();
+    // Still starting (connecting, before the login window's loop): quit() would be lost; asked
+    // again shortly, it meets the login window or the main window.
+    else QTimer::singleShot(50, qApp, [mainWindow] { EndAsOnClosing(mainWindow); });
 }
 
 } // namespace
@@ -73,4 +78,6 @@ void EndOnTerminationRequest(QWidget *mainWindow)
 {
     QPointer<QWidget> window(mainWindow);
     CatchTerminationRequests(qApp, [window] { EndAsOnClosing(window); });
+    // the client library, once loaded, catches the signals first: it hands them on
+    RouteEngineSignalsTo(&RaiseTerminationRequest);
 }

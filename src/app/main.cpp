@@ -15,9 +15,43 @@
 #include "platform/SettingsFile.h"
 #include "reports/preview/ReportPreview.h"
 #include "ui/ErrorHandler.h"
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Every window is closed and every transaction ended by now; the engine has written the database
+// file and closed it before it tidies its shared monitoring memory. Seen here: after some endings
+// started by a signal that tidying never finishes (the process spins in the engine's detach).
+// The files are safe at that point, so the program ends anyway after a generous wait instead of
+// staying behind as a process the user cannot see.
+void DisconnectWithin(std::unique_ptr<DMVirmena> dm, std::chrono::seconds limit, int exitCode)
+{
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread guard([&] {
+        std::unique_lock<std::mutex> lock(m);
+        if (!cv.wait_for(lock, limit, [&] { return done; })) {
+            std::fputs("Сервер базы данных не завершил отключение; программа закрыта без его ответа.\n", stderr);
+            QuitProcess(exitCode);
+        }
+    });
+    dm.reset();
+    {
+        std::lock_guard<std::mutex> lock(m);
+        done = true;
+    }
+    cv.notify_one();
+    guard.join();
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -68,6 +102,6 @@ int main(int argc, char **argv)
     HelpViewer::Instance().CloseAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     mainWindow.reset();
-    dm.reset();
+    DisconnectWithin(std::move(dm), std::chrono::seconds(5), rc);
     QuitProcess(rc);
 }

@@ -1,6 +1,7 @@
 #include "directories/FormCorporate.h"
 #include "ui/InterfaceFonts.h"
 #include "ui/CommandTable.h"
+#include "ui/DisplayRules.h"
 #include "session/DMVirmena.h"
 #include "db/Database.h"
 #include "db/WriteScope.h"
@@ -106,12 +107,12 @@ std::optional<CorporateSettings::FieldError> CorporateSettings::SetHeaderText(co
 
 QString CorporateSettings::PercentText() const
 {
-    return m_percent.isNull() ? QString() : QLocale::c().toString(m_percent.toDouble(), 'g', 15);
+    return m_percent.isNull() ? QString() : PercentDisplay(m_percent.toDouble());
 }
 
 QString CorporateSettings::MinimumWageText() const
 {
-    return m_mrot.isNull() ? QString() : m_mrot.toMoney().ToString(2);
+    return m_mrot.isNull() ? QString() : MoneyDisplay(m_mrot.toMoney());
 }
 
 void CorporateSettings::Post(Transaction &write)

@@ -1,4 +1,5 @@
 #include "personnel/FormBinding.h"
+#include "ui/DisplayRules.h"
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -28,9 +29,12 @@ QString FormBinding::DisplayText(const MemColumn &column, const Value &value)
 {
     if (value.isNull()) return {};
     switch (column.type) {
-    case ColumnType::Money2: return value.toMoney().ToString(2);
+    case ColumnType::Money2:
+        return IsPercentColumn(column.name) ? PercentDisplay(value.toDouble()) : MoneyDisplay(value.toMoney());
     case ColumnType::Money4: return value.toMoney().ToString(4);
-    case ColumnType::Double: return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case ColumnType::Double:
+        if (IsPercentColumn(column.name)) return PercentDisplay(value.toDouble());
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
     case ColumnType::Date: return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
     default: return value.toString();
     }

@@ -4,6 +4,7 @@
 #include "directories/ChooseRoutines.h"
 #include "personnel/FormBinding.h"
 #include "personnel/ModifiEmpsSpec.h"
+#include "ui/DisplayRules.h"
 #include "staff/BrowseStaff.h"
 #include "ui/DataGrid.h"
 #include "ui/ErrorHandler.h"
@@ -80,12 +81,12 @@ QToolButton *NewChooseButton(QWidget *parent, const char *name, const QString &t
 
 QString ModifiEmpList::DisplayMoney(Money m)
 {
-    return GridModel::FormatMoney(m, 2, true);
+    return MoneyDisplay(m);
 }
 
 QString ModifiEmpList::DisplayMoney(double v)
 {
-    return GridModel::FormatMoney(Money::FromDouble(v), 2, true);
+    return MoneyDisplay(Money::FromDouble(v));
 }
 
 ModifiEmpList::ModifiEmpList(DMVirmena &dm, int openMode, int64_t empId, const QDate &reportDate)
@@ -515,9 +516,9 @@ void ModifiEmpList::ShowTotals()
     const EmployeeEditorData::AssignmentTotals &t = m_data->Totals();
     E_EMPS_GRADE_COUNTRY->setText(DisplayMoney(t.ruralIncrease));
     E_Itog1->setText(DisplayMoney(t.ratePay));
-    E_Koeff6->setText(DisplayMoney(t.ordinaryPercent));
+    E_Koeff6->setText(PercentDisplay(t.ordinaryPercent));
     E_Itog6->setText(DisplayMoney(t.ordinarySum));
-    E_Koeff7->setText(DisplayMoney(t.specialPercent));
+    E_Koeff7->setText(PercentDisplay(t.specialPercent));
     E_Itog7->setText(DisplayMoney(t.specialSum));
     E_Itog8->setText(DisplayMoney(t.monthlyFund));
     E_MROT->setText(DisplayMoney(t.minimumWageTopUp));

@@ -30,6 +30,11 @@ void TakeSignals()
 
 } // namespace
 
+void RaiseTerminationRequest()
+{
+    if (g_pipe[1] >= 0) OnSignal(0);
+}
+
 void CatchTerminationRequests(QObject *context, std::function<void()> onRequest)
 {
     static QSocketNotifier *notifier = nullptr;
@@ -49,6 +54,7 @@ void CatchTerminationRequests(QObject *context, std::function<void()> onRequest)
 
 #else
 
+void RaiseTerminationRequest() {}
 void CatchTerminationRequests(QObject *, std::function<void()>) {}
 
 #endif

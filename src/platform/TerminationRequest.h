@@ -11,3 +11,7 @@ class QObject;
 // thread for each. Calling it again (after the client library was loaded or attached) takes the
 // signals back. Does nothing on systems without these signals.
 void CatchTerminationRequests(QObject *context, std::function<void()> onRequest);
+
+// Passes a termination request on as the signal handler does (safe in a signal handler and on
+// any thread): the database layer's hook for the signals the client library catches itself.
+void RaiseTerminationRequest();

@@ -109,8 +109,14 @@ protected:
             }
             p.setPen(QColor(0xB4, 0xBB, 0xC6));
             p.drawLine(r.topRight(), r.bottomRight());
-            const QString text = model->FooterText(c);
+            QString text = model->FooterText(c);
             if (text.isEmpty()) continue;
+            if (c >= frozen && r.left() < frozenRight) {
+                // partly under the frozen columns: the sum whole or not at all
+                if (r.right() < frozenRight) continue;
+                r.setLeft(frozenRight);
+                if (QFontMetrics(bold).horizontalAdvance(text) + 8 > r.width()) continue;
+            }
             p.setPen(palette().color(QPalette::WindowText));
             const int align = model->Column(c).footer == FooterKind::Text ? Qt::AlignLeft : Qt::AlignRight;
             p.drawText(r.adjusted(4, 0, -4, 0), align | Qt::AlignVCenter, text);
@@ -890,6 +896,14 @@ void DataGrid::UpdateFooterGeometry()
     m_footer->setGeometry(left, vp.bottom() + 1, vp.right() - left + 1, footer);
     m_footer->raise();
     m_footer->update();
+}
+
+int DataGrid::FrozenEdge() const
+{
+    if (!m_frozen || !m_model) return 0;
+    int w = 0;
+    for (int c = 0; c < m_frozenCount && c < m_model->columnCount(); ++c) w += columnWidth(c);
+    return w;
 }
 
 void DataGrid::UpdateFrozenGeometry()

@@ -43,6 +43,8 @@ public:
     bool IsReadOnly() const { return m_readOnly; }
     void SetFrozenColumns(int count);
     int FrozenColumns() const { return m_frozenCount; }
+    // Where the frozen columns end, in the viewport's coordinates (0 without them).
+    int FrozenEdge() const;
     void SetFilterRowVisible(bool visible);
     FilterRow *Filter() const { return m_filter; }
     // Applies the filter row's boxes now (typing applies them after a short pause). False

@@ -1,4 +1,5 @@
 #include "ui/GridEditors.h"
+#include "ui/DataGrid.h"
 #include "ui/GridModel.h"
 #include <QAbstractItemView>
 #include <QApplication>
@@ -306,12 +307,27 @@ void GridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewI
     editor->setGeometry(r);
 }
 
+bool FitBesideFrozenColumns(QStyleOptionViewItem &opt, int column)
+{
+    // A cell partly scrolled under the frozen columns is drawn in its visible part only, with
+    // its text whole or not at all: the end of "41 800.00" must not read as "800.00".
+    const auto *grid = qobject_cast<const DataGrid *>(opt.widget);
+    if (!grid || grid->FrozenColumns() <= 0 || column < grid->FrozenColumns()) return true;
+    const int edge = grid->FrozenEdge();
+    if (opt.rect.left() >= edge) return true;
+    if (opt.rect.right() < edge) return false;  // wholly under them
+    opt.rect.setLeft(edge);
+    if (opt.fontMetrics.horizontalAdvance(opt.text) + 8 > opt.rect.width()) opt.text.clear();
+    return true;
+}
+
 void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     const bool selected = opt.state & QStyle::State_Selected;
     if (m_tint && !selected && index.row() == m_model->CurrentRow()) opt.backgroundBrush = QColor(0xE8, 0xF0, 0xFB);
+    if (!FitBesideFrozenColumns(opt, index.column())) return;
 
     const int indent = TreeIndent(index);
     if (indent > 0) {

@@ -73,6 +73,10 @@ private:
     LookupListModel *m_list;
 };
 
+// Narrows a cell of the scrolling part that lies partly under the frozen columns to its visible
+// part, dropping a text that would show only in part. False when nothing of it shows.
+bool FitBesideFrozenColumns(QStyleOptionViewItem &opt, int column);
+
 class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 

@@ -1,4 +1,5 @@
 #include "ui/GridModel.h"
+#include "ui/DisplayRules.h"
 #include "db/DateText.h"
 #include <QLocale>
 #include <algorithm>
@@ -184,6 +185,7 @@ int GridModel::DecimalsOf(int c) const
     if (col.decimals >= 0) return col.decimals;
     if (KindOf(c) == GridColumnKind::Money) return 2;
     const int f = FieldOf(c);
+    if (f >= 0 && IsPercentColumn(m_table->Column(f).name)) return 2;  // one look for every percentage
     if (f >= 0 && IsIntegerType(m_table->Column(f).type)) return 0;
     return -1;
 }
@@ -331,6 +333,7 @@ Value GridModel::ValueAt(int row, int c) const
 
 QString GridModel::FormatMoney(const Money &m, int decimals, bool groups)
 {
+    if (groups && decimals == 2) return MoneyDisplay(m);
     QString s = m.ToString(decimals);
     if (!groups) return s;
     const bool neg = s.startsWith('-');

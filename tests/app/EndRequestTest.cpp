@@ -22,8 +22,8 @@ TEST(EndRequest, TermEndsTheProgramAtTheLoginWindow)
     ini.write(("[PATHDB]\r\nDatabaseName=" + dbFile + "\r\nUserName=SYSDBA\r\n").toUtf8());
     ini.close();
 
-    // SIGINT is not covered yet: at this point the engine still takes it for itself
-    for (const int sig : {SIGTERM}) {
+    // the later starts find the window placement the earlier ones saved
+    for (const int sig : {SIGTERM, SIGINT, SIGTERM}) {
         QProcess p;
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home.Path());

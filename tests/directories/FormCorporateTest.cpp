@@ -51,8 +51,8 @@ TEST_F(FormCorporateTest, ShowsTheRowAndSavesTheChangesWithTheFlagsKept)
     QPointer<FormCorporate> guard(f);
     f->show();
     EXPECT_EQ(f->windowTitle(), "Справочник общего назначения");
-    EXPECT_EQ(f->E_PercentCountry->text(), "25");
-    EXPECT_EQ(f->E_Mrot->text(), "16242.00");
+    EXPECT_EQ(f->E_PercentCountry->text(), "25.00");  // percentages and money as everywhere on the screen
+    EXPECT_EQ(f->E_Mrot->text(), QString("16") + QChar(0x00A0) + "242.00");
     EXPECT_EQ(f->E_ShapkaStaff->toPlainText(), "УТВЕРЖДАЮ\nГлавный врач\n____________");
     EXPECT_TRUE(f->L_NoRow->isHidden());
 
@@ -79,7 +79,7 @@ TEST_F(FormCorporateTest, ShowsTheRowAndSavesTheChangesWithTheFlagsKept)
     // the next opening shows the line breaks as saved
     FormCorporate again(dm);
     EXPECT_EQ(again.E_ShapkaStaff->toPlainText(), "Строка 1\nСтрока 2");
-    EXPECT_EQ(again.E_Mrot->text(), "19242.13");
+    EXPECT_EQ(again.E_Mrot->text(), QString("19") + QChar(0x00A0) + "242.13");
 }
 
 TEST_F(FormCorporateTest, MoneyIsRoundedAsItIsEntered)
@@ -92,7 +92,7 @@ TEST_F(FormCorporateTest, MoneyIsRoundedAsItIsEntered)
         f.E_Mrot->setFocus();
         f.E_Mrot->setText(c.typed);
         QTest::keyClick(f.E_Mrot, Qt::Key_Return);  // Enter takes the entry and moves on
-        EXPECT_EQ(f.E_Mrot->text(), QString(c.kept)) << c.typed;
+        EXPECT_EQ(f.E_Mrot->text().remove(QChar(0x00A0)), QString(c.kept)) << c.typed;  // shown grouped
         EXPECT_EQ(f.Record().MinimumWage().toMoney().ToString(), QString(c.kept)) << c.typed;
     }
 }

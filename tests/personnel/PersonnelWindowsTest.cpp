@@ -625,8 +625,8 @@ TEST_F(WindowsTest, AStaffPositionChosenShowsItsDepartmentAndProfessionAtOnce)
         QStringList messages;
     };
     const Case cases[] = {
-        {s.therapy, s.doctor, "20000.00", "02 Терапия", "101 Врач-терапевт", {}},
-        {dep, prof, "30000.00", "03 Реанимация", "303 Анестезиолог", {"Заменить оклад?"}},
+        {s.therapy, s.doctor, "20\u00A0000.00", "02 Терапия", "101 Врач-терапевт", {}},
+        {dep, prof, "30\u00A0000.00", "03 Реанимация", "303 Анестезиолог", {"Заменить оклад?"}},
     };
     for (const Case &c : cases) {
         ModalDriver driver;

@@ -3,6 +3,7 @@
 // the model. QAbstractItemModelTester watches every change the model reports.
 #include "db/ScriptRunner.h"
 #include "fixtures/TempDb.h"
+#include "ui/DisplayRules.h"
 #include "ui/GridModel.h"
 #include "ui/UiTestSupport.h"
 #include <QAbstractItemModelTester>
@@ -109,6 +110,33 @@ TEST(GridKitModel, CellTextsFollowTheColumnKind)
     deps.First();
     deps.SetField("DEP_DEF", "Терапевтическое отделение");
     EXPECT_EQ(m.TextAt(0, 7), "Терапевтическое отделение");
+}
+
+TEST(GridKitModel, OneLookForMoneyAndOneForPercentages)
+{
+    TestApp();
+    const QChar nb(0x00A0);
+    struct Case { int64_t cents; QString text; };
+    for (const Case &c : {Case{5980000, QString("59") + nb + "800.00"}, Case{123456789, QString("1") + nb + "234" + nb + "567.89"},
+                          Case{99999, "999.99"}, Case{-100000, QString("-1") + nb + "000.00"}, Case{0, "0.00"}})
+        EXPECT_EQ(MoneyDisplay(Money::FromScaled(c.cents, 2)), c.text) << c.cents;
+    EXPECT_EQ(PercentDisplay(20.0), "20.00");
+    EXPECT_EQ(PercentDisplay(12.5), "12.50");
+    EXPECT_EQ(PercentDisplay(Money::FromScaled(3000, 2)), "30.00");
+
+    // a percentage column reads the same whether it is kept as a whole number or a fraction,
+    // and a money sum in the footer as in its cells
+    MemTable t({{"STIM_PERCENT", ColumnType::Integer}, {"STG_PERCENT", ColumnType::Double}, {"SUM", ColumnType::Money2}});
+    t.Open();
+    t.AppendValues({20, 30.0, Money::FromScaled(2392000, 2)});
+    t.AppendValues({5, 12.5, Money::FromScaled(3588000, 2)});
+    GridModel m(t);
+    m.SetColumns({GridColumn::Of("STIM_PERCENT", "Процент"), GridColumn::Of("STG_PERCENT", "Процент").Kind(GridColumnKind::Number),
+                  GridColumn::Of("SUM", "Сумма").Footer(FooterKind::Sum)});
+    EXPECT_EQ(Column(m, 0), QStringList({"20.00", "5.00"}));
+    EXPECT_EQ(Column(m, 1), QStringList({"30.00", "12.50"}));
+    EXPECT_EQ(Column(m, 2), QStringList({QString("23") + nb + "920.00", QString("35") + nb + "880.00"}));
+    EXPECT_EQ(m.FooterText(2), QString("59") + nb + "800.00");
 }
 
 TEST(GridKitModel, FooterSumsTheRowsShownAndFollowsChanges)

@@ -329,6 +329,33 @@ TEST_F(GridKitWidgetTest, FrozenColumnsStayWhileTheRestScrolls)
     QObject::connect(grid, &DataGrid::deletePressed, [&] { ++deletes; });
     PressKey(Qt::Key_Delete);
     EXPECT_EQ(deletes, 1);
+
+    // a cell partly under the frozen columns: only its visible part, its text whole or not at all
+    const int edge = grid->FrozenEdge();
+    EXPECT_EQ(edge, grid->columnWidth(0) + 150);
+    struct Case { int left, width; QString text; bool drawn; bool textKept; };
+    const QString amount = QString("41") + QChar(0x00A0) + "800.00";
+    for (const Case &c : {Case{edge + 5, 100, amount, true, true},      // beside them: as it is
+                          Case{edge - 60, 100, amount, true, false},    // 40 px showing: the number goes
+                          Case{edge - 10, 200, amount, true, true},     // room enough beside the edge
+                          Case{edge - 120, 100, amount, false, false}}) { // wholly under them
+        QStyleOptionViewItem opt;
+        opt.widget = grid;
+        opt.rect = QRect(c.left, 0, c.width, 20);
+        opt.fontMetrics = grid->fontMetrics();
+        opt.text = c.text;
+        EXPECT_EQ(FitBesideFrozenColumns(opt, 2), c.drawn) << c.left;
+        if (!c.drawn) continue;
+        EXPECT_GE(opt.rect.left(), edge) << c.left;
+        EXPECT_EQ(opt.text.isEmpty(), !c.textKept) << c.left;
+    }
+    // the frozen columns themselves and grids without them are drawn as they are
+    QStyleOptionViewItem own;
+    own.widget = grid;
+    own.rect = QRect(0, 0, 40, 20);
+    own.text = amount;
+    EXPECT_TRUE(FitBesideFrozenColumns(own, 1));
+    EXPECT_EQ(own.text, amount);
 }
 
 TEST_F(GridKitWidgetTest, FooterSumsAndTheLastRowStaysReachable)

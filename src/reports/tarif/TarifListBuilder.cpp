@@ -801,15 +801,20 @@ private:
 
 } // namespace
 
-namespace {
-// TarifAssignmentsSql without its order.
-QString TarifAssignmentsSelectSql()
+QString TarifAssignmentColumns()
 {
-    return QStringLiteral("SELECT S.EMPS_ID, S.EMP_ID, E.EMP_TAB, E.EMP_FNAME, E.EMP_NNAME, E.EMP_SNAME, E.EMP_SEX, E.EMP_DSTAGE, "
+    return QStringLiteral("S.EMPS_ID, S.EMP_ID, E.EMP_TAB, E.EMP_FNAME, E.EMP_NNAME, E.EMP_SNAME, E.EMP_SEX, E.EMP_DSTAGE, "
            "E.EMP_DSPECSTAG, S.DEP_ID, D.DEP_DEF_FULL AS DEP_DEF, S.EMPS_TCAT, S.QUAC_ID, S.PROF_ID, P.PROF_COD, "
            "P.PROF_DEF_FULL, P.PROF_DEF_M, P.PROF_DEF_W, K.PKG_ID, K.PKG_KOD, K.PKG_DEF_SHORT, K.RATL_ID, S.QUAL_ID, "
            "Q.QUAL_DEF, S.EMPS_ETKS, S.EMPS_RATE, S.EMPS_QUANTRATE, S.EMPS_PERCDED, S.EMPS_STAGE, S.EMPS_SPECSTAG, "
-           "S.EMPS_GRADE_COUNTRY, S.EMPS_BASIC, S.EMPS_TEXT, S.EMPS_DQUAC "
+           "S.EMPS_GRADE_COUNTRY, S.EMPS_BASIC, S.EMPS_TEXT, S.EMPS_DQUAC");
+}
+
+namespace {
+// TarifAssignmentsSql without its order.
+QString TarifAssignmentsSelect(const QString &columns)
+{
+    return QStringLiteral("SELECT ") + (columns.isEmpty() ? TarifAssignmentColumns() : columns) + QStringLiteral(" "
            "FROM EMPSTAF S "
            "JOIN EMPLIST E ON E.EMP_ID = S.EMP_ID "
            "JOIN PROFESSION P ON P.PROF_ID = S.PROF_ID "
@@ -819,11 +824,16 @@ QString TarifAssignmentsSelectSql()
            "WHERE D.DEP_ID_INTERNAL = :DEP_ID_INTERNAL AND K.RATL_ID BETWEEN :RATL_ID1 AND :RATL_ID2 AND ")
            + CurrentOnDateSql(QStringLiteral("S"));
 }
+
+QString TarifAssignmentsSelectSql()
+{
+    return TarifAssignmentsSelect(TarifAssignmentColumns());
+}
 } // namespace
 
-QString TarifAssignmentsSql()
+QString TarifAssignmentsSql(const QString &columns)
 {
-    return TarifAssignmentsSelectSql() + QStringLiteral(" ORDER BY S.EMPS_ID");
+    return TarifAssignmentsSelect(columns) + QStringLiteral(" ORDER BY S.EMPS_ID");
 }
 
 std::pair<int, int> TarifFormBounds(int formNumber)
