@@ -118,6 +118,7 @@ BrowseProfession::BrowseProfession(DMVirmena &dm, OpenMode mode)
         m_groups->Open();
         m_data->Open();
     });
+    m_grid->FitColumnsToContent();  // long names and groups read whole
 }
 
 BrowseProfession::~BrowseProfession()
