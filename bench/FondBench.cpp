@@ -2,24 +2,13 @@
 // builder against one plain select of the organisation's current assignments, in one run, and
 // the statements each executes (the same for the demonstration hospital and the large
 // organisation when nothing is read per assignment or position). Not a test: prints the figures.
-#include "BenchTiming.h"
-#include "db/Database.h"
+#include "BenchSupport.h"
 #include "reports/fund/FondBuilder.h"
-#include "schema/DatabaseSchema.h"
-#include "schema/DemoData.h"
 #include "tariff/OrganisationPay.h"
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <cstdio>
 
 namespace {
-void Line(const char *what, const Timing &t, const Timing *base = nullptr)
-{
-    std::printf("  %-44s %9.1f ms wall %9.1f ms cpu", what, t.wall * 1e3, t.cpu * 1e3);
-    if (base) std::printf("   = %.2f x / %.2f x", t.wall / base->wall, t.cpu / base->cpu);
-    std::printf("\n");
-}
-
 void Measure(Database &db, int org, const char *name, int runs)
 {
     const int year = DemoFacts::ReferenceYear + 1;
@@ -28,17 +17,8 @@ void Measure(Database &db, int org, const char *name, int runs)
     Transaction tr(db, Transaction::Kind::Read);
     int64_t rows = 0;
     auto plainOn = [&](const QDate &d) {
-        return Best(runs, [&] {
-            Statement st(tr, CurrentAssignmentsSql());
-            st.Set("DEP_ID_INTERNAL", org).Set("EMPS_DATA", d);
-            st.Open();
-            rows = 0;
-            while (st.Fetch()) {
-                for (int c = 0; c < st.ColumnCount(); ++c) (void)st.Get(c);
-                ++rows;
-            }
-            st.Close();
-        });
+        return TimePlainSelect(tr, CurrentAssignmentsSql(),
+                               [&](Statement &st) { st.Set("DEP_ID_INTERNAL", org).Set("EMPS_DATA", d); }, runs, &rows);
     };
     const Timing plain = plainOn(jan1);
     FondData fund;
@@ -49,8 +29,8 @@ void Measure(Database &db, int org, const char *name, int runs)
     const int64_t fundRows = fund.fond->RecordCount();
     std::printf("%s: %lld current assignments on %s, %lld fund rows\n", name, (long long)rows,
                 qPrintable(jan1.toString("dd.MM.yyyy")), (long long)fundRows);
-    Line("plain select of the current assignments", plain);
-    Line("payroll fund builder (whole organisation)", build, &plain);
+    BenchLine("plain select of the current assignments", plain);
+    BenchLine("payroll fund builder (whole organisation)", build, &plain);
     std::printf("  SQL statements executed by the fund builder: %lld\n", (long long)fund.statementCount);
 
     const Timing plain2 = plainOn(date);
@@ -58,8 +38,8 @@ void Measure(Database &db, int org, const char *name, int runs)
     const Timing build2 = Best(runs, [&] { prof = BuildFondProff(tr, {org, {}, date}); });
     std::printf("  on %s: %lld current assignments, %d rows by post\n", qPrintable(date.toString("dd.MM.yyyy")),
                 (long long)rows, prof.rows->RecordCount());
-    Line("plain select of the current assignments", plain2);
-    Line("fund by post builder", build2, &plain2);
+    BenchLine("plain select of the current assignments", plain2);
+    BenchLine("fund by post builder", build2, &plain2);
     std::printf("  SQL statements executed by the fund by post builder: %lld\n", (long long)prof.statementCount);
     tr.Commit();
 }
@@ -71,20 +51,8 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     QTemporaryDir dir;
     Database db;
-    ConnectionParams params;
-    params.databaseName = dir.filePath(QStringLiteral("bench.fdb"));
-    std::printf("creating the demonstration databases...\n");
-    db.Create(params);
-    CreateDatabaseSchema(db);
-    GenerateDemoData(db, DemoSize::Demo);
-    GenerateDemoData(db, DemoSize::Large);
-    std::vector<int> orgs;
-    {
-        Transaction tr(db, Transaction::Kind::Read);
-        Statement st(tr, "SELECT DEP_ID_INTERNAL FROM DEPARTMENT WHERE DEP_PARENT = 0 ORDER BY DEP_ID_INTERNAL");
-        st.Open();
-        while (st.Fetch()) orgs.push_back(st.Get(0).toInt());
-    }
+    CreateDemoDatabases(db, dir.filePath(QStringLiteral("bench.fdb")));
+    const std::vector<int> orgs = BenchOrganisations(db);
     Measure(db, orgs.front(), "demo hospital", 7);
     Measure(db, orgs.back(), "large organisation", 5);
     db.Detach();

@@ -3,41 +3,23 @@
 // assignments, in one run, and the SQL statements each executes (the same for any staff size).
 // Not a test: prints the figures. Run it with a database made earlier to skip the data making:
 //   seniority_bench [DB]
-#include "BenchTiming.h"
-#include "db/Database.h"
+#include "BenchSupport.h"
 #include "platform/EmbeddedEngine.h"
 #include "reports/ReportRegistry.h"
 #include "reports/seniority/SeniorityReports.h"
 #include "reports/tarif/TarifListBuilder.h"
 #include "reports/xlsx/SheetWriter.h"
-#include "schema/DatabaseSchema.h"
-#include "schema/DemoData.h"
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <cstdio>
 
 namespace {
-void Line(const char *what, const Timing &t, const Timing *base = nullptr)
-{
-    std::printf("  %-50s %9.1f ms wall %9.1f ms cpu", what, t.wall * 1e3, t.cpu * 1e3);
-    if (base) std::printf("   = %.2f x / %.2f x", t.wall / base->wall, t.cpu / base->cpu);
-    std::printf("\n");
-}
-
 void Measure(Database &db, int org, const char *name, const QDate &date, int runs)
 {
     Transaction tr(db, Transaction::Kind::Read);
     int64_t rows = 0;
-    const Timing plain = Best(runs, [&] {
-        Statement st(tr, TarifAssignmentsSql());
+    const Timing plain = TimePlainSelect(tr, TarifAssignmentsSql(), [&](Statement &st) {
         st.Set("DEP_ID_INTERNAL", org).Set("RATL_ID1", 1).Set("RATL_ID2", 4).Set("EMPS_DATA", date);
-        st.Open();
-        rows = 0;
-        while (st.Fetch()) {
-            for (int c = 0; c < st.ColumnCount(); ++c) (void)st.Get(c);
-            ++rows;
-        }
-    });
+    }, runs, &rows);
     SeniorityListData stage;
     const Timing seniority = Best(runs, [&] { stage = BuildSeniorityList(tr, {org, {}, date, "EMP_FNAME"}); });
     NextGroupData next;
@@ -54,11 +36,11 @@ void Measure(Database &db, int org, const char *name, const QDate &date, int run
     std::printf("%s: %lld current assignments; seniority list %d rows, next group %d rows (%s - %s), by post %d rows\n",
                 name, (long long)rows, stage.stage->RecordCount(), next.nextStage->RecordCount(),
                 qPrintable(date.toString("dd.MM.yyyy")), qPrintable(end.toString("dd.MM.yyyy")), byPost.list->RecordCount());
-    Line("plain select of the current assignments", plain);
-    Line("seniority list builder", seniority, &plain);
-    Line("next group builder (a year)", nextGroup, &plain);
-    Line("employees by post builder (organisation)", post, &plain);
-    Line("seniority list sheet operations", sheetTime);
+    BenchLine("plain select of the current assignments", plain);
+    BenchLine("seniority list builder", seniority, &plain);
+    BenchLine("next group builder (a year)", nextGroup, &plain);
+    BenchLine("employees by post builder (organisation)", post, &plain);
+    BenchLine("seniority list sheet operations", sheetTime);
     std::printf("  SQL statements: seniority list %lld, next group %lld, by post %lld\n", (long long)stage.statementCount,
                 (long long)next.statementCount, (long long)byPost.statementCount);
 }
@@ -72,26 +54,11 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     QString path = app.arguments().size() > 1 ? app.arguments().at(1) : QString();
     Database db;
-    ConnectionParams params;
-    if (path.isEmpty()) {
-        path = dir.filePath(QStringLiteral("bench.fdb"));
-        params.databaseName = path;
-        std::printf("creating the demonstration databases...\n");
-        db.Create(params);
-        CreateDatabaseSchema(db);
-        GenerateDemoData(db, DemoSize::Demo);
-        GenerateDemoData(db, DemoSize::Large);
-    } else {
-        params.databaseName = path;
-        db.Attach(params);
-    }
-    std::vector<int> orgs;
-    {
-        Transaction tr(db, Transaction::Kind::Read);
-        Statement st(tr, "SELECT DEP_ID_INTERNAL FROM DEPARTMENT WHERE DEP_PARENT = 0 ORDER BY DEP_ID_INTERNAL");
-        st.Open();
-        while (st.Fetch()) orgs.push_back(st.Get(0).toInt());
-    }
+    if (path.isEmpty())
+        CreateDemoDatabases(db, dir.filePath(QStringLiteral("bench.fdb")));
+    else
+        AttachBenchDatabase(db, path);
+    const std::vector<int> orgs = BenchOrganisations(db);
     const QDate date(DemoFacts::ReferenceYear, DemoFacts::ReferenceMonth, DemoFacts::ReferenceDay);
     Measure(db, orgs.front(), "demo hospital", date, 7);
     Measure(db, orgs.back(), "large organisation", date, 5);

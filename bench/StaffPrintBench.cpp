@@ -5,49 +5,29 @@
 //
 // The databases are made first; the measuring runs in a fresh process of this program
 // ("--measure DB") so that the engine's cache holds only what the reports read.
-#include "BenchTiming.h"
-#include "db/Database.h"
+#include "BenchSupport.h"
 #include "reports/ReportRegistry.h"
 #include "reports/engine/PageRenderer.h"
 #include "reports/staff/StaffReports.h"
 #include "reports/xlsx/SheetWriter.h"
-#include "schema/DatabaseSchema.h"
-#include "schema/DemoData.h"
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <cstdio>
 
 namespace {
-void Line(const char *what, const Timing &t, const Timing *base = nullptr, const QString &more = {})
-{
-    std::printf("  %-44s %9.1f ms wall %9.1f ms cpu", what, t.wall * 1e3, t.cpu * 1e3);
-    if (base) std::printf("   = %.2f x", t.wall / base->wall);
-    if (!more.isEmpty()) std::printf("   %s", more.toUtf8().constData());
-    std::printf("\n");
-}
-
 void Measure(Database &db, int org, const char *name, int runs, bool outputs, const QString &dir)
 {
     const QDate date(DemoFacts::ReferenceYear, DemoFacts::ReferenceMonth, DemoFacts::ReferenceDay);
     Transaction tr(db, Transaction::Kind::Read);
     int64_t rows = 0;
-    const Timing plain = Best(runs, [&] {
-        Statement st(tr, "SELECT F.STF_ID, F.DEP_ID, F.PROF_ID, F.STF_VACANCY, F.STF_RATE_BEGIN, F.STF_RATE_BEGIN2, "
-                         "F.STF_RATE_BEGIN3, F.STF_RATE_BEGIN4, F.STF_RATE_END, F.STF_RATE_AVERAGE, F.STF_PERCENT_BAD, "
-                         "F.STF_PERCENT_STAG FROM STAFF F WHERE F.DEP_ID_INTERNAL = :DEP_ID_INTERNAL");
-        st.Set("DEP_ID_INTERNAL", org);
-        st.Open();
-        rows = 0;
-        while (st.Fetch()) {
-            for (int c = 0; c < st.ColumnCount(); ++c) (void)st.Get(c);
-            ++rows;
-        }
-    });
+    const Timing plain = TimePlainSelect(
+        tr,
+        "SELECT F.STF_ID, F.DEP_ID, F.PROF_ID, F.STF_VACANCY, F.STF_RATE_BEGIN, F.STF_RATE_BEGIN2, F.STF_RATE_BEGIN3, "
+        "F.STF_RATE_BEGIN4, F.STF_RATE_END, F.STF_RATE_AVERAGE, F.STF_PERCENT_BAD, F.STF_PERCENT_STAG "
+        "FROM STAFF F WHERE F.DEP_ID_INTERNAL = :DEP_ID_INTERNAL",
+        [&](Statement &st) { st.Set("DEP_ID_INTERNAL", org); }, runs, &rows);
     std::printf("%s: %lld positions\n", name, (long long)rows);
-    Line("plain select of the positions", plain);
+    BenchLine("plain select of the positions", plain);
 
     const struct { StaffVariant v; const char *what; } variants[] = {
         {StaffVariant::Normal, "builder, normal variant"},
@@ -57,7 +37,7 @@ void Measure(Database &db, int org, const char *name, int runs, bool outputs, co
     for (const auto &v : variants) {
         StaffPrintData data;
         const Timing t = Best(runs, [&] { data = BuildStaffPrint(tr, {org, v.v, {}, false, 0}); });
-        Line(v.what, t, &plain,
+        BenchLine(v.what, t, &plain,
              QStringLiteral("%1 statements, %2 rows").arg(data.statementCount).arg(data.staffRep->RecordCount()));
     }
     const struct { StaffListKind k; const char *what; } lists[] = {
@@ -68,7 +48,7 @@ void Measure(Database &db, int org, const char *name, int runs, bool outputs, co
     for (const auto &l : lists) {
         StaffListData data;
         const Timing t = Best(runs, [&] { data = BuildStaffList(tr, {org, date, l.k}); });
-        Line(l.what, t, &plain,
+        BenchLine(l.what, t, &plain,
              QStringLiteral("%1 statements, %2 rows").arg(data.statementCount).arg(data.list->RecordCount()));
     }
     tr.Commit();
@@ -90,7 +70,7 @@ void Measure(Database &db, int org, const char *name, int runs, bool outputs, co
         const QString pdf = dir + "/" + o.file + ".pdf";
         const Timing write = Best(1, [&] { ExportReportToPdf(rep, pdf); });
         const QString label = QStringLiteral("%1 %2: layout + PDF").arg(o.report, o.variant);
-        Line(label.toUtf8().constData(), Timing{layout.wall + write.wall, layout.cpu + write.cpu}, nullptr,
+        BenchLine(label.toUtf8().constData(), Timing{layout.wall + write.wall, layout.cpu + write.cpu}, nullptr,
              QStringLiteral("%1 pages, %2 kB").arg(rep.PageCount()).arg(QFileInfo(pdf).size() / 1024));
         SheetWriter s;
         const QString xlsx = dir + "/" + o.file + ".xlsx";
@@ -99,7 +79,7 @@ void Measure(Database &db, int org, const char *name, int runs, bool outputs, co
             s.Save(xlsx);
         });
         const QString sheetLabel = QStringLiteral("%1 %2: .xlsx").arg(o.report, o.variant);
-        Line(sheetLabel.toUtf8().constData(), sheet, nullptr,
+        BenchLine(sheetLabel.toUtf8().constData(), sheet, nullptr,
              QStringLiteral("%1 lines, %2 kB").arg(s.LastRow()).arg(QFileInfo(xlsx).size() / 1024));
     }
 }
@@ -107,16 +87,8 @@ void Measure(Database &db, int org, const char *name, int runs, bool outputs, co
 int MeasureRun(const QString &path)
 {
     Database db;
-    ConnectionParams params;
-    params.databaseName = path;
-    db.Attach(params);
-    std::vector<int> orgs;
-    {
-        Transaction tr(db, Transaction::Kind::Read);
-        Statement st(tr, "SELECT DEP_ID_INTERNAL FROM DEPARTMENT WHERE DEP_PARENT = 0 ORDER BY DEP_ID_INTERNAL");
-        st.Open();
-        while (st.Fetch()) orgs.push_back(st.Get(0).toInt());
-    }
+    AttachBenchDatabase(db, path);
+    const std::vector<int> orgs = BenchOrganisations(db);
     const QString dir = QFileInfo(path).absolutePath();
     Measure(db, orgs.front(), "demo hospital", 7, false, dir);
     Measure(db, orgs.back(), "large organisation", 5, true, dir);
@@ -139,19 +111,8 @@ int main(int argc, char **argv)
     const QString path = folder + QStringLiteral("/bench.fdb");
     {
         Database db;
-        ConnectionParams params;
-        params.databaseName = path;
-        std::printf("creating the demonstration databases...\n");
-        QFile::remove(path);
-        db.Create(params);
-        CreateDatabaseSchema(db);
-        GenerateDemoData(db, DemoSize::Demo);
-        GenerateDemoData(db, DemoSize::Large);
+        CreateDemoDatabases(db, path);
         db.Detach();
     }
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(app.applicationFilePath(), {"--measure", path});
-    child.waitForFinished(-1);
-    QuitProcess(child.exitCode());
+    QuitProcess(MeasureInFreshProcess(path));
 }

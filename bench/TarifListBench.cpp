@@ -4,44 +4,17 @@
 //
 // The databases are made first; the measuring runs in a fresh process of this program
 // ("--measure DB"), so that its peak memory is that of the report run, not of the data making.
-#include "BenchTiming.h"
-#include "db/Database.h"
+#include "BenchSupport.h"
 #include "reports/ReportRegistry.h"
 #include "reports/engine/PageRenderer.h"
 #include "reports/tarif/TarifReports.h"
 #include "reports/xlsx/CellReference.h"
 #include "reports/xlsx/SheetWriter.h"
-#include "schema/DatabaseSchema.h"
-#include "schema/DemoData.h"
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <cstdio>
-#include <ctime>
-#include <functional>
 
 namespace {
-void Line(const char *what, const Timing &t, const Timing *base = nullptr)
-{
-    std::printf("  %-46s %9.1f ms wall %9.1f ms cpu", what, t.wall * 1e3, t.cpu * 1e3);
-    if (base) std::printf("   = %.2f x / %.2f x", t.wall / base->wall, t.cpu / base->cpu);
-    std::printf("\n");
-}
-
-// Peak resident memory of this process (kB), as the kernel counts it; 0 where unknown.
-long PeakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
 void Measure(Database &db, int org, const char *name, const QDate &date, int runs, bool outputs, const QString &dir)
 {
     ReportParams params;
@@ -51,17 +24,9 @@ void Measure(Database &db, int org, const char *name, const QDate &date, int run
     Transaction tr(db, Transaction::Kind::Read);
 
     int64_t rows = 0;
-    const Timing plain = Best(runs, [&] {
-        Statement st(tr, TarifAssignmentsSql());
+    const Timing plain = TimePlainSelect(tr, TarifAssignmentsSql(), [&](Statement &st) {
         st.Set("DEP_ID_INTERNAL", org).Set("RATL_ID1", 1).Set("RATL_ID2", 4).Set("EMPS_DATA", date);
-        st.Open();
-        rows = 0;
-        while (st.Fetch()) {
-            for (int c = 0; c < st.ColumnCount(); ++c) (void)st.Get(c);
-            ++rows;
-        }
-        st.Close();
-    });
+    }, runs, &rows);
     TarifListData data;
     const Timing build = Best(runs, [&] { data = BuildTarifList(tr, {org, {}, date, 0}); });
     ReportDataSet sets;
@@ -73,9 +38,9 @@ void Measure(Database &db, int org, const char *name, const QDate &date, int run
 
     std::printf("%s: %lld assignment rows, %d list rows (headers, subtotals, vacancies included)\n", name,
                 (long long)rows, data.list->RecordCount());
-    Line("plain select of the assignment rows", plain);
-    Line("builder (summary list, form 0)", build, &plain);
-    Line("report data sets with the printed lines", sources);
+    BenchLine("plain select of the assignment rows", plain);
+    BenchLine("builder (summary list, form 0)", build, &plain);
+    BenchLine("report data sets with the printed lines", sources);
     std::printf("  SQL statements executed by the builder: %lld\n", (long long)data.statementCount);
     if (!outputs) return;
 
@@ -84,7 +49,7 @@ void Measure(Database &db, int org, const char *name, const QDate &date, int run
     const Timing layout = Best(1, [&] { rep = PrepareReport(*def, sets, params); });
     const QString pdf = dir + "/svod.pdf";
     const Timing pdfWrite = Best(1, [&] { ExportReportToPdf(rep, pdf); });
-    Line("template laid out into pages", layout);
+    BenchLine("template laid out into pages", layout);
     std::printf("  %-46s %9.1f ms wall %9.1f ms cpu   (%d pages, %.1f MB)\n", "PDF written", pdfWrite.wall * 1e3,
                 pdfWrite.cpu * 1e3, rep.PageCount(), QFileInfo(pdf).size() / 1048576.0);
     const QString xlsx = dir + "/svod.xlsx";
@@ -105,16 +70,8 @@ int MeasureRun(const QString &path)
 {
     const QDate date(DemoFacts::ReferenceYear, DemoFacts::ReferenceMonth, DemoFacts::ReferenceDay);
     Database db;
-    ConnectionParams params;
-    params.databaseName = path;
-    db.Attach(params);
-    std::vector<int> orgs;
-    {
-        Transaction tr(db, Transaction::Kind::Read);
-        Statement st(tr, "SELECT DEP_ID_INTERNAL, DEP_DEF FROM DEPARTMENT WHERE DEP_PARENT = 0 ORDER BY DEP_ID_INTERNAL");
-        st.Open();
-        while (st.Fetch()) orgs.push_back(st.Get(0).toInt());
-    }
+    AttachBenchDatabase(db, path);
+    const std::vector<int> orgs = BenchOrganisations(db);
     const QString dir = QFileInfo(path).absolutePath();
     Measure(db, orgs.front(), "demo hospital", date, 7, false, dir);
     std::printf("  peak memory so far: %.1f MB\n", PeakKb() / 1024.0);
@@ -137,18 +94,8 @@ int main(int argc, char **argv)
     const QString path = dir.filePath(QStringLiteral("bench.fdb"));
     {
         Database db;
-        ConnectionParams params;
-        params.databaseName = path;
-        std::printf("creating the demonstration databases...\n");
-        db.Create(params);
-        CreateDatabaseSchema(db);
-        GenerateDemoData(db, DemoSize::Demo);
-        GenerateDemoData(db, DemoSize::Large);
+        CreateDemoDatabases(db, path);
         db.Detach();
     }
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(app.applicationFilePath(), {"--measure", path});
-    child.waitForFinished(-1);
-    QuitProcess(child.exitCode());
+    QuitProcess(MeasureInFreshProcess(path));
 }

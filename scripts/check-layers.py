@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Checks that every #include in src/ runs from a layer to the same or a lower one, that
 window folders of one level do not include each other, and that nothing below ui/ includes a
-Qt Widgets header. Prints each offending line; exit status 1 when there is one.
+Qt Widgets header. Above ui/, a window file (one that includes a widget or ui/ header, itself or
+through its header of the same name) holds no SQL text: its statements live in a data class
+of its folder; and a data class (a file named ...Data) includes no widget or ui/ header.
+Prints each offending line; exit status 1 when there is one.
 
     scripts/check-layers.py [SRC_DIR]      (default: src beside this script)
 
@@ -34,6 +37,8 @@ LAYERS = [
 ]
 UI_RANK = 8
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+# SQL in a string literal: the start of a statement after the opening quote or a blank
+SQL_TEXT = re.compile(r'"(?:[^"\n]*\s)?(SELECT\s|INSERT\s+INTO\s|DELETE\s+FROM\s|UPDATE\s+[A-Z_]+\s+SET\s|EXECUTE\s+PROCEDURE\s)')
 
 
 REPORT_CORE = ("engine", "xlsx", "directory")
@@ -61,6 +66,38 @@ def widget_headers():
     return names
 
 
+def uses_widgets(full, widgets):
+    """Whether the file includes a widget header or a ui/ header."""
+    if not os.path.exists(full):
+        return False
+    with open(full, encoding="utf-8") as fh:
+        for line in fh:
+            m = INCLUDE.match(line)
+            if not m:
+                continue
+            kind, target = m.groups()
+            if kind == "<" and (target.startswith("QtWidgets/") or target.split("/")[-1] in widgets):
+                return True
+            if kind == '"' and target.startswith("ui/"):
+                return True
+    return False
+
+
+def check_window_and_data_files(src, rel, full, own, widgets, problems):
+    if own[1] <= UI_RANK:
+        return
+    stem = os.path.splitext(full)[0]
+    window = uses_widgets(full, widgets) or uses_widgets(stem + ".h", widgets)
+    data = os.path.basename(stem).endswith("Data")
+    if data and uses_widgets(full, widgets):
+        problems.append(f"{rel}: a data class includes a widget or ui/ header")
+    if window and not data:
+        with open(full, encoding="utf-8") as fh:
+            for n, line in enumerate(fh, 1):
+                if SQL_TEXT.search(line):
+                    problems.append(f"{rel}:{n}: SQL text in a window file (it belongs in a data class)")
+
+
 def main():
     src = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
     widgets = widget_headers()
@@ -74,6 +111,7 @@ def main():
             own = layer_of(rel)
             if own is None:
                 continue
+            check_window_and_data_files(src, rel, full, own, widgets, problems)
             with open(full, encoding="utf-8") as fh:
                 for n, line in enumerate(fh, 1):
                     m = INCLUDE.match(line)
@@ -96,7 +134,7 @@ def main():
         print(p)
     if problems:
         return 1
-    print("include layers: all includes run downward")
+    print("include layers: all includes run downward; no SQL text in window files")
     return 0
 
 

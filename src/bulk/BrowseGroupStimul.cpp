@@ -1,5 +1,4 @@
 #include "bulk/BrowseGroupStimul.h"
-#include "ui/InterfaceFonts.h"
 #include "session/DMVirmena.h"
 #include "bulk/BulkWidgets.h"
 #include "ui/DataGrid.h"
@@ -7,9 +6,7 @@
 #include "ui/EditActions.h"
 #include "ui/ErrorHandler.h"
 #include "ui/GridModel.h"
-#include "ui/HelpContext.h"
 #include "ui/MessageBoxes.h"
-#include "ui/Placement.h"
 #include "ui/WaitCursor.h"
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -50,12 +47,10 @@ QToolButton *ToolButton(QWidget *parent, const QString &name, const char *text)
 }
 }
 
-BrowseGroupStimul::BrowseGroupStimul(DMVirmena &dm, QWidget *parent) : QWidget(parent, Qt::Window), m_dm(dm)
+BrowseGroupStimul::BrowseGroupStimul(DMVirmena &dm, QWidget *parent)
+    : WindowFrame(dm, QStringLiteral("BrowseGroupStimul"), QStringLiteral("Групповая обработка доплат"), parent)
 {
-    DMVirmena::EnsureDecimalPoint();
-    setObjectName(QStringLiteral("BrowseGroupStimul"));
-    setWindowTitle(QStringLiteral("Групповая обработка доплат"));
-    SetHelpContext(this, 1022);
+    SetHelp(1022);
     setMinimumSize(800, 500);
     resize(1100, 700);
 
@@ -143,8 +138,7 @@ BrowseGroupStimul::BrowseGroupStimul(DMVirmena &dm, QWidget *parent) : QWidget(p
         if (ParseNumberBox(t).value_or(0) != 0 && !E_Percent->text().isEmpty()) E_Percent->clear();
     });
 
-    auto *placement = new PlacementStorage(this, dm.SettingsFileName);
-    for (DataGrid *g : {DBGEmpList, DBGStaffList, DBGEmpStimul, DBGStaffStimul}) g->KeepColumnWidths(placement);
+    for (DataGrid *g : {DBGEmpList, DBGStaffList, DBGEmpStimul, DBGStaffStimul}) g->KeepColumnWidths(Placement());
     if (!opened) {
         for (QPushButton *b : {NMakeList, NExecute}) b->setEnabled(false);
     }
@@ -465,24 +459,19 @@ bool BrowseGroupStimul::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void BrowseGroupStimul::showEvent(QShowEvent *event)
+void BrowseGroupStimul::OnFirstShow()
 {
-    ApplyInterfaceFonts(this, m_dm.Fonts);
-    QWidget::showEvent(event);
-    if (m_shownOnce) return;
-    m_shownOnce = true;
     SetPage(Page::Employees);
 }
 
-void BrowseGroupStimul::closeEvent(QCloseEvent *event)
+bool BrowseGroupStimul::CanClose()
 {
     // an allowance being typed is saved, not lost; a refused one keeps the window open
     for (Page page : {Page::Employees, Page::Staff}) {
         if (!DetailGrid(page)->PostRow()) {
             SetPage(page);
-            event->ignore();
-            return;
+            return false;
         }
     }
-    QWidget::closeEvent(event);
+    return true;
 }

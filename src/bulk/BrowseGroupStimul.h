@@ -4,10 +4,9 @@
 // removed from the ticked rows, and the allowances of the current row edited one by one below
 // the list. The lists, the checks and the writes live in GroupStimul.
 #include "bulk/core/GroupStimul.h"
-#include <QWidget>
+#include "ui/WindowFrame.h"
 #include <memory>
 
-class DMVirmena;
 class DataGrid;
 class DeptTreeCombo;
 class QComboBox;
@@ -17,7 +16,7 @@ class QMenu;
 class QPushButton;
 class QTabWidget;
 
-class BrowseGroupStimul : public QWidget {
+class BrowseGroupStimul : public WindowFrame {
     Q_OBJECT
 
 public:
@@ -63,8 +62,8 @@ public:
     DataGrid *DBGStaffStimul = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    void OnFirstShow() override;
+    bool CanClose() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -78,10 +77,9 @@ private:
     void FocusBox(const QString &column);
     MemTable &CurrentList();
     // Runs an action under the general error box; a refused detail post is shown as a refusal.
+    using WindowFrame::Run;
     bool Run(const std::function<void()> &action, GroupStimul::Page page);
 
-    DMVirmena &m_dm;
     std::unique_ptr<GroupStimul> m_gs;
-    bool m_shownOnce = false;
     bool m_syncing = false;
 };

@@ -1,5 +1,4 @@
 #include "bulk/BrowseIndexationRate.h"
-#include "ui/InterfaceFonts.h"
 #include "session/DMVirmena.h"
 #include "bulk/BulkWidgets.h"
 #include "bulk/core/ChangeRatePrint.h"
@@ -8,9 +7,7 @@
 #include "ui/DeptTreeCombo.h"
 #include "ui/ErrorHandler.h"
 #include "ui/GridModel.h"
-#include "ui/HelpContext.h"
 #include "ui/MessageBoxes.h"
-#include "ui/Placement.h"
 #include "ui/WaitCursor.h"
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -38,12 +35,10 @@ QPushButton *Button(QWidget *parent, const char *name, const char *text)
 }
 }
 
-BrowseIndexationRate::BrowseIndexationRate(DMVirmena &dm, QWidget *parent) : QWidget(parent, Qt::Window), m_dm(dm)
+BrowseIndexationRate::BrowseIndexationRate(DMVirmena &dm, QWidget *parent)
+    : WindowFrame(dm, QStringLiteral("BrowseIndexationRate"), QStringLiteral("Индексация окладов"), parent)
 {
-    DMVirmena::EnsureDecimalPoint();
-    setObjectName(QStringLiteral("BrowseIndexationRate"));
-    setWindowTitle(QStringLiteral("Индексация окладов"));
-    SetHelpContext(this, 1021);
+    SetHelp(1021);
     setMinimumSize(600, 500);
     resize(1100, 640);
 
@@ -129,9 +124,8 @@ BrowseIndexationRate::BrowseIndexationRate(DMVirmena &dm, QWidget *parent) : QWi
     connect(NClose, &QPushButton::clicked, this, [this] { close(); });
     connect(PageControl, &QTabWidget::currentChanged, this, [this] { PageChanged(); });
 
-    auto *placement = new PlacementStorage(this, dm.SettingsFileName);
-    DBGEmpList->KeepColumnWidths(placement);
-    DBGStaffList->KeepColumnWidths(placement);
+    DBGEmpList->KeepColumnWidths(Placement());
+    DBGStaffList->KeepColumnWidths(Placement());
     if (!opened) {
         for (QPushButton *b : {NMakeList, NCompute, NSave, NPrint}) b->setEnabled(false);
     }
@@ -338,16 +332,8 @@ bool BrowseIndexationRate::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void BrowseIndexationRate::showEvent(QShowEvent *event)
+void BrowseIndexationRate::OnFirstShow()
 {
-    ApplyInterfaceFonts(this, m_dm.Fonts);
-    QWidget::showEvent(event);
-    if (m_shownOnce) return;
-    m_shownOnce = true;
     SetPage(Page::Employees);
 }
 
-void BrowseIndexationRate::closeEvent(QCloseEvent *event)
-{
-    QWidget::closeEvent(event);
-}

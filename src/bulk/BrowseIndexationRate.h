@@ -4,10 +4,9 @@
 // ticks, and the saving of the ticked rows. The lists, the computing and the writes live in
 // IndexationRate; this window shows them and its refusals.
 #include "bulk/core/IndexationRate.h"
-#include <QWidget>
+#include "ui/WindowFrame.h"
 #include <memory>
 
-class DMVirmena;
 class DataGrid;
 class DeptTreeCombo;
 class QCheckBox;
@@ -19,7 +18,7 @@ class QRadioButton;
 class QTabWidget;
 class QToolButton;
 
-class BrowseIndexationRate : public QWidget {
+class BrowseIndexationRate : public WindowFrame {
     Q_OBJECT
 
 public:
@@ -61,8 +60,7 @@ public:
     DataGrid *DBGStaffList = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    void OnFirstShow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -73,7 +71,5 @@ private:
     void TitleClicked(IndexationRate::Page page, int column);
     MemTable &CurrentList();
 
-    DMVirmena &m_dm;
     std::unique_ptr<IndexationRate> m_ix;
-    bool m_shownOnce = false;
 };

@@ -1,5 +1,4 @@
 #include "bulk/FormLoadStimulate.h"
-#include "ui/InterfaceFonts.h"
 #include "session/DMVirmena.h"
 #include "bulk/BulkWidgets.h"
 #include "bulk/core/LoadStimulate.h"
@@ -9,11 +8,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-FormLoadStimulate::FormLoadStimulate(DMVirmena &dm, QWidget *parent) : QWidget(parent, Qt::Window), m_dm(dm)
+FormLoadStimulate::FormLoadStimulate(DMVirmena &dm, QWidget *parent)
+    : WindowFrame(dm, QStringLiteral("FormLoadStimulate"), QStringLiteral("Загрузка надбавок"), parent)
 {
-    DMVirmena::EnsureDecimalPoint();
-    setObjectName(QStringLiteral("FormLoadStimulate"));
-    setWindowTitle(QStringLiteral("Загрузка надбавок"));
     setMinimumSize(350, 150);
     resize(420, 170);
 
@@ -50,7 +47,7 @@ void FormLoadStimulate::NExecuteClick()
     WaitCursor wait;
     LoadStimulate::Result r;
     try {
-        r = LoadStimulate::Convert(m_dm.DBVirmena);
+        r = LoadStimulate::Convert(Dm().DBVirmena);
     } catch (const std::exception &e) {
         wait.Restore();
         ShowErrorMessage(this, RefusedCommandText(e));
@@ -60,8 +57,3 @@ void FormLoadStimulate::NExecuteClick()
     ShowMessage(this, QString::fromUtf8(r.alreadyLoaded ? LoadStimulate::AlreadyLoaded : LoadStimulate::Done));
 }
 
-void FormLoadStimulate::showEvent(QShowEvent *event)
-{
-    ApplyInterfaceFonts(this, m_dm.Fonts);
-    QWidget::showEvent(event);
-}

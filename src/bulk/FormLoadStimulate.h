@@ -1,12 +1,11 @@
 #pragma once
 // "Загрузка надбавок": the one-time conversion of the previous version's allowance columns into
 // allowance rows, for every organisation of the database (LoadStimulate::Convert).
-#include <QWidget>
+#include "ui/WindowFrame.h"
 
-class DMVirmena;
 class QPushButton;
 
-class FormLoadStimulate : public QWidget {
+class FormLoadStimulate : public WindowFrame {
     Q_OBJECT
 
 public:
@@ -16,10 +15,4 @@ public:
 
     QPushButton *NExecute = nullptr;
     QPushButton *NClose = nullptr;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    DMVirmena &m_dm;
 };

@@ -1,7 +1,7 @@
 #include "directories/BrowseDepartment.h"
 #include "reports/preview/OrganisationReport.h"
-#include "ui/InterfaceFonts.h"
 #include "session/DMVirmena.h"
+#include "directories/DepartmentData.h"
 #include "directories/DepartmentGridPage.h"
 #include "directories/DirectoryRules.h"
 #include "ui/DataGrid.h"
@@ -202,7 +202,6 @@ void BrowseDepartment::OpenEditor(EditorMode mode)
 {
     auto *editor = new ModifiDepartment(Dm(), *this, *m_data, mode);
     m_editor = editor;
-    ApplyInterfaceFonts(editor, Dm().Fonts);
     if (isModal()) editor->setWindowModality(Qt::ApplicationModal);  // over a window opened to choose
     connect(editor, &QObject::destroyed, this, [this] {
         activateWindow();
@@ -312,10 +311,10 @@ void BrowseDepartment::OnClosing()
 // --- ModifiDepartment --------------------------------------------------------------------------------
 
 ModifiDepartment::ModifiDepartment(DMVirmena &dm, BrowseDepartment &browse, DataSet &data, EditorMode mode)
-    : QWidget(nullptr, Qt::Window), m_dm(dm), m_browse(browse), m_data(data)
+    : WindowFrame(dm, QStringLiteral("ModifiDepartment"),
+                  mode == EditorMode::Insert ? QStringLiteral("Добавление подразделения") : QStringLiteral("Изменение подразделения")),
+      m_browse(browse), m_data(data)
 {
-    setObjectName("ModifiDepartment");
-    setWindowTitle(mode == EditorMode::Insert ? QStringLiteral("Добавление подразделения") : QStringLiteral("Изменение подразделения"));
     setMinimumWidth(520);
 
     E_Kod = new QLineEdit(this);
@@ -429,14 +428,12 @@ void ModifiDepartment::NCancelClick()
     close();
 }
 
-void ModifiDepartment::closeEvent(QCloseEvent *event)
+void ModifiDepartment::OnClosing()
 {
-    // closed any way without a save: the pending insert or edit is dropped
     if (!m_finished) {
         m_finished = true;
         m_data.Cancel();
     }
-    event->accept();
 }
 
 // --- BrowseDep ------------------------------------------------------------------------------------------

@@ -66,7 +66,7 @@ private:
 
 // "Добавление подразделения" / "Изменение подразделения": the record editor of page "1",
 // over the directory's current row (inserted or put into edit before it opens).
-class ModifiDepartment : public QWidget {
+class ModifiDepartment : public WindowFrame {
     Q_OBJECT
 
 public:
@@ -86,11 +86,11 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    // Closed any way without a save: the pending insert or edit is dropped.
+    void OnClosing() override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    DMVirmena &m_dm;
     BrowseDepartment &m_browse;
     DataSet &m_data;
     bool m_saved = false;

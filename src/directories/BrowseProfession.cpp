@@ -1,8 +1,8 @@
 #include "directories/BrowseProfession.h"
 #include "reports/preview/OrganisationReport.h"
-#include "ui/InterfaceFonts.h"
 #include "session/DMVirmena.h"
 #include "directories/DirectoryRules.h"
+#include "directories/ProfessionData.h"
 #include "ui/DataGrid.h"
 #include "ui/ErrorHandler.h"
 #include "ui/GridModel.h"
@@ -22,13 +22,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-namespace {
-const char *GroupListSql = "SELECT P.PKG_ID, P.PKG_KOD, P.PKG_DEF_FULL, P.RATL_ID, V.RATL_DEF FROM PKG P "
-                           "LEFT JOIN VIRMENALIST V ON V.RATL_ID = P.RATL_ID ORDER BY P.PKG_KOD, P.PKG_ID";
-const char *ProfessionColumns = "PROF_ID, DEP_ID_INTERNAL, PROF_COD, PROF_DEF, PROF_DEF_FULL, PKG_ID, TPS_ID_ORDINARY, "
-                                "TPS_ID_SPECIAL, PROF_DEF_M, PROF_DEF_W";
-}
-
 BrowseProfession::BrowseProfession(DMVirmena &dm, OpenMode mode)
     : WindowFrame(dm, QStringLiteral("BrowseProfession"), QStringLiteral("Справочник профессий"), nullptr, mode)
 {
@@ -36,26 +29,7 @@ BrowseProfession::BrowseProfession(DMVirmena &dm, OpenMode mode)
     setMinimumSize(400, 300);
     resize(960, 560);
 
-    m_groups = std::make_unique<DataSet>(dm.ReadTransVirmena, dm.WriteTransVirmena);
-    m_groups->SetSelectSql(GroupListSql);
-    m_data = std::make_unique<DataSet>(dm.ReadTransVirmena, dm.WriteTransVirmena);
-    DataSet &d = *m_data;
-    d.SetSelectSql(QStringLiteral("SELECT %1 FROM PROFESSION WHERE DEP_ID_INTERNAL = :DEP_ID_INTERNAL ORDER BY PROF_COD, PROF_ID")
-                       .arg(ProfessionColumns));
-    d.SetInsertSql("INSERT INTO PROFESSION (PROF_ID, DEP_ID_INTERNAL, PROF_COD, PROF_DEF, PROF_DEF_FULL, PKG_ID, "
-                   "TPS_ID_ORDINARY, TPS_ID_SPECIAL, PROF_DEF_M, PROF_DEF_W) VALUES (:PROF_ID, :DEP_ID_INTERNAL, :PROF_COD, "
-                   ":PROF_DEF, :PROF_DEF_FULL, :PKG_ID, :TPS_ID_ORDINARY, :TPS_ID_SPECIAL, :PROF_DEF_M, :PROF_DEF_W)");
-    d.SetUpdateSql("UPDATE PROFESSION SET DEP_ID_INTERNAL = :DEP_ID_INTERNAL, PROF_COD = :PROF_COD, PROF_DEF = :PROF_DEF, "
-                   "PROF_DEF_FULL = :PROF_DEF_FULL, PKG_ID = :PKG_ID, TPS_ID_ORDINARY = :TPS_ID_ORDINARY, "
-                   "TPS_ID_SPECIAL = :TPS_ID_SPECIAL, PROF_DEF_M = :PROF_DEF_M, PROF_DEF_W = :PROF_DEF_W "
-                   "WHERE PROF_ID = :OLD_PROF_ID");
-    d.SetDeleteSql("DELETE FROM PROFESSION WHERE PROF_ID = :OLD_PROF_ID");
-    d.SetRefreshSql(QStringLiteral("SELECT %1 FROM PROFESSION WHERE PROF_ID = :PROF_ID").arg(ProfessionColumns));
-    d.SetKey("PROF_ID", "GEN_PROFESSION", DataSet::KeyTiming::BeforePost);
-    d.SetParam("DEP_ID_INTERNAL", dm.OrganisationKey);
-    d.SetOnNewRow([](DataSet &ds) { ds.SetField("DEP_ID_INTERNAL", ds.Param("DEP_ID_INTERNAL")); });
-    d.AddLookupField("PKG_Def", "PKG_ID", *m_groups, "PKG_ID", "PKG_DEF_FULL");
-    d.AddLookupField("RATL_Def", "PKG_ID", *m_groups, "PKG_ID", "RATL_DEF");
+    m_data = std::make_unique<ProfessionData>(dm.ReadTransVirmena, dm.WriteTransVirmena, dm.OrganisationKey);
 
     QAction *insert = AddCommand("NInsert", QStringLiteral("Добавить"), CommandIcon::Add, [this] { NInsertClick(); }, {},
                                  QStringLiteral("Добавить профессию"));
@@ -85,7 +59,7 @@ BrowseProfession::BrowseProfession(DMVirmena &dm, OpenMode mode)
     m_grid = new DataGrid(this);
     m_grid->setObjectName("DBGProfession");
     m_grid->SetReadOnly(true);
-    m_grid->SetDataSet(*m_data, {
+    m_grid->SetDataSet(m_data->DSetProfession, {
                                     GridColumn::Of("PROF_COD", QStringLiteral("Профессия|Код"), 70),
                                     GridColumn::Of("PROF_DEF", QStringLiteral("Профессия|Наименование"), 280),
                                     GridColumn::Of("PKG_Def", QStringLiteral("ПКГ"), 300),
@@ -114,10 +88,7 @@ BrowseProfession::BrowseProfession(DMVirmena &dm, OpenMode mode)
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this, menu](const QPoint &p) { menu->popup(m_grid->viewport()->mapToGlobal(p)); });
 
-    Run([this] {
-        m_groups->Open();
-        m_data->Open();
-    });
+    Run([this] { m_data->Open(); });
     m_grid->FitColumnsToContent();  // long names and groups read whole
 }
 
@@ -134,22 +105,21 @@ void BrowseProfession::OnFirstShow()
 
 void BrowseProfession::NInsertClick()
 {
-    m_data->Insert();
+    m_data->DSetProfession.Insert();
     OpenEditor(EditorMode::Insert);
 }
 
 void BrowseProfession::NModifiClick()
 {
-    if (m_data->IsEmpty()) return;
-    m_data->Edit();
+    if (m_data->DSetProfession.IsEmpty()) return;
+    m_data->DSetProfession.Edit();
     OpenEditor(EditorMode::Edit);
 }
 
 void BrowseProfession::OpenEditor(EditorMode mode)
 {
-    auto *editor = new ModifiProfession(Dm(), *this, *m_data, mode);
+    auto *editor = new ModifiProfession(Dm(), *this, m_data->DSetProfession, mode);
     m_editor = editor;
-    ApplyInterfaceFonts(editor, Dm().Fonts);
     if (isModal()) editor->setWindowModality(Qt::ApplicationModal);  // over a window opened to choose
     connect(editor, &QObject::destroyed, this, [this] {
         activateWindow();
@@ -160,24 +130,22 @@ void BrowseProfession::OpenEditor(EditorMode mode)
 
 void BrowseProfession::EditorSaved()
 {
-    // a group added meanwhile in its own directory is looked up too
-    m_groups->Refresh();
-    m_data->Recalculate();
+    m_data->RefreshLookups();
 }
 
 void BrowseProfession::NDeleteClick()
 {
-    if (m_data->IsEmpty()) return;
+    if (m_data->DSetProfession.IsEmpty()) return;
     const QString code = m_grid->Model()->TextAt(m_grid->CurrentRow(), 0);
     if (!ConfirmBox(this, DeleteQuestion(QStringLiteral("Вы действительно хотите удалить профессию - "), code))) return;
-    m_data->Delete();  // committed at once
+    m_data->DSetProfession.Delete();  // committed at once
     m_grid->setFocus();
 }
 
 void BrowseProfession::NSelectClick()
 {
-    if (!IsChooseMode() || m_data->IsEmpty()) return;
-    SetChoice({m_data->Field("PROF_ID").toInt64()});
+    if (!IsChooseMode() || m_data->DSetProfession.IsEmpty()) return;
+    SetChoice({m_data->DSetProfession.Field("PROF_ID").toInt64()});
     close();
 }
 
@@ -200,16 +168,15 @@ void BrowseProfession::OnClosing()
 {
     if (m_editor) m_editor->NCancelClick();
     m_data->Close();
-    m_groups->Close();
 }
 
 // --- ModifiProfession ----------------------------------------------------------------------------------
 
 ModifiProfession::ModifiProfession(DMVirmena &dm, BrowseProfession &browse, DataSet &data, EditorMode mode)
-    : QWidget(nullptr, Qt::Window), m_dm(dm), m_browse(browse), m_data(data)
+    : WindowFrame(dm, QStringLiteral("ModifiProfession"),
+                  mode == EditorMode::Insert ? QStringLiteral("Добавление профессии") : QStringLiteral("Изменение профессии")),
+      m_browse(browse), m_data(data)
 {
-    setObjectName("ModifiProfession");
-    setWindowTitle(mode == EditorMode::Insert ? QStringLiteral("Добавление профессии") : QStringLiteral("Изменение профессии"));
     setMinimumWidth(680);
 
     auto line = [this](const char *name, int max) {
@@ -275,19 +242,12 @@ ModifiProfession::ModifiProfession(DMVirmena &dm, BrowseProfession &browse, Data
     for (QLineEdit *e : {E_DefFull, E_DefM, E_DefW}) e->installEventFilter(this);
 
     // the look-up lists of the editor
-    m_groups = std::make_unique<DataSet>(dm.ReadTransVirmena, dm.WriteTransVirmena);
-    m_groups->SetSelectSql(GroupListSql);
-    m_types = std::make_unique<DataSet>(dm.ReadTransVirmena, dm.WriteTransVirmena);
-    m_types->SetSelectSql("SELECT TPS_ID, TPS_DEF FROM TYPESTAGE WHERE DEP_ID_INTERNAL = :DEP_ID_INTERNAL ORDER BY TPS_DEF");
-    m_types->SetParam("DEP_ID_INTERNAL", dm.OrganisationKey);
-    RunAction(this, [this] {
-        m_groups->Open();
-        m_types->Open();
-    });
-    const MemTable &g = m_groups->Table();
+    m_lists = std::make_unique<ProfessionEditorLists>(dm.ReadTransVirmena, dm.WriteTransVirmena, dm.OrganisationKey);
+    RunAction(this, [this] { m_lists->Open(); });
+    const MemTable &g = m_lists->DSetPkg.Table();
     for (int r = 0; r < g.RecordCount(); ++r)
         CB_PKG->addItem(g.ValueAt(r, g.ColumnIndex("PKG_DEF_FULL")).toString(), g.ValueAt(r, g.ColumnIndex("PKG_ID")).toString());
-    const MemTable &t = m_types->Table();
+    const MemTable &t = m_lists->DSetTypeStage.Table();
     for (QComboBox *cb : {CB_Stage, CB_SpecStage}) {
         cb->addItem(QString(), QString());  // no seniority of this kind
         for (int r = 0; r < t.RecordCount(); ++r)
@@ -329,7 +289,7 @@ void ModifiProfession::ShowList()
 {
     // the tarification list of the group chosen
     QString list;
-    const MemTable &g = m_groups->Table();
+    const MemTable &g = m_lists->DSetPkg.Table();
     if (g.IsOpen() && CB_PKG->currentIndex() >= 0) {
         const QString key = CB_PKG->currentData().toString();
         for (int r = 0; r < g.RecordCount(); ++r)
@@ -396,7 +356,7 @@ bool ModifiProfession::NSaveClick()
         for (const char *c : {"PROF_DEF_FULL", "PROF_DEF", "PROF_COD", "PROF_DEF_M", "PROF_DEF_W", "PKG_ID", "TPS_ID_ORDINARY",
                               "TPS_ID_SPECIAL"})
             m_data.SetField(c, FieldValue(c));
-        m_data.SetField("DEP_ID_INTERNAL", m_dm.OrganisationKey);
+        m_data.SetField("DEP_ID_INTERNAL", Dm().OrganisationKey);
         if (auto failure = m_data.Post()) {
             ShowMessage(this, failure->message);
             return;
@@ -416,11 +376,10 @@ void ModifiProfession::NCancelClick()
     close();
 }
 
-void ModifiProfession::closeEvent(QCloseEvent *event)
+void ModifiProfession::OnClosing()
 {
     if (!m_finished) {
         m_finished = true;
         m_data.Cancel();
     }
-    event->accept();
 }

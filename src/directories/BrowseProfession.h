@@ -3,7 +3,7 @@
 // qualification group and tarification list. Rows are added and changed in ModifiProfession;
 // in choose mode (ChooseProfession) the window hands a profession back.
 #include "ui/WindowFrame.h"
-#include "db/DataSet.h"
+#include "directories/ProfessionData.h"
 #include <QPointer>
 #include <memory>
 
@@ -20,7 +20,7 @@ public:
     explicit BrowseProfession(DMVirmena &dm, OpenMode mode = OpenMode::Browse);
     ~BrowseProfession() override;
 
-    DataSet &DSetProfession() { return *m_data; }
+    DataSet &DSetProfession() { return m_data->DSetProfession; }
     DataGrid *DBGProfession() const { return m_grid; }
     ModifiProfession *Editor() const { return m_editor; }
 
@@ -42,15 +42,14 @@ protected:
 private:
     void OpenEditor(EditorMode mode);
 
-    std::unique_ptr<DataSet> m_groups;  // PKG with its list's name: the look-ups of the list
-    std::unique_ptr<DataSet> m_data;
+    std::unique_ptr<ProfessionData> m_data;
     DataGrid *m_grid = nullptr;
     QPointer<ModifiProfession> m_editor;
 };
 
 // "Добавление профессии" / "Изменение профессии": the record editor over the list's current
 // row (inserted or put into edit before it opens).
-class ModifiProfession : public QWidget {
+class ModifiProfession : public WindowFrame {
     Q_OBJECT
 
 public:
@@ -81,17 +80,17 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    // Closed any way without a save: the pending insert or edit is dropped.
+    void OnClosing() override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     Value FieldValue(const QString &column) const;
     void ShowList();
 
-    DMVirmena &m_dm;
     BrowseProfession &m_browse;
     DataSet &m_data;
-    std::unique_ptr<DataSet> m_groups, m_types;
+    std::unique_ptr<ProfessionEditorLists> m_lists;
     bool m_saved = false;
     bool m_finished = false;
 };

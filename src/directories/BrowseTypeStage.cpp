@@ -2,6 +2,7 @@
 #include "reports/preview/OrganisationReport.h"
 #include "session/DMVirmena.h"
 #include "directories/DirectoryRules.h"
+#include "directories/SeniorityTypeData.h"
 #include "ui/DataGrid.h"
 #include "ui/GridModel.h"
 #include "ui/MessageBoxes.h"
@@ -43,19 +44,6 @@ void EditInPlace(DataGrid *grid, DataSet &data)
 }
 }
 
-void SetUpStageData(DataSet &data)
-{
-    data.SetSelectSql("SELECT STG_ID, TPS_ID, STG_BEGIN, STG_END, STG_PERCENT FROM STAGE WHERE TPS_ID = :TPS_ID "
-                      "ORDER BY STG_BEGIN, STG_ID");
-    data.SetInsertSql("INSERT INTO STAGE (STG_ID, TPS_ID, STG_BEGIN, STG_END, STG_PERCENT) "
-                      "VALUES (:STG_ID, :TPS_ID, :STG_BEGIN, :STG_END, :STG_PERCENT)");
-    data.SetUpdateSql("UPDATE STAGE SET TPS_ID = :TPS_ID, STG_BEGIN = :STG_BEGIN, STG_END = :STG_END, "
-                      "STG_PERCENT = :STG_PERCENT WHERE STG_ID = :OLD_STG_ID");
-    data.SetDeleteSql("DELETE FROM STAGE WHERE STG_ID = :OLD_STG_ID");
-    data.SetRefreshSql("SELECT STG_ID, TPS_ID, STG_BEGIN, STG_END, STG_PERCENT FROM STAGE WHERE STG_ID = :STG_ID");
-    data.SetKey("STG_ID", "GEN_STAGE", DataSet::KeyTiming::BeforePost);
-}
-
 QString StageDeleteQuestion(const QString &from, const QString &to)
 {
     return QStringLiteral("Вы действительно хотите удалить стаж с - \"%1 по %2\"").arg(from, to);
@@ -70,20 +58,7 @@ BrowseTypeStage::BrowseTypeStage(DMVirmena &dm)
     setMinimumSize(360, 380);
     resize(520, 560);
 
-    m_types = std::make_unique<DataSet>(dm.ReadTransVirmena, dm.WriteTransVirmena);
-    DataSet &t = *m_types;
-    t.SetSelectSql("SELECT TPS_ID, TPS_DEF, DEP_ID_INTERNAL FROM TYPESTAGE WHERE DEP_ID_INTERNAL = :DEP_ID_INTERNAL "
-                   "ORDER BY TPS_DEF, TPS_ID");
-    t.SetInsertSql("INSERT INTO TYPESTAGE (TPS_ID, TPS_DEF, DEP_ID_INTERNAL) VALUES (:TPS_ID, :TPS_DEF, :DEP_ID_INTERNAL)");
-    t.SetUpdateSql("UPDATE TYPESTAGE SET TPS_DEF = :TPS_DEF, DEP_ID_INTERNAL = :DEP_ID_INTERNAL WHERE TPS_ID = :OLD_TPS_ID");
-    t.SetDeleteSql("DELETE FROM TYPESTAGE WHERE TPS_ID = :OLD_TPS_ID");
-    t.SetRefreshSql("SELECT TPS_ID, TPS_DEF, DEP_ID_INTERNAL FROM TYPESTAGE WHERE TPS_ID = :TPS_ID");
-    t.SetKey("TPS_ID", "GEN_TYPESTAGE", DataSet::KeyTiming::BeforePost);
-    t.SetParam("DEP_ID_INTERNAL", dm.OrganisationKey);
-    t.SetBeforePost([](DataSet &d) { d.SetField("DEP_ID_INTERNAL", d.Param("DEP_ID_INTERNAL")); });
-    m_stages = std::make_unique<DataSet>(dm.ReadTransVirmena, dm.WriteTransVirmena);
-    SetUpStageData(*m_stages);
-    m_stages->SetMaster(m_types.get(), {{"TPS_ID", "TPS_ID"}});  // a new group belongs to the type above
+    m_data = std::make_unique<SeniorityTypeData>(dm.ReadTransVirmena, dm.WriteTransVirmena, dm.OrganisationKey);
 
     // upper: the types
     QAction *insT = AddCommand("NInsertType", QStringLiteral("Добавить"), CommandIcon::Add, [this] { NInsertTypeClick(); },
@@ -123,7 +98,7 @@ BrowseTypeStage::BrowseTypeStage(DMVirmena &dm)
     ul->addWidget(ub);
     m_typeGrid = new DataGrid(upper);
     m_typeGrid->setObjectName("DBGTypeStage");
-    m_typeGrid->SetDataSet(t, {GridColumn::Of("TPS_DEF", QStringLiteral("Тип стажа"), 420)});
+    m_typeGrid->SetDataSet(m_data->DSetTypeStage, {GridColumn::Of("TPS_DEF", QStringLiteral("Тип стажа"), 420)});
     m_typeGrid->KeepColumnWidths(Placement());
     ul->addWidget(m_typeGrid, 1);
 
@@ -139,7 +114,7 @@ BrowseTypeStage::BrowseTypeStage(DMVirmena &dm)
     ll->addWidget(lb);
     m_stageGrid = new DataGrid(lower);
     m_stageGrid->setObjectName("DBGStage");
-    m_stageGrid->SetDataSet(*m_stages, StageColumns());
+    m_stageGrid->SetDataSet(m_data->DSetStage, StageColumns());
     m_stageGrid->KeepColumnWidths(Placement());
     ll->addWidget(m_stageGrid, 1);
     split->setStretchFactor(0, 1);
@@ -163,13 +138,12 @@ BrowseTypeStage::BrowseTypeStage(DMVirmena &dm)
     AddEditCommands(menuS, m_stageGrid);
     AttachMenu(m_stageGrid, menuS);
 
-    Run([this] { m_types->Open(); });
+    Run([this] { m_data->DSetTypeStage.Open(); });
 }
 
 BrowseTypeStage::~BrowseTypeStage()
 {
     ReleaseWidgets();
-    m_stages->SetMaster(nullptr, {});
 }
 
 void BrowseTypeStage::OnFirstShow()
@@ -185,41 +159,41 @@ void BrowseTypeStage::NInsertTypeClick()
 
 void BrowseTypeStage::NModifiTypeClick()
 {
-    EditInPlace(m_typeGrid, *m_types);
+    EditInPlace(m_typeGrid, m_data->DSetTypeStage);
 }
 
 void BrowseTypeStage::NDeleteTypeClick()
 {
-    if (m_types->IsEmpty()) return;
-    if (m_types->GetState() == DataSet::State::Insert) return m_typeGrid->CancelRow();
+    if (m_data->DSetTypeStage.IsEmpty()) return;
+    if (m_data->DSetTypeStage.GetState() == DataSet::State::Insert) return m_typeGrid->CancelRow();
     const QString name = m_typeGrid->Model()->TextAt(m_typeGrid->CurrentRow(), 0);
     if (!ConfirmBox(this, DeleteQuestion(QStringLiteral("Вы действительно хотите удалить тип стажа - "), name))) return;
     m_typeGrid->CommitEditor();
-    m_types->Delete();  // its groups go with it in the database
+    m_data->DSetTypeStage.Delete();  // its groups go with it in the database
     m_typeGrid->setFocus();
 }
 
 void BrowseTypeStage::NInsertStageClick()
 {
     // a group needs a saved type above it
-    if (!m_typeGrid->PostRow() || m_types->IsEmpty() || m_types->Field("TPS_ID").isNull()) return;
+    if (!m_typeGrid->PostRow() || m_data->DSetTypeStage.IsEmpty() || m_data->DSetTypeStage.Field("TPS_ID").isNull()) return;
     m_stageGrid->InsertRow();
 }
 
 void BrowseTypeStage::NModifiStageClick()
 {
-    EditInPlace(m_stageGrid, *m_stages);
+    EditInPlace(m_stageGrid, m_data->DSetStage);
 }
 
 void BrowseTypeStage::NDeleteStageClick()
 {
-    if (!m_stages->IsOpen() || m_stages->IsEmpty()) return;
-    if (m_stages->GetState() == DataSet::State::Insert) return m_stageGrid->CancelRow();
+    if (!m_data->DSetStage.IsOpen() || m_data->DSetStage.IsEmpty()) return;
+    if (m_data->DSetStage.GetState() == DataSet::State::Insert) return m_stageGrid->CancelRow();
     const int row = m_stageGrid->CurrentRow();
     const QString q = StageDeleteQuestion(m_stageGrid->Model()->TextAt(row, 0), m_stageGrid->Model()->TextAt(row, 1));
     if (!ConfirmBox(this, q)) return;
     m_stageGrid->CommitEditor();
-    m_stages->Delete();
+    m_data->DSetStage.Delete();
     m_stageGrid->setFocus();
 }
 
@@ -230,8 +204,8 @@ bool BrowseTypeStage::CanClose()
 
 void BrowseTypeStage::OnClosing()
 {
-    m_stages->Close();
-    m_types->Close();
+    m_data->DSetStage.Close();
+    m_data->DSetTypeStage.Close();
 }
 
 // --- BrowseStage ---------------------------------------------------------------------------------------
@@ -241,17 +215,7 @@ BrowseStage::BrowseStage(DMVirmena &dm) : WindowFrame(dm, QStringLiteral("Browse
     setMinimumSize(300, 200);
     resize(560, 440);
 
-    m_types = std::make_unique<DataSet>(dm.ReadTransVirmena, dm.WriteTransVirmena);
-    m_types->SetSelectSql("SELECT TPS_ID, TPS_DEF FROM TYPESTAGE WHERE DEP_ID_INTERNAL = :DEP_ID_INTERNAL ORDER BY TPS_DEF, TPS_ID");
-    m_types->SetParam("DEP_ID_INTERNAL", dm.OrganisationKey);
-    m_stages = std::make_unique<DataSet>(dm.ReadTransVirmena, dm.WriteTransVirmena);
-    SetUpStageData(*m_stages);
-    m_stages->SetOnNewRow([this](DataSet &d) { d.SetField("TPS_ID", m_type); });
-    m_stages->AddCheck([this, &dm](const DataSet &d) { return CheckStageGroup(dm.ReadTransVirmena, m_type, FieldsOf(d)); });
-    m_stages->SetBeforePost([this](DataSet &d) {
-        // the checks see the row as typed; the type is the one chosen above
-        if (d.Field("TPS_ID").toString() != m_type.toString()) d.SetField("TPS_ID", m_type);
-    });
+    m_data = std::make_unique<SeniorityGroupData>(dm.ReadTransVirmena, dm.WriteTransVirmena, dm.OrganisationKey);
 
     QAction *ins = AddCommand("NInsert", QStringLiteral("Добавить"), CommandIcon::Add, [this] { NInsertClick(); }, {},
                               QStringLiteral("Добавить стажевую группу"));
@@ -284,7 +248,7 @@ BrowseStage::BrowseStage(DMVirmena &dm) : WindowFrame(dm, QStringLiteral("Browse
     lay->addLayout(typeRow);
     m_grid = new DataGrid(this);
     m_grid->setObjectName("DBGStage");
-    m_grid->SetDataSet(*m_stages, StageColumns());
+    m_grid->SetDataSet(m_data->DSetStage, StageColumns());
     m_grid->KeepColumnWidths(Placement());
     lay->addWidget(m_grid, 1);
     connect(m_grid, &DataGrid::insertPressed, ins, &QAction::trigger);
@@ -297,8 +261,8 @@ BrowseStage::BrowseStage(DMVirmena &dm) : WindowFrame(dm, QStringLiteral("Browse
     AttachMenu(m_grid, menu);
 
     Run([this] {
-        m_types->Open();
-        const MemTable &t = m_types->Table();
+        m_data->DSetTypeStage.Open();
+        const MemTable &t = m_data->DSetTypeStage.Table();
         for (int r = 0; r < t.RecordCount(); ++r)
             m_typeBox->addItem(t.ValueAt(r, t.ColumnIndex("TPS_DEF")).toString(), t.ValueAt(r, t.ColumnIndex("TPS_ID")).toString());
         ChooseType(m_typeBox->count() > 0 ? 0 : -1);
@@ -315,7 +279,7 @@ BrowseStage::~BrowseStage()
 
 bool BrowseStage::ChooseType(int index)
 {
-    if (m_stages->IsOpen() && !m_grid->PostRow()) {
+    if (m_data->DSetStage.IsOpen() && !m_grid->PostRow()) {
         // the pending group was refused: the type stays
         const QSignalBlocker block(m_typeBox);
         m_typeBox->setCurrentIndex(m_typeIndex);
@@ -326,9 +290,7 @@ bool BrowseStage::ChooseType(int index)
         const QSignalBlocker block(m_typeBox);
         m_typeBox->setCurrentIndex(index);
     }
-    m_type = index >= 0 ? Value(int64_t(m_typeBox->itemData(index).toString().toLongLong())) : Value();
-    m_stages->SetParam("TPS_ID", m_type);
-    m_stages->Open();
+    m_data->ShowType(index >= 0 ? Value(int64_t(m_typeBox->itemData(index).toString().toLongLong())) : Value());
     return true;
 }
 
@@ -339,23 +301,23 @@ void BrowseStage::OnFirstShow()
 
 void BrowseStage::NInsertClick()
 {
-    if (m_type.isNull()) return;
+    if (m_data->Type().isNull()) return;
     m_grid->InsertRow();
 }
 
 void BrowseStage::NModifiClick()
 {
-    EditInPlace(m_grid, *m_stages);
+    EditInPlace(m_grid, m_data->DSetStage);
 }
 
 void BrowseStage::NDeleteClick()
 {
-    if (!m_stages->IsOpen() || m_stages->IsEmpty()) return;
-    if (m_stages->GetState() == DataSet::State::Insert) return m_grid->CancelRow();
+    if (!m_data->DSetStage.IsOpen() || m_data->DSetStage.IsEmpty()) return;
+    if (m_data->DSetStage.GetState() == DataSet::State::Insert) return m_grid->CancelRow();
     const int row = m_grid->CurrentRow();
     if (!ConfirmBox(this, StageDeleteQuestion(m_grid->Model()->TextAt(row, 0), m_grid->Model()->TextAt(row, 1)))) return;
     m_grid->CommitEditor();
-    m_stages->Delete();
+    m_data->DSetStage.Delete();
     m_grid->setFocus();
 }
 
@@ -372,6 +334,6 @@ bool BrowseStage::CanClose()
 
 void BrowseStage::OnClosing()
 {
-    m_stages->Close();
-    m_types->Close();
+    m_data->DSetStage.Close();
+    m_data->DSetTypeStage.Close();
 }

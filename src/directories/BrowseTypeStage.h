@@ -5,14 +5,11 @@
 //  - BrowseStage ("Стажевые группы"): the groups of one type chosen in a drop-down, with the
 //    span checks and the overlap rule, and a print of every group.
 #include "ui/WindowFrame.h"
-#include "db/DataSet.h"
+#include "directories/SeniorityTypeData.h"
 #include <memory>
 
 class DataGrid;
 class QComboBox;
-
-// The groups' statements, shared by both windows.
-void SetUpStageData(DataSet &data);
 
 class BrowseTypeStage : public WindowFrame {
     Q_OBJECT
@@ -21,8 +18,8 @@ public:
     explicit BrowseTypeStage(DMVirmena &dm);
     ~BrowseTypeStage() override;
 
-    DataSet &DSetTypeStage() { return *m_types; }
-    DataSet &DSetStage() { return *m_stages; }
+    DataSet &DSetTypeStage() { return m_data->DSetTypeStage; }
+    DataSet &DSetStage() { return m_data->DSetStage; }
     DataGrid *DBGTypeStage() const { return m_typeGrid; }
     DataGrid *DBGStage() const { return m_stageGrid; }
 
@@ -39,7 +36,7 @@ protected:
     void OnClosing() override;
 
 private:
-    std::unique_ptr<DataSet> m_types, m_stages;
+    std::unique_ptr<SeniorityTypeData> m_data;
     DataGrid *m_typeGrid = nullptr;
     DataGrid *m_stageGrid = nullptr;
 };
@@ -51,10 +48,10 @@ public:
     explicit BrowseStage(DMVirmena &dm);
     ~BrowseStage() override;
 
-    DataSet &DSetStage() { return *m_stages; }
+    DataSet &DSetStage() { return m_data->DSetStage; }
     DataGrid *DBGStage() const { return m_grid; }
     QComboBox *CB_TypeStage() const { return m_typeBox; }
-    Value ChosenType() const { return m_type; }
+    Value ChosenType() const { return m_data->Type(); }
     // Shows the groups of another type (a pending change is posted first); false when refused.
     bool ChooseType(int index);
 
@@ -69,8 +66,7 @@ protected:
     void OnClosing() override;
 
 private:
-    std::unique_ptr<DataSet> m_types, m_stages;
-    Value m_type;
+    std::unique_ptr<SeniorityGroupData> m_data;
     QComboBox *m_typeBox = nullptr;
     DataGrid *m_grid = nullptr;
     int m_typeIndex = -1;

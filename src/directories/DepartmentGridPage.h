@@ -57,7 +57,3 @@ private:
     QAction *m_insertChild = nullptr;
     QAction *m_delete = nullptr;
 };
-
-// The data set of all departments of an organisation, or only its subordinate ones (page "2"),
-// with insert, update, delete and refresh statements; keys from GEN_DEPARTMENT before posting.
-void SetUpDepartmentData(DataSet &data, int organisationKey, bool subordinateOnly);

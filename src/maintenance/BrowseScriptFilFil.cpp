@@ -1,6 +1,7 @@
 #include "maintenance/BrowseScriptFilFil.h"
 #include "session/DMVirmena.h"
 #include "db/DataSet.h"
+#include "maintenance/core/UpdateScriptRun.h"
 #include "ui/DataGrid.h"
 #include "ui/GridModel.h"
 #include <QHeaderView>
@@ -22,10 +23,7 @@ BrowseScriptFilFil::BrowseScriptFilFil(DMVirmena &dm)
     resize(760, 320);
 
     m_data = std::make_unique<DataSet>(dm.ReadTransVirmena, dm.WriteTransVirmena);
-    // SCR_ID settles two runs logged within the same moment
-    m_data->SetSelectSql(QStringLiteral("SELECT SCR_ID, SCR_SCRIPTNAME, SCR_DATE, SCR_TIME, SCR_NODE FROM SCRIPTFULFIL "
-                                        "ORDER BY SCR_DATE, SCR_TIME, SCR_ID"));
-    m_data->SetKey(QStringLiteral("SCR_ID"));
+    SetUpScriptLogData(*m_data);
 
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);

@@ -7,7 +7,6 @@
 #include "reports/fund/FondReports.h"
 #include "reports/xlsx/SheetWriter.h"
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <set>
@@ -31,35 +30,7 @@ ReportDataSet ProffData(FondFixture &f, const QDate &date)
     return BuildReportData(*ReportRegistry::Instance().Find("fund-prof"), f.db.Db(), p);
 }
 
-XlsxSheet SaveAndRead(SheetWriter &s, const QTemporaryDir &dir, const char *name)
-{
-    const QString path = dir.filePath(QString::fromLatin1(name));
-    QString error;
-    EXPECT_TRUE(s.Save(path, &error)) << error.toStdString();
-    return ReadXlsx(path);
-}
-
-double Number(const XlsxSheet &x, const QString &cell) { return x.Text(cell).toDouble(); }
-
-unsigned Borders(const XlsxSheet &x, const QString &cell)
-{
-    const int style = x.cells.value(cell).style;
-    return style < int(x.bordersOfStyle.size()) ? x.bordersOfStyle[size_t(style)] : 0;
-}
-
-struct ToolRun {
-    int exitCode = -1;
-    QString out, err;
-};
-
-ToolRun Tool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(VIRMENA_DB_TOOL), args);
-    p.waitForFinished(300000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
+ToolRun Tool(const QStringList &args) { return RunProgram(QStringLiteral(VIRMENA_DB_TOOL), args); }
 
 // The sum of TotalPay over what "virmena-db pay" lists, and the keys of the assignments listed.
 Money PayTotal(const ToolRun &pay, std::set<int64_t> *assignments = nullptr, const std::set<int64_t> *only = nullptr)
@@ -87,7 +58,7 @@ TEST(FondSheet, CellsFormatsAndBorders)
     SheetWriter s;
     WriteFondSheet(data, s);
     QTemporaryDir dir;
-    const XlsxSheet x = SaveAndRead(s, dir, "fund.xlsx");
+    const XlsxSheet x = SaveAndReadXlsx(s, dir.filePath("fund.xlsx"));
     ASSERT_TRUE(x.ok) << x.error.toStdString();
 
     EXPECT_EQ(x.orientation, QStringLiteral("landscape"));
@@ -100,39 +71,39 @@ TEST(FondSheet, CellsFormatsAndBorders)
     EXPECT_EQ(x.Text("A3"), QStringLiteral("Профессионально - квалификационная группа"));
     EXPECT_EQ(x.Text("I3"), QStringLiteral("Доплата до МРОТ"));
     EXPECT_EQ(x.Text("K3"), QStringLiteral("Годовой фонд X 10 %"));
-    EXPECT_EQ(Borders(x, "F3"), 15u);
+    EXPECT_EQ(x.Borders("F3"), 15u);
 
     // group 20: part-time only; zeros stay empty
     EXPECT_EQ(x.Text("A4"), QStringLiteral("Служащие"));
-    EXPECT_DOUBLE_EQ(Number(x, "B4"), 0.5);
-    EXPECT_DOUBLE_EQ(Number(x, "C4"), 6250);
-    EXPECT_DOUBLE_EQ(Number(x, "D4"), 2500);
+    EXPECT_DOUBLE_EQ(x.Number("B4"), 0.5);
+    EXPECT_DOUBLE_EQ(x.Number("C4"), 6250);
+    EXPECT_DOUBLE_EQ(x.Number("D4"), 2500);
     EXPECT_TRUE(x.Text("E4").isEmpty());
     EXPECT_TRUE(x.Text("I4").isEmpty());
-    EXPECT_DOUBLE_EQ(Number(x, "J4"), 75000);
-    EXPECT_DOUBLE_EQ(Number(x, "K4"), 82500);
+    EXPECT_DOUBLE_EQ(x.Number("J4"), 75000);
+    EXPECT_DOUBLE_EQ(x.Number("K4"), 82500);
     EXPECT_EQ(x.Text("A5"), QString::fromUtf8(FondText::PartTime));
     EXPECT_EQ(x.NumberFormat("C4"), QString::fromLatin1(SheetMoneyFormat()));
     EXPECT_EQ(x.Text("A9"), QString::fromUtf8(FondText::Vacancies));
     // group 50: the top-up, and the yearly amounts without it
     EXPECT_EQ(x.Text("A12"), QStringLiteral("Рабочие"));
-    EXPECT_DOUBLE_EQ(Number(x, "H12"), 1234.56);
-    EXPECT_DOUBLE_EQ(Number(x, "I12"), 1765.44);
-    EXPECT_DOUBLE_EQ(Number(x, "J12"), 14814.72);
-    EXPECT_DOUBLE_EQ(Number(x, "K12"), 16296.24);
+    EXPECT_DOUBLE_EQ(x.Number("H12"), 1234.56);
+    EXPECT_DOUBLE_EQ(x.Number("I12"), 1765.44);
+    EXPECT_DOUBLE_EQ(x.Number("J12"), 14814.72);
+    EXPECT_DOUBLE_EQ(x.Number("K12"), 16296.24);
     EXPECT_EQ(x.Text("A14"), QString::fromUtf8(FondText::Total));
-    EXPECT_DOUBLE_EQ(Number(x, "H14"), 116984.56);
-    EXPECT_DOUBLE_EQ(Number(x, "K14"), 1544196.24);
+    EXPECT_DOUBLE_EQ(x.Number("H14"), 116984.56);
+    EXPECT_DOUBLE_EQ(x.Number("K14"), 1544196.24);
     EXPECT_TRUE(x.Text("A15").isEmpty());
 
     // a line under each group (above the next group row), columns drawn by left borders, the
     // right and bottom edges of the table
     const unsigned left = 1, right = 2, bottom = 8;
-    EXPECT_EQ(Borders(x, "E5"), left | bottom);  // the last row of group 20
-    EXPECT_EQ(Borders(x, "E7"), left);           // main posts of group 30: no line below
-    EXPECT_EQ(Borders(x, "K7"), left | right);
-    EXPECT_EQ(Borders(x, "E14"), left | bottom);
-    EXPECT_EQ(Borders(x, "K14"), left | right | bottom);
+    EXPECT_EQ(x.Borders("E5"), left | bottom);  // the last row of group 20
+    EXPECT_EQ(x.Borders("E7"), left);           // main posts of group 30: no line below
+    EXPECT_EQ(x.Borders("K7"), left | right);
+    EXPECT_EQ(x.Borders("E14"), left | bottom);
+    EXPECT_EQ(x.Borders("K14"), left | right | bottom);
 }
 
 // With a department: its name in the heading; the total of the branch.
@@ -152,7 +123,7 @@ TEST(FondProffSheet, ListGroupLevelAndProfessionRows)
     SheetWriter s;
     WriteFondProffSheet(ProffData(f, QDate(2027, 2, 1)), s);
     QTemporaryDir dir;
-    const XlsxSheet x = SaveAndRead(s, dir, "prof.xlsx");
+    const XlsxSheet x = SaveAndReadXlsx(s, dir.filePath("prof.xlsx"));
     ASSERT_TRUE(x.ok) << x.error.toStdString();
 
     EXPECT_EQ(x.orientation, QStringLiteral("portrait"));
@@ -182,22 +153,22 @@ TEST(FondProffSheet, ListGroupLevelAndProfessionRows)
         {"B20", QStringLiteral("Рабочий")},
     };
     for (const auto &[cell, text] : texts) EXPECT_EQ(x.Text(cell), text) << cell;
-    EXPECT_DOUBLE_EQ(Number(x, "A12"), 300);
+    EXPECT_DOUBLE_EQ(x.Number("A12"), 300);
     EXPECT_TRUE(x.Text("A13").isEmpty());  // the same profession: code and name once
     EXPECT_TRUE(x.Text("B13").isEmpty());
-    EXPECT_DOUBLE_EQ(Number(x, "D12"), 5000);
-    EXPECT_DOUBLE_EQ(Number(x, "D13"), 15000);
-    EXPECT_DOUBLE_EQ(Number(x, "E13"), 2);
-    EXPECT_DOUBLE_EQ(Number(x, "D16"), 75000);
-    EXPECT_DOUBLE_EQ(Number(x, "E16"), 3);
-    EXPECT_DOUBLE_EQ(Number(x, "D20"), 1234.56);
+    EXPECT_DOUBLE_EQ(x.Number("D12"), 5000);
+    EXPECT_DOUBLE_EQ(x.Number("D13"), 15000);
+    EXPECT_DOUBLE_EQ(x.Number("E13"), 2);
+    EXPECT_DOUBLE_EQ(x.Number("D16"), 75000);
+    EXPECT_DOUBLE_EQ(x.Number("E16"), 3);
+    EXPECT_DOUBLE_EQ(x.Number("D20"), 1234.56);
     EXPECT_TRUE(x.Text("A21").isEmpty());
     for (const char *m : {"A3:E3", "A4:E4", "A5:E5", "A17:E17"}) EXPECT_TRUE(x.merges.contains(m)) << m;
     EXPECT_DOUBLE_EQ(x.rowHeights.value(3), 32);
     EXPECT_DOUBLE_EQ(x.rowHeights.value(4), 28);
     EXPECT_DOUBLE_EQ(x.rowHeights.value(5), 20);
-    EXPECT_EQ(Borders(x, "C13"), 15u);
-    EXPECT_EQ(Borders(x, "E20"), 15u);
+    EXPECT_EQ(x.Borders("C13"), 15u);
+    EXPECT_EQ(x.Borders("E20"), 15u);
     EXPECT_EQ(x.NumberFormat("D13"), QString::fromLatin1(SheetMoneyFormat()));
 }
 
@@ -262,7 +233,7 @@ TEST(FondCommand, TotalsEqualThePayCommandAndOutputsAreWritten)
         if (it.value().value == QString::fromUtf8(FondText::Total)) totalRow = it.key().mid(1);
     ASSERT_FALSE(totalRow.isEmpty());
     EXPECT_EQ(x.Text("K3"), QStringLiteral("Годовой фонд X 10 %"));
-    EXPECT_NEAR(Number(x, "H" + totalRow), payTotal.ToDouble(), 0.005 * vacancies + 1e-6);
+    EXPECT_NEAR(x.Number("H" + totalRow), payTotal.ToDouble(), 0.005 * vacancies + 1e-6);
     EXPECT_GT(payTotal.ToDouble(), 100000);
 
     const QString pdf = dir.filePath("fund.pdf");

@@ -1,4 +1,5 @@
 #include "ReportTestSupport.h"
+#include "reports/xlsx/SheetWriter.h"
 #include <QApplication>
 #include <QFile>
 #include <QLocale>
@@ -53,6 +54,31 @@ QString XlsxSheet::NumberFormat(const QString &cell) const
 {
     int s = cells.value(cell).style;
     return s >= 0 && s < numberFormatOfStyle.size() ? numberFormatOfStyle[s] : QString();
+}
+
+bool XlsxSheet::Flag(const std::vector<bool> &ofStyle, const QString &cell) const
+{
+    const int s = Style(cell);
+    return s >= 0 && size_t(s) < ofStyle.size() && ofStyle[size_t(s)];
+}
+
+unsigned XlsxSheet::Borders(const QString &cell) const
+{
+    const int s = Style(cell);
+    return s >= 0 && size_t(s) < bordersOfStyle.size() ? bordersOfStyle[size_t(s)] : 0;
+}
+
+QString XlsxSheet::Align(const QString &cell) const
+{
+    const int s = Style(cell);
+    return s >= 0 && s < hAlignOfStyle.size() ? hAlignOfStyle[s] : QString();
+}
+
+XlsxSheet SaveAndReadXlsx(SheetWriter &sheet, const QString &path)
+{
+    QString error;
+    EXPECT_TRUE(sheet.Save(path, &error)) << error.toStdString();
+    return ReadXlsx(path);
 }
 
 XlsxSheet ReadXlsx(const QString &path)
@@ -168,4 +194,13 @@ QString RunTool(const QString &program, const QStringList &args)
     p.start(program, args);
     if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+ToolRun RunProgram(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(300000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }

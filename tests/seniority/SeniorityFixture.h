@@ -16,13 +16,11 @@
 //                                          Ильина, but her break is of the special kind
 //
 // Ordinary groups 0-2 10 %, 3-4 15 %, 5-99 20 %; special 0-4 20 %, 5-99 25 %.
+#include "fixtures/QStringPrint.h"
 #include "fixtures/SchemaDb.h"
 #include <QDate>
 #include <cstdint>
-#include <ostream>
 
-// Readable texts in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 struct SeniorityFixture {
     SchemaTempDb db{SchemaTempDb::Content::Schema};

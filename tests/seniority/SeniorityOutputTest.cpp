@@ -8,7 +8,6 @@
 #include "reports/seniority/print/SeniorityPrint.h"
 #include "reports/xlsx/SheetWriter.h"
 #include "seniority/SeniorityFixture.h"
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -27,16 +26,6 @@ XlsxSheet Written(const char *report, const ReportParams &p, Database &db, const
     return ReadXlsx(RunSeniorityReport(nullptr, db, QString::fromLatin1(report), p, o));
 }
 
-bool Bold(const XlsxSheet &x, const QString &cell)
-{
-    const int s = x.cells.value(cell).style;
-    return s >= 0 && size_t(s) < x.boldOfStyle.size() && x.boldOfStyle[size_t(s)];
-}
-unsigned Borders(const XlsxSheet &x, const QString &cell)
-{
-    const int s = x.cells.value(cell).style;
-    return s >= 0 && size_t(s) < x.bordersOfStyle.size() ? x.bordersOfStyle[size_t(s)] : 0;
-}
 // Column A from row `from` down to the last written row.
 QStringList ColumnA(const XlsxSheet &x, int from)
 {
@@ -45,18 +34,7 @@ QStringList ColumnA(const XlsxSheet &x, int from)
     return out;
 }
 
-struct ToolRun {
-    int exitCode = -1;
-    QString out, err;
-};
-ToolRun Tool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(VIRMENA_DB_TOOL), args);
-    p.waitForFinished(300000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
+ToolRun Tool(const QStringList &args) { return RunProgram(QStringLiteral(VIRMENA_DB_TOOL), args); }
 } // namespace
 
 // Title, header, a "Список" line only for the lists that have rows, the rows, the borders.
@@ -69,20 +47,20 @@ TEST(SeniorityOutput, SeniorityListSheet)
     EXPECT_EQ(x.Text("A1"), "Стажевая больница");
     EXPECT_EQ(x.Text("A2"), "Выслуга лет по состоянию на 15.01.2026 г.");
     EXPECT_TRUE(x.merges.contains("A2:F2"));
-    EXPECT_TRUE(Bold(x, "A2"));
+    EXPECT_TRUE(x.Bold("A2"));
     EXPECT_EQ((QStringList{x.Text("A3"), x.Text("B3"), x.Text("C3"), x.Text("D3"), x.Text("E3"), x.Text("F3")}),
               (QStringList{"Таб. N", "ФИО", "Подразделение", "Должность", "Выслуга лет", "Спец.Выслуга лет"}));
     EXPECT_EQ(ColumnA(x, 4), (QStringList{"Список 1", "1", "8", "Список 3", "1", "2", "3", "5", "6", "7", "8", "9", "10", "11"}));
     EXPECT_TRUE(x.merges.contains("A4:F4"));
     EXPECT_TRUE(x.merges.contains("A7:F7"));
-    EXPECT_TRUE(Bold(x, "A7"));
+    EXPECT_TRUE(x.Bold("A7"));
     EXPECT_EQ(x.Text("B5"), "Антонова Анна Ивановна");
     EXPECT_EQ(x.Text("E5"), "10г 10м 14д ");
     EXPECT_EQ(x.Text("F5"), "");            // the head physician's post pays no special seniority
     EXPECT_EQ(x.Text("F8"), "6г 0м 14д ");  // her second post does
     EXPECT_EQ(x.Text("E10"), "");           // zero seniority on the date
-    EXPECT_EQ(Borders(x, "A3"), 15u);
-    EXPECT_EQ(Borders(x, "F17"), 15u);
+    EXPECT_EQ(x.Borders("A3"), 15u);
+    EXPECT_EQ(x.Borders("F17"), 15u);
     EXPECT_NEAR(x.columnWidths.value(2), 21, 1);
 }
 
@@ -109,7 +87,7 @@ TEST(SeniorityOutput, NextGroupSheet)
     EXPECT_EQ((QStringList{x.Text("E3"), x.Text("E4")}), (QStringList{"Обычный", "Специальный"}));
     EXPECT_EQ(x.Text("F4").toDouble(), 25);
     EXPECT_EQ(x.NumberFormat("F4"), "#,##0.00");
-    EXPECT_EQ(Borders(x, "F5"), 15u);
+    EXPECT_EQ(x.Borders("F5"), 15u);
 }
 
 // The top node against a department; the misspelt title mended; "(О)"/"(С)" alone without an
@@ -129,7 +107,7 @@ TEST(SeniorityOutput, EmpByPostSheet)
     EXPECT_EQ(all.Text("F5"), "01.01.2010(С)");
     EXPECT_EQ(all.Text("A8"), "5");
     EXPECT_EQ(all.Text("F8"), "(С)");
-    EXPECT_EQ(Borders(all, "F15"), 15u);
+    EXPECT_EQ(all.Borders("F15"), 15u);
 
     ReportParams p = Params(f);
     p.department = f.d11;
@@ -167,7 +145,7 @@ TEST(SeniorityOutput, EmpFilterSheet)
     EXPECT_EQ(x.Text("H4").toDouble(), 20000);
     EXPECT_EQ(x.NumberFormat("H4"), "#,##0.00");
     EXPECT_EQ(x.Text("I4").toDouble(), 1);
-    EXPECT_EQ(Borders(x, "I5"), 15u);
+    EXPECT_EQ(x.Borders("I5"), 15u);
 
     // a filter on the grid's table: the nurses only
     const int prof = card.DSetEmpList.Table().RequireColumn("PROF_DEF");

@@ -14,13 +14,11 @@
 //
 // Groups: 30 "Средний медперсонал" (300, 310), 40 "Врачи" (200, 210), 50 "Рабочие" (500).
 // D4 and D21 are made before the others, so department keys do not follow the tree order.
+#include "fixtures/QStringPrint.h"
 #include "fixtures/SchemaDb.h"
 #include <QDate>
 #include <cstdint>
-#include <ostream>
 
-// Readable texts in failures.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 struct StaffFixture {
     SchemaTempDb db{SchemaTempDb::Content::Schema};

@@ -52,8 +52,8 @@ TEST(StaffLists, EmployeesByDepartmentAndPositionWithEveryHolder)
     EXPECT_EQ(t.ValueAt(2, t.ColumnIndex("PROF_ID")).toInt64(), f.nurse);
     EXPECT_FALSE(t.ValueAt(2, t.ColumnIndex("EMPS_ID")).isNull());
     EXPECT_TRUE(t.ValueAt(0, t.ColumnIndex("EMPS_ID")).isNull());
-    EXPECT_EQ(d.heading->ValueAt(0, 0).toDate(), f.date);
-    EXPECT_EQ(d.heading->ValueAt(0, 1).toString(), f.orgName);
+    EXPECT_EQ(d.corporate->ValueAt(0, 0).toDate(), f.date);
+    EXPECT_EQ(d.corporate->ValueAt(0, 1).toString(), f.orgName);
     EXPECT_EQ(d.statementCount, 5);
 
     // a day later the admitted doctor holds the post and the dismissed half is gone

@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -32,19 +31,7 @@ QStringList Texts(const PreparedReport &rep)
     return texts;
 }
 
-struct ToolRun {
-    int exitCode = -1;
-    QString out, err;
-};
-
-ToolRun Tool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(VIRMENA_DB_TOOL), args);
-    p.waitForFinished(300000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
+ToolRun Tool(const QStringList &args) { return RunProgram(QStringLiteral(VIRMENA_DB_TOOL), args); }
 } // namespace
 
 TEST(StaffTemplates, EachVariantAndListPrintsItsRows)

@@ -6,7 +6,6 @@
 #include "reports/xlsx/SheetWriter.h"
 #include "tariflists/TarifFixture.h"
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -33,40 +32,8 @@ ReportDataSet CardData(TarifFixture &f, int64_t empsId)
     return BuildReportData(*ReportRegistry::Instance().Find("card"), f.db.Db(), p);
 }
 
-XlsxSheet SaveAndRead(SheetWriter &s, const QTemporaryDir &dir, const char *name)
-{
-    const QString path = dir.filePath(QString::fromLatin1(name));
-    QString error;
-    EXPECT_TRUE(s.Save(path, &error)) << error.toStdString();
-    return ReadXlsx(path);
-}
-
-double Number(const XlsxSheet &x, const QString &cell) { return x.Text(cell).toDouble(); }
 QString Trimmed(const XlsxSheet &x, const QString &cell) { return x.Text(cell).trimmed(); }
-bool Bold(const XlsxSheet &x, const QString &cell)
-{
-    const int s = x.cells.value(cell).style;
-    return s >= 0 && size_t(s) < x.boldOfStyle.size() && x.boldOfStyle[size_t(s)];
-}
-unsigned Borders(const XlsxSheet &x, const QString &cell)
-{
-    const int s = x.cells.value(cell).style;
-    return s >= 0 && size_t(s) < x.bordersOfStyle.size() ? x.bordersOfStyle[size_t(s)] : 0;
-}
-
-struct ToolRun {
-    int exitCode = -1;
-    QString out, err;
-};
-
-ToolRun Tool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(VIRMENA_DB_TOOL), args);
-    p.waitForFinished(300000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
+ToolRun Tool(const QStringList &args) { return RunProgram(QStringLiteral(VIRMENA_DB_TOOL), args); }
 } // namespace
 
 // Form 3 of the hand-made organisation, line by line as the list is written.
@@ -77,7 +44,7 @@ TEST(TarifListSheet, LinesMergesGroupTotalsAndTheOrganisationTotal)
     SheetWriter s;
     WriteTarifListSheet(data, s);
     QTemporaryDir dir;
-    const XlsxSheet x = SaveAndRead(s, dir, "form3.xlsx");
+    const XlsxSheet x = SaveAndReadXlsx(s, dir.filePath("form3.xlsx"));
     ASSERT_TRUE(x.ok) << x.error.toStdString();
 
     // title and header
@@ -92,7 +59,7 @@ TEST(TarifListSheet, LinesMergesGroupTotalsAndTheOrganisationTotal)
     EXPECT_EQ(x.Text("J4"), QStringLiteral("Сумма"));
     for (const char *m : {"A2:L2", "A3:A4", "C3:C4", "E3:G3", "H3:J3", "K3:K4", "L3:L4"})
         EXPECT_TRUE(x.merges.contains(QString::fromLatin1(m))) << m;
-    EXPECT_EQ(Borders(x, "F4"), 15u);
+    EXPECT_EQ(x.Borders("F4"), 15u);
 
     // department 01 with sub-departments: its caption in A, filled yellow
     EXPECT_EQ(x.Text("A5"), QStringLiteral("01 Терапевтическое отделение"));
@@ -104,12 +71,12 @@ TEST(TarifListSheet, LinesMergesGroupTotalsAndTheOrganisationTotal)
     EXPECT_EQ(x.Text("A7"), QStringLiteral("13    Орлова Вера Павловна"));
     EXPECT_EQ(Trimmed(x, "E7"), QStringLiteral("Медицинская сестра"));
     EXPECT_TRUE(x.merges.contains("A7:D7") && x.merges.contains("E7:L7"));
-    EXPECT_TRUE(Bold(x, "A7"));
-    EXPECT_DOUBLE_EQ(Number(x, "A8"), 2000);
-    EXPECT_DOUBLE_EQ(Number(x, "B8"), 2500);
+    EXPECT_TRUE(x.Bold("A7"));
+    EXPECT_DOUBLE_EQ(x.Number("A8"), 2000);
+    EXPECT_DOUBLE_EQ(x.Number("B8"), 2500);
     EXPECT_EQ(x.Text("C8"), QStringLiteral("0.5(С)"));
-    EXPECT_DOUBLE_EQ(Number(x, "D8"), 1250);
-    EXPECT_DOUBLE_EQ(Number(x, "K8"), 1250);
+    EXPECT_DOUBLE_EQ(x.Number("D8"), 1250);
+    EXPECT_DOUBLE_EQ(x.Number("K8"), 1250);
     EXPECT_EQ(x.Text("L8"), QStringLiteral("(доплата до МРОТ - 250.00) по договору"));
     EXPECT_EQ(x.NumberFormat("D8"), QStringLiteral("#,##0.00"));
 
@@ -117,79 +84,79 @@ TEST(TarifListSheet, LinesMergesGroupTotalsAndTheOrganisationTotal)
     EXPECT_EQ(x.Text("A9"), QStringLiteral("    Вакансии "));
     EXPECT_EQ(x.Text("C10"), QStringLiteral("2.5(О)"));
     EXPECT_EQ(x.Text("E10"), QStringLiteral("За работу с вредными и (или) опасными условиями труда"));
-    EXPECT_DOUBLE_EQ(Number(x, "G10"), 2500);
+    EXPECT_DOUBLE_EQ(x.Number("G10"), 2500);
     EXPECT_EQ(x.Text("H10"), QStringLiteral("Выслуга лет"));
-    EXPECT_DOUBLE_EQ(Number(x, "I10"), 10);
-    EXPECT_DOUBLE_EQ(Number(x, "J10"), 3000);
+    EXPECT_DOUBLE_EQ(x.Number("I10"), 10);
+    EXPECT_DOUBLE_EQ(x.Number("J10"), 3000);
     EXPECT_EQ(x.Text("A11"), QString());
     EXPECT_EQ(Trimmed(x, "E11"), QStringLiteral("Младшая медицинская сестра"));
-    EXPECT_DOUBLE_EQ(Number(x, "K12"), 9000);
+    EXPECT_DOUBLE_EQ(x.Number("K12"), 9000);
 
     // the group closes when another group comes: its total line with the seniority in J
     EXPECT_EQ(x.Text("A13"), QStringLiteral("Итого Средний медперсонал"));
-    EXPECT_DOUBLE_EQ(Number(x, "C14"), 4);
-    EXPECT_DOUBLE_EQ(Number(x, "D14"), 40250);
-    EXPECT_DOUBLE_EQ(Number(x, "G14"), 2500);
-    EXPECT_DOUBLE_EQ(Number(x, "J14"), 3000);
-    EXPECT_DOUBLE_EQ(Number(x, "K14"), 45750);
+    EXPECT_DOUBLE_EQ(x.Number("C14"), 4);
+    EXPECT_DOUBLE_EQ(x.Number("D14"), 40250);
+    EXPECT_DOUBLE_EQ(x.Number("G14"), 2500);
+    EXPECT_DOUBLE_EQ(x.Number("J14"), 3000);
+    EXPECT_DOUBLE_EQ(x.Number("K14"), 45750);
     EXPECT_EQ(x.Text("B15"), QStringLiteral("Врачи"));
 
     // a block of two lines: two compensating allowances beside the seniority and a stimulating one
     EXPECT_EQ(x.Text("A16"), QStringLiteral("5    Петрова Анна Сергеевна"));
     EXPECT_EQ(x.Text("E16"), QStringLiteral("Врач-терапевт      Высшая 20.05.2024 терапия"));
     EXPECT_EQ(x.Text("E17"), QStringLiteral("За работу в ночное время"));
-    EXPECT_DOUBLE_EQ(Number(x, "G17"), 1000);
-    EXPECT_DOUBLE_EQ(Number(x, "F18"), 10);
-    EXPECT_DOUBLE_EQ(Number(x, "G18"), 2000);
+    EXPECT_DOUBLE_EQ(x.Number("G17"), 1000);
+    EXPECT_DOUBLE_EQ(x.Number("F18"), 10);
+    EXPECT_DOUBLE_EQ(x.Number("G18"), 2000);
     EXPECT_EQ(x.Text("H17"), QStringLiteral("Выслуга лет 10г 10м 14д "));
-    EXPECT_DOUBLE_EQ(Number(x, "J17"), 6000);
+    EXPECT_DOUBLE_EQ(x.Number("J17"), 6000);
     EXPECT_EQ(x.Text("H18"), QStringLiteral("За интенсивность и высокие результаты работы"));
-    EXPECT_DOUBLE_EQ(Number(x, "J18"), 2000);
+    EXPECT_DOUBLE_EQ(x.Number("J18"), 2000);
     for (const char *m : {"A17:A18", "B17:B18", "C17:C18", "D17:D18", "K17:K18", "L17:L18"})
         EXPECT_TRUE(x.merges.contains(QString::fromLatin1(m))) << m;
-    EXPECT_EQ(Borders(x, "G18"), 15u);
+    EXPECT_EQ(x.Borders("G18"), 15u);
     // her second post in the same department and group: a continuation line and its own pay line
     EXPECT_EQ(Trimmed(x, "E19"), QStringLiteral("Врач-кардиолог"));
     EXPECT_EQ(x.Text("A19"), QString());
     EXPECT_EQ(x.Text("C20"), QStringLiteral("0.25(С)"));
-    EXPECT_DOUBLE_EQ(Number(x, "J21"), 675);
+    EXPECT_DOUBLE_EQ(x.Number("J21"), 675);
     EXPECT_EQ(x.Text("A22"), QStringLiteral("3    Сидоров Олег Иванович"));
-    EXPECT_NEAR(Number(x, "G23"), 333.333, 1e-9);  // the amount of the row, not rounded
+    EXPECT_NEAR(x.Number("G23"), 333.333, 1e-9);  // the amount of the row, not rounded
 
     // a sub-department without sub-departments: caption in B; the running group continues over it
     EXPECT_EQ(x.Text("B24"), QStringLiteral("01.1 Палата интенсивной терапии"));
     EXPECT_EQ(x.Text("A25"), QStringLiteral("Итого Врачи"));
-    EXPECT_DOUBLE_EQ(Number(x, "J26"), 10025);
-    EXPECT_NEAR(Number(x, "K26"), 41191.66, 1e-9);
+    EXPECT_DOUBLE_EQ(x.Number("J26"), 10025);
+    EXPECT_NEAR(x.Number("K26"), 41191.66, 1e-9);
 
     // a department subtotal closes the running group, then its figures and allowance sums
     EXPECT_EQ(x.Text("A30"), QStringLiteral("Итого Средний медперсонал"));
     EXPECT_EQ(x.Text("B32"), QStringLiteral("Итого по подразделению   01.1 Палата интенсивной терапии"));
-    EXPECT_NEAR(Number(x, "K33"), 3666.67, 1e-9);
-    EXPECT_EQ(Borders(x, "K33"), 15u);
+    EXPECT_NEAR(x.Number("K33"), 3666.67, 1e-9);
+    EXPECT_EQ(x.Borders("K33"), 15u);
     EXPECT_EQ(x.Text("E34"), QStringLiteral("Иные выплаты компенсационного характера"));
-    EXPECT_NEAR(Number(x, "J34"), 333.334, 1e-9);
+    EXPECT_NEAR(x.Number("J34"), 333.334, 1e-9);
     EXPECT_TRUE(x.merges.contains("E34:I34"));
     EXPECT_EQ(x.Text("B35"), QStringLiteral("Средний медперсонал"));
     EXPECT_EQ(x.Text("A37"), QStringLiteral("Итого по подразделению   01 Терапевтическое отделение"));
-    EXPECT_DOUBLE_EQ(Number(x, "C38"), 7.25);
-    EXPECT_NEAR(Number(x, "J41"), 666.667, 1e-9);
+    EXPECT_DOUBLE_EQ(x.Number("C38"), 7.25);
+    EXPECT_NEAR(x.Number("J41"), 666.667, 1e-9);
     EXPECT_EQ(x.Text("E42"), QStringLiteral("Выслуга лет"));
-    EXPECT_DOUBLE_EQ(Number(x, "J42"), 10350);
+    EXPECT_DOUBLE_EQ(x.Number("J42"), 10350);
 
     // the organisation total: formulas over the group block with their values
     EXPECT_EQ(x.Text("A73"), QStringLiteral("Итого по организации"));
     EXPECT_EQ(x.cells.value("C73").formula, QStringLiteral("SUM(C81:C84)"));
     EXPECT_EQ(x.cells.value("K73").formula, QStringLiteral("SUM(K81:K84)"));
-    EXPECT_DOUBLE_EQ(Number(x, "C73"), 8.75);
-    EXPECT_NEAR(Number(x, "K73"), 144608.33, 1e-6);
-    EXPECT_NEAR(Number(x, "J73"), 3000 + 20025, 1e-6);
+    EXPECT_DOUBLE_EQ(x.Number("C73"), 8.75);
+    EXPECT_NEAR(x.Number("K73"), 144608.33, 1e-6);
+    EXPECT_NEAR(x.Number("J73"), 3000 + 20025, 1e-6);
     EXPECT_EQ(x.Text("E74"), QStringLiteral("в том числе :"));
     EXPECT_EQ(x.Text("E78"), QStringLiteral("Выслуга лет"));
-    EXPECT_DOUBLE_EQ(Number(x, "J78"), 20350);
+    EXPECT_DOUBLE_EQ(x.Number("J78"), 20350);
     EXPECT_EQ(x.Text("B81"), QStringLiteral("Средний медперсонал"));
-    EXPECT_NEAR(Number(x, "C82") + Number(x, "C84"), Number(x, "C73"), 1e-9);
-    EXPECT_EQ(Borders(x, "A84") & 8u, 8u);
+    EXPECT_NEAR(x.Number("C82") + x.Number("C84"), x.Number("C73"), 1e-9);
+    EXPECT_EQ(x.Borders("A84") & 8u, 8u);
     // and the commission's signature lines after an empty line
     EXPECT_EQ(x.Text("A85"), QString());
     EXPECT_EQ(x.Text("A86"), QStringLiteral("Председатель комиссии"));
@@ -203,10 +170,10 @@ TEST(TarifListSheet, EmptyListStillHasTitleTotalBreakdownAndCommission)
     SheetWriter s;
     WriteTarifListSheet(ListData(f, 2), s);
     QTemporaryDir dir;
-    const XlsxSheet x = SaveAndRead(s, dir, "form2.xlsx");
+    const XlsxSheet x = SaveAndReadXlsx(s, dir.filePath("form2.xlsx"));
     EXPECT_EQ(x.Text("A1"), QStringLiteral("Форма № 2"));
     EXPECT_EQ(x.Text("A5"), QStringLiteral("Итого по организации"));
-    EXPECT_DOUBLE_EQ(Number(x, "K5"), 0);
+    EXPECT_DOUBLE_EQ(x.Number("K5"), 0);
     EXPECT_FALSE(x.cells.value("K5").formula.isEmpty());
     EXPECT_EQ(x.Text("E6"), QStringLiteral("в том числе :"));
     EXPECT_EQ(x.Text("E7"), QStringLiteral("Выслуга лет"));
@@ -216,7 +183,7 @@ TEST(TarifListSheet, EmptyListStillHasTitleTotalBreakdownAndCommission)
     // the summary list has no form line
     SheetWriter all;
     WriteTarifListSheet(ListData(f, 0), all);
-    const XlsxSheet y = SaveAndRead(all, dir, "svod.xlsx");
+    const XlsxSheet y = SaveAndReadXlsx(all, dir.filePath("svod.xlsx"));
     EXPECT_EQ(y.Text("A1"), QString());
     EXPECT_TRUE(y.Text("A2").endsWith(QStringLiteral(" г. \n")));
 }
@@ -240,12 +207,12 @@ TEST(TarifCard, FiguresAndSheet)
         SheetWriter s;
         WriteTarifCardSheet(d, s);
         QTemporaryDir dir;
-        const XlsxSheet x = SaveAndRead(s, dir, "card6.xlsx");
+        const XlsxSheet x = SaveAndReadXlsx(s, dir.filePath("card6.xlsx"));
         EXPECT_EQ(x.Text("A19"), QStringLiteral("Месячный фонд заработной платы :"));
-        EXPECT_DOUBLE_EQ(Number(x, "F19"), 1250);
+        EXPECT_DOUBLE_EQ(x.Number("F19"), 1250);
         EXPECT_EQ(x.Text("D17"), QString());  // no seniority percentage
         EXPECT_EQ(x.Text("D10"), QStringLiteral("300 Медицинская сестра (Совместитель)"));
-        EXPECT_DOUBLE_EQ(Number(x, "H13"), 500);
+        EXPECT_DOUBLE_EQ(x.Number("H13"), 500);
         EXPECT_EQ(x.orientation, QStringLiteral("portrait"));
     }
     {
@@ -253,34 +220,34 @@ TEST(TarifCard, FiguresAndSheet)
         SheetWriter s;
         WriteTarifCardSheet(d, s);
         QTemporaryDir dir;
-        const XlsxSheet x = SaveAndRead(s, dir, "card1.xlsx");
+        const XlsxSheet x = SaveAndReadXlsx(s, dir.filePath("card1.xlsx"));
         EXPECT_EQ(x.Text("A1"), f.orgName);
         EXPECT_EQ(x.Text("A3"), QStringLiteral("Тарификационная карточка"));
         EXPECT_TRUE(x.merges.contains("A3:J3"));
         EXPECT_EQ(x.Text("A4"), QStringLiteral("по состоянию на 15.01.2026"));
-        EXPECT_DOUBLE_EQ(Number(x, "B6"), 5);
+        EXPECT_DOUBLE_EQ(x.Number("B6"), 5);
         EXPECT_EQ(x.Text("D6"), QStringLiteral("Петрова Анна Сергеевна"));
-        EXPECT_DOUBLE_EQ(Number(x, "D8"), double(QDate(1899, 12, 30).daysTo(QDate(2015, 3, 1))));
+        EXPECT_DOUBLE_EQ(x.Number("D8"), double(QDate(1899, 12, 30).daysTo(QDate(2015, 3, 1))));
         EXPECT_EQ(x.Text("D9"), QStringLiteral("Терапевтическое отделение"));
         EXPECT_EQ(x.Text("D10"), QStringLiteral("200 Врач-терапевт (Основная)"));
         EXPECT_EQ(x.Text("D12"), QStringLiteral("Высшая 20.05.2024 г.    терапия"));
-        EXPECT_DOUBLE_EQ(Number(x, "B13"), 20000);
-        EXPECT_DOUBLE_EQ(Number(x, "E14"), 1);
-        EXPECT_DOUBLE_EQ(Number(x, "H16"), 20000);
+        EXPECT_DOUBLE_EQ(x.Number("B13"), 20000);
+        EXPECT_DOUBLE_EQ(x.Number("E14"), 1);
+        EXPECT_DOUBLE_EQ(x.Number("H16"), 20000);
         EXPECT_EQ(x.Text("D17"), QStringLiteral("30.00% (6000.00)"));
         // compensating allowances first, by code; the "Итого" column and its total
         EXPECT_EQ(x.Text("A19"), QStringLiteral("Выплаты компенсационного и стимулирующего характера"));
         EXPECT_EQ(x.Text("J20"), QStringLiteral("Итого"));
-        EXPECT_DOUBLE_EQ(Number(x, "A21"), 110);
-        EXPECT_DOUBLE_EQ(Number(x, "H21"), 10);
-        EXPECT_DOUBLE_EQ(Number(x, "J21"), 2000);
-        EXPECT_DOUBLE_EQ(Number(x, "I22"), 1000);
+        EXPECT_DOUBLE_EQ(x.Number("A21"), 110);
+        EXPECT_DOUBLE_EQ(x.Number("H21"), 10);
+        EXPECT_DOUBLE_EQ(x.Number("J21"), 2000);
+        EXPECT_DOUBLE_EQ(x.Number("I22"), 1000);
         EXPECT_EQ(x.Text("B23"), QStringLiteral("За интенсивность и высокие результаты работы"));
         EXPECT_EQ(x.Text("I24"), QStringLiteral("Всего :"));
         EXPECT_EQ(x.cells.value("J24").formula, QStringLiteral("SUM(J21:J23)"));
-        EXPECT_DOUBLE_EQ(Number(x, "J24"), 5000);
+        EXPECT_DOUBLE_EQ(x.Number("J24"), 5000);
         EXPECT_EQ(x.Text("A26"), QStringLiteral("Месячный фонд заработной платы :"));
-        EXPECT_DOUBLE_EQ(Number(x, "F26"), 31000);
+        EXPECT_DOUBLE_EQ(x.Number("F26"), 31000);
         EXPECT_EQ(x.Text("A28"), QStringLiteral("Дополнительные сведения :"));
         // signed by the commission as the list is: after one empty line, a line per member by COM_KOD
         EXPECT_TRUE(x.Text("A29").isEmpty());
@@ -382,7 +349,7 @@ TEST(TarifCommand, SummaryTotalEqualsThePayCommandAndOutputsAreWritten)
         if (it.value().value == QStringLiteral("Итого по организации")) totalRow = it.key().mid(1);
     ASSERT_FALSE(totalRow.isEmpty());
     EXPECT_FALSE(x.cells.value("K" + totalRow).formula.isEmpty());
-    EXPECT_NEAR(Number(x, "K" + totalRow), sum.ToDouble(), 0.00005);
+    EXPECT_NEAR(x.Number("K" + totalRow), sum.ToDouble(), 0.00005);
 
     const QString pdf = dir.filePath("form3.pdf");
     const ToolRun list = Tool({"report", "tarif", path, "--org", orgText, "--date", "2026-01-01", "--form", "3", "--pdf", pdf});

@@ -1,4 +1,5 @@
 #include "maintenance/core/UpdateScriptRun.h"
+#include "db/DataSet.h"
 #include "db/ScriptRunner.h"
 #include <QDateTime>
 #include <QFileInfo>
@@ -80,4 +81,12 @@ ScriptRunOutcome RunUpdateScript(Transaction &tr, const QString &path,
         try { tr.Commit(); } catch (const DbError &) {}
     }
     return r;
+}
+
+void SetUpScriptLogData(DataSet &data)
+{
+    // SCR_ID settles two runs logged within the same moment
+    data.SetSelectSql(QStringLiteral("SELECT SCR_ID, SCR_SCRIPTNAME, SCR_DATE, SCR_TIME, SCR_NODE FROM SCRIPTFULFIL "
+                                     "ORDER BY SCR_DATE, SCR_TIME, SCR_ID"));
+    data.SetKey(QStringLiteral("SCR_ID"));
 }

@@ -27,3 +27,8 @@ QString ScriptLogNodeText(const QString &outcome);
 QString ScriptOutcomeMessage(const ScriptRunOutcome &r);
 QString ScriptLogFailureMessage(const ScriptRunOutcome &r);
 constexpr int ScriptLogTextLength = 500;
+
+class DataSet;
+// The log of the scripts run (SCRIPTFULFIL), oldest first, read only: what "Выполненные
+// скрипты" shows.
+void SetUpScriptLogData(DataSet &data);

@@ -332,19 +332,12 @@ public:
 
         // the assignments of lists 1 to 4 current on the date: only the columns the pay and the
         // grouping need (the list's own select carries names and texts this report never prints)
-        Statement st(m_tr, QStringLiteral(
-            "SELECT S.EMPS_ID, S.EMP_ID, E.EMP_DSTAGE, E.EMP_DSPECSTAG, S.QUAC_ID, S.PROF_ID, P.PROF_COD, "
-            "P.PROF_DEF_FULL, K.PKG_ID, K.PKG_KOD, K.PKG_DEF_SHORT, K.RATL_ID, S.QUAL_ID, Q.QUAL_DEF, S.EMPS_ETKS, "
-            "S.EMPS_RATE, S.EMPS_QUANTRATE, S.EMPS_STAGE, S.EMPS_SPECSTAG, S.EMPS_GRADE_COUNTRY "
-            "FROM EMPSTAF S "
-            "JOIN EMPLIST E ON E.EMP_ID = S.EMP_ID "
-            "JOIN PROFESSION P ON P.PROF_ID = S.PROF_ID "
-            "JOIN PKG K ON K.PKG_ID = P.PKG_ID "
-            "JOIN DEPARTMENT D ON D.DEP_ID = S.DEP_ID "
-            "LEFT JOIN QUALIFICLEVEL Q ON Q.QUAL_ID = S.QUAL_ID "
-            "WHERE D.DEP_ID_INTERNAL = :DEP_ID_INTERNAL AND K.RATL_ID BETWEEN 1 AND 4 AND ") +
-            CurrentOnDateSql(QStringLiteral("S")) + QStringLiteral(" ORDER BY S.EMPS_ID"));
-        st.Set(QStringLiteral("DEP_ID_INTERNAL"), m_p.organisationKey).Set(QStringLiteral("EMPS_DATA"), m_p.date);
+        Statement st(m_tr, TarifAssignmentsSql(QStringLiteral(
+            "S.EMPS_ID, S.EMP_ID, E.EMP_DSTAGE, E.EMP_DSPECSTAG, S.QUAC_ID, S.PROF_ID, P.PROF_COD, P.PROF_DEF_FULL, "
+            "K.PKG_ID, K.PKG_KOD, K.PKG_DEF_SHORT, K.RATL_ID, S.QUAL_ID, Q.QUAL_DEF, S.EMPS_ETKS, S.EMPS_RATE, "
+            "S.EMPS_QUANTRATE, S.EMPS_STAGE, S.EMPS_SPECSTAG, S.EMPS_GRADE_COUNTRY")));
+        st.Set(QStringLiteral("DEP_ID_INTERNAL"), m_p.organisationKey).Set(QStringLiteral("EMPS_DATA"), m_p.date)
+            .Set(QStringLiteral("RATL_ID1"), 1).Set(QStringLiteral("RATL_ID2"), 4);
         st.Open();
         ++m_statements;
         const int cEmps = RequireColumn(st, "EMPS_ID"), cEmp = RequireColumn(st, "EMP_ID"),

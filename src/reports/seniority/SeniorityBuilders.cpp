@@ -1,5 +1,6 @@
 #include "reports/seniority/SeniorityBuilders.h"
 #include "db/Database.h"
+#include "db/StatementColumns.h"
 #include "reports/tarif/TarifListBuilder.h"
 #include "tariff/BatchTariffSource.h"
 #include "tariff/LiveTariffSource.h"
@@ -77,22 +78,30 @@ SeniorityListData BuildSeniorityList(Transaction &tr, const SeniorityListParams 
     };
     std::vector<Source> rows;
     {
-        Statement st(tr, TarifAssignmentsSql());
+        Statement st(tr, TarifAssignmentsSql(QStringLiteral(
+            "S.EMPS_ID, S.EMP_ID, E.EMP_TAB, E.EMP_FNAME, E.EMP_NNAME, E.EMP_SNAME, E.EMP_DSTAGE, E.EMP_DSPECSTAG, "
+            "S.DEP_ID, D.DEP_DEF_FULL AS DEP_DEF, P.PROF_DEF_FULL, K.RATL_ID, S.EMPS_SPECSTAG")));
         st.Set(QStringLiteral("DEP_ID_INTERNAL"), p.organisationKey)
             .Set(QStringLiteral("RATL_ID1"), 1)
             .Set(QStringLiteral("RATL_ID2"), 4)
             .Set(QStringLiteral("EMPS_DATA"), p.date);
         st.Open();
         ++out.statementCount;
-        // columns by position, in the order of TarifAssignmentsSql
+        const int cEmps = RequireColumn(st, "EMPS_ID"), cEmp = RequireColumn(st, "EMP_ID"), cTab = RequireColumn(st, "EMP_TAB"),
+                  cFname = RequireColumn(st, "EMP_FNAME"), cNname = RequireColumn(st, "EMP_NNAME"),
+                  cSname = RequireColumn(st, "EMP_SNAME"), cDstage = RequireColumn(st, "EMP_DSTAGE"),
+                  cDspec = RequireColumn(st, "EMP_DSPECSTAG"), cDep = RequireColumn(st, "DEP_ID"),
+                  cDepDef = RequireColumn(st, "DEP_DEF"), cProfDef = RequireColumn(st, "PROF_DEF_FULL"),
+                  cRatl = RequireColumn(st, "RATL_ID"), cSpec = RequireColumn(st, "EMPS_SPECSTAG");
         while (st.Fetch()) {
-            const int64_t empId = st.Get(1).toInt64();
-            const QString ordinary = calc.SeniorityText(st.Get(7).toDate(), empId, 1, p.date);
+            const int64_t empId = st.Get(cEmp).toInt64();
+            const QString ordinary = calc.SeniorityText(st.Get(cDstage).toDate(), empId, 1, p.date);
             // special seniority shows only where this post pays it
-            const QString special = FlagSet(st.Get(29)) ? calc.SeniorityText(st.Get(8).toDate(), empId, 2, p.date) : QString();
-            rows.push_back({st.Get(9).toInt64(), st.Get(0).toInt64(),
-                            {st.Get(2), st.Get(3), st.Get(4), st.Get(5), st.Get(10), st.Get(15), ordinary, special,
-                             st.Get(21)}});
+            const QString special =
+                FlagSet(st.Get(cSpec)) ? calc.SeniorityText(st.Get(cDspec).toDate(), empId, 2, p.date) : QString();
+            rows.push_back({st.Get(cDep).toInt64(), st.Get(cEmps).toInt64(),
+                            {st.Get(cTab), st.Get(cFname), st.Get(cNname), st.Get(cSname), st.Get(cDepDef),
+                             st.Get(cProfDef), ordinary, special, st.Get(cRatl)}});
         }
     }
     // the source comes by department

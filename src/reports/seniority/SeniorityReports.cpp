@@ -68,3 +68,11 @@ void RegisterSeniorityReports(ReportRegistry &r)
                 BuildEmpByPostReport,
                 [](const ReportDataSet &d, const ReportParams &, SheetWriter &s) { WriteEmpByPostSheet(d, s); }});
 }
+
+QString SeniorityFileBaseName(const QString &report)
+{
+    if (report == QLatin1String("seniority")) return QStringLiteral("Стаж");
+    if (report == QLatin1String("next-group")) return QStringLiteral("Переход в следующую стажевую группу");
+    if (report == QLatin1String("emp-by-post")) return QStringLiteral("Список сотрудников по должностям");
+    return QStringLiteral("Список по фильтру");
+}

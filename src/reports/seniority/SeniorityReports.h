@@ -45,3 +45,6 @@ void WriteEmpByPostSheet(const ReportDataSet &data, SheetWriter &sheet);
 void WriteEmpFilterSheet(const ReportDataSet &data, SheetWriter &sheet);
 
 void RegisterSeniorityReports(ReportRegistry &registry);
+// File names of the spreadsheets, without a folder or an extension, by registry name (empty:
+// the list by filter).
+QString SeniorityFileBaseName(const QString &report);

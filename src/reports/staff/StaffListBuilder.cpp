@@ -97,8 +97,8 @@ private:
         if (!Open(st).Fetch())
             throw std::invalid_argument(
                 QStringLiteral("Организация с ключом %1 не найдена").arg(m_p.organisationKey).toStdString());
-        m_out.heading = NewTable({Dat("DATE_BEGIN"), Txt("DEP_DEF", 500), Txt("TITLE", 500)});
-        m_out.heading->AppendValues({m_p.date, st.Get(0), StaffListTitle(m_p.kind)});
+        m_out.corporate = NewTable({Dat("DATE_BEGIN"), Txt("DEP_DEF", 500), Txt("TITLE", 500)});
+        m_out.corporate->AppendValues({m_p.date, st.Get(0), StaffListTitle(m_p.kind)});
     }
 
     void ReadProfessions()

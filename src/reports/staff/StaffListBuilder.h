@@ -24,8 +24,9 @@ struct StaffListData {
     // EMP_FNAME, EMP_NNAME, EMP_SNAME, EMPS_QUANTRATE (held), STF_VACANCY (by the schedule) and
     // STF_FREE, the vacancy: STF_VACANCY - EMPS_QUANTRATE, negative when more is held than approved.
     std::shared_ptr<MemTable> list;
-    // One row: DATE_BEGIN (the date), DEP_DEF (the organisation), TITLE (the list's title).
-    std::shared_ptr<MemTable> heading;
+    // The heading record, one row: DATE_BEGIN (the date), DEP_DEF (the organisation), TITLE (the
+    // list's title).
+    std::shared_ptr<MemTable> corporate;
     StaffListKind kind = StaffListKind::Employees;
     int64_t statementCount = 0;
 };

@@ -10,7 +10,18 @@ void Add(ReportDataSet &out, const char *name, const std::shared_ptr<MemTable> &
     out.Add(std::make_unique<MemTableDataSource>(QString::fromLatin1(name), std::shared_ptr<const MemTable>(table)));
 }
 
-void BuildStaff(Transaction &tr, const ReportParams &p, ReportDataSet &out)
+ReportBuilder ListBuilder(StaffListKind kind)
+{
+    return [kind](Transaction &tr, const ReportParams &p, ReportDataSet &out) { BuildStaffListReport(tr, p, kind, out); };
+}
+
+ReportSheetBuilder ListSheet(StaffListKind kind)
+{
+    return [kind](const ReportDataSet &d, const ReportParams &, SheetWriter &s) { WriteStaffListSheet(d, kind, s); };
+}
+} // namespace
+
+void BuildStaffPrintReport(Transaction &tr, const ReportParams &p, ReportDataSet &out)
 {
     StaffPrintParams sp;
     sp.organisationKey = p.organisationKey;
@@ -21,18 +32,10 @@ void BuildStaff(Transaction &tr, const ReportParams &p, ReportDataSet &out)
     AddStaffPrintSources(BuildStaffPrint(tr, sp), out);
 }
 
-ReportBuilder ListBuilder(StaffListKind kind)
+void BuildStaffListReport(Transaction &tr, const ReportParams &p, StaffListKind kind, ReportDataSet &out)
 {
-    return [kind](Transaction &tr, const ReportParams &p, ReportDataSet &out) {
-        AddStaffListSources(BuildStaffList(tr, {p.organisationKey, p.date, kind}), out);
-    };
+    AddStaffListSources(BuildStaffList(tr, {p.organisationKey, p.date, kind}), out);
 }
-
-ReportSheetBuilder ListSheet(StaffListKind kind)
-{
-    return [kind](const ReportDataSet &d, const ReportParams &, SheetWriter &s) { WriteStaffListSheet(d, kind, s); };
-}
-} // namespace
 
 void AddStaffPrintSources(const StaffPrintData &d, ReportDataSet &out)
 {
@@ -49,13 +52,13 @@ void AddStaffPrintSources(const StaffPrintData &d, ReportDataSet &out)
 void AddStaffListSources(const StaffListData &d, ReportDataSet &out)
 {
     Add(out, StaffSet::List, d.list);
-    Add(out, StaffSet::ListHeading, d.heading);
+    Add(out, StaffSet::ListHeading, d.corporate);
 }
 
 void RegisterStaffReports(ReportRegistry &r)
 {
     ReportDefinition staff{StaffReportName::Staff, QStringLiteral("Штатное расписание (--variant normal, short, full)"),
-                           StaffTemplateName(StaffVariant::Normal), BuildStaff,
+                           StaffTemplateName(StaffVariant::Normal), BuildStaffPrintReport,
                            [](const ReportDataSet &d, const ReportParams &p, SheetWriter &s) {
                                WriteStaffSheet(d, ParseStaffVariant(p.variant), s);
                            }};

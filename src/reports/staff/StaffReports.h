@@ -34,6 +34,10 @@ inline const char *const VacanciesProf = "vacancies-prof";
 
 void AddStaffPrintSources(const StaffPrintData &data, ReportDataSet &out);
 void AddStaffListSources(const StaffListData &data, ReportDataSet &out);
+// Registry builders: the print of params.variant with the positions in params.positionSort order
+// and params.departmentKey the current department; a list of params.date.
+void BuildStaffPrintReport(Transaction &tr, const ReportParams &params, ReportDataSet &out);
+void BuildStaffListReport(Transaction &tr, const ReportParams &params, StaffListKind kind, ReportDataSet &out);
 
 // The spreadsheets, from the report data sets.
 void WriteStaffSheet(const ReportDataSet &data, StaffVariant variant, SheetWriter &sheet);

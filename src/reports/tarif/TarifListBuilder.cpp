@@ -787,13 +787,18 @@ private:
 
 } // namespace
 
-QString TarifAssignmentsSql()
+QString TarifAssignmentColumns()
 {
-    return QStringLiteral("SELECT S.EMPS_ID, S.EMP_ID, E.EMP_TAB, E.EMP_FNAME, E.EMP_NNAME, E.EMP_SNAME, E.EMP_SEX, E.EMP_DSTAGE, "
+    return QStringLiteral("S.EMPS_ID, S.EMP_ID, E.EMP_TAB, E.EMP_FNAME, E.EMP_NNAME, E.EMP_SNAME, E.EMP_SEX, E.EMP_DSTAGE, "
            "E.EMP_DSPECSTAG, S.DEP_ID, D.DEP_DEF_FULL AS DEP_DEF, S.EMPS_TCAT, S.QUAC_ID, S.PROF_ID, P.PROF_COD, "
            "P.PROF_DEF_FULL, P.PROF_DEF_M, P.PROF_DEF_W, K.PKG_ID, K.PKG_KOD, K.PKG_DEF_SHORT, K.RATL_ID, S.QUAL_ID, "
            "Q.QUAL_DEF, S.EMPS_ETKS, S.EMPS_RATE, S.EMPS_QUANTRATE, S.EMPS_PERCDED, S.EMPS_STAGE, S.EMPS_SPECSTAG, "
-           "S.EMPS_GRADE_COUNTRY, S.EMPS_BASIC, S.EMPS_TEXT, S.EMPS_DQUAC "
+           "S.EMPS_GRADE_COUNTRY, S.EMPS_BASIC, S.EMPS_TEXT, S.EMPS_DQUAC");
+}
+
+QString TarifAssignmentsSql(const QString &columns)
+{
+    return QStringLiteral("SELECT ") + (columns.isEmpty() ? TarifAssignmentColumns() : columns) + QStringLiteral(" "
            "FROM EMPSTAF S "
            "JOIN EMPLIST E ON E.EMP_ID = S.EMP_ID "
            "JOIN PROFESSION P ON P.PROF_ID = S.PROF_ID "

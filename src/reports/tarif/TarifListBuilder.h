@@ -72,6 +72,10 @@ inline const char *const Seniority = "Выслуга лет";
 inline const char *const DepartmentTotal = "Итого по подразделению   ";
 }
 
-// The select of the list's assignments (DSetEmpStafList): parameters DEP_ID_INTERNAL,
-// RATL_ID1, RATL_ID2 and EMPS_DATA.
-QString TarifAssignmentsSql();
+// The select of the list's assignments (DSetEmpStafList): those of the organisation
+// (DEP_ID_INTERNAL) in lists RATL_ID1 to RATL_ID2 current on EMPS_DATA, by EMPS_ID. `columns` is
+// a select list over S (EMPSTAF), E (EMPLIST), P (PROFESSION), K (PKG), D (DEPARTMENT) and
+// Q (QUALIFICLEVEL, left joined), for a report that needs fewer; empty: the list's own
+// (TarifAssignmentColumns).
+QString TarifAssignmentsSql(const QString &columns = {});
+QString TarifAssignmentColumns();

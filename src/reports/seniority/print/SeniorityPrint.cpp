@@ -26,14 +26,6 @@ QString Output(QWidget *parent, const ReportDataSet &data, const QString &templa
 }
 }
 
-QString SeniorityFileBaseName(const QString &report)
-{
-    if (report == QLatin1String("seniority")) return QStringLiteral("Стаж");
-    if (report == QLatin1String("next-group")) return QStringLiteral("Переход в следующую стажевую группу");
-    if (report == QLatin1String("emp-by-post")) return QStringLiteral("Список сотрудников по должностям");
-    return QStringLiteral("Список по фильтру");
-}
-
 QString RunSeniorityReport(QWidget *parent, Database &db, const QString &report, const ReportParams &params,
                            const SeniorityPrintOptions &options)
 {

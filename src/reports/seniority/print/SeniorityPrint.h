@@ -24,6 +24,3 @@ QString RunSeniorityReport(QWidget *parent, Database &db, const QString &report,
 // "Список по фильтру": the rows the grid's table shows, in its order.
 QString RunEmpFilterList(QWidget *parent, const MemTable &grid, const QDate &date, const QString &organisationName,
                          const SeniorityPrintOptions &options);
-
-// File names of the spreadsheets, without a folder or an extension.
-QString SeniorityFileBaseName(const QString &report);
