@@ -25,6 +25,22 @@ std::optional<CheckFailure> CheckPKG(const FieldReader &row)
     return Required(row, "RATL_ID", QStringLiteral("Введите тарификационный список"));
 }
 
+std::optional<CheckFailure> CheckQualificLevel(const FieldReader &row)
+{
+    return Required(row, "QUAL_DEF", QStringLiteral("Введите наименование квалификационного уровня"));
+}
+
+std::optional<CheckFailure> CheckQualificCat(const FieldReader &row)
+{
+    return Required(row, "QUAC_DEF", QStringLiteral("Введите наименование квалификационной категории"));
+}
+
+std::optional<CheckFailure> CheckETKS(const FieldReader &row)
+{
+    // assignments find their grade by this number
+    return Required(row, "ETK_GRADE", QStringLiteral("Введите разряд"));
+}
+
 std::optional<CheckFailure> CheckCategory(const FieldReader &row)
 {
     return Required(row, "CAT_DEF_FULL", QStringLiteral("Введите наименование"));

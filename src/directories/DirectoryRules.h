@@ -19,6 +19,10 @@ bool IsBlank(const Value &v);
 // Each check returns the first refusal in the directory's order, or nothing.
 std::optional<CheckFailure> CheckPKG(const FieldReader &row);
 std::optional<CheckFailure> CheckCategory(const FieldReader &row);
+// A qualification level or category without its name, a grade without its number: refused.
+std::optional<CheckFailure> CheckQualificLevel(const FieldReader &row);
+std::optional<CheckFailure> CheckQualificCat(const FieldReader &row);
+std::optional<CheckFailure> CheckETKS(const FieldReader &row);
 std::optional<CheckFailure> CheckGradeCoeff(const FieldReader &row);
 std::optional<CheckFailure> CheckCommission(const FieldReader &row);
 // The payment kinds name no column: their messages leave the focus where it is.

@@ -60,6 +60,7 @@ SimpleDirectorySpec BrowseQualificLevel::Description()
     s.refreshSql = "SELECT QUAL_ID, QUAL_KOD, QUAL_DEF FROM QUALIFICLEVEL WHERE QUAL_ID = :QUAL_ID";
     s.keyColumn = "QUAL_ID";
     s.generator = "GEN_QUALIFICLEVEL";
+    s.check = CheckQualificLevel;
     s.keyStep = 10;
     s.columns = [](const MemTable *) {
         return std::vector<GridColumn>{
@@ -95,6 +96,7 @@ SimpleDirectorySpec BrowseQualificCat::Description()
     s.refreshSql = "SELECT QUAC_ID, QUAC_DEF FROM QUALIFICCAT WHERE QUAC_ID = :QUAC_ID";
     s.keyColumn = "QUAC_ID";
     s.generator = "GEN_QUALIFICCAT";
+    s.check = CheckQualificCat;
     s.keyStep = 10;
     s.columns = [](const MemTable *) {
         return std::vector<GridColumn>{GridColumn::Of("QUAC_DEF", QStringLiteral("Квалификационная категория"), 320)};
@@ -127,6 +129,7 @@ SimpleDirectorySpec BrowseETKS::Description()
     s.refreshSql = "SELECT ETK_ID, ETK_GRADE, ETK_SUM FROM ETKS WHERE ETK_ID = :ETK_ID";
     s.keyColumn = "ETK_ID";
     s.generator = "GEN_ETKS";
+    s.check = CheckETKS;
     s.columns = [](const MemTable *) {
         return std::vector<GridColumn>{
             GridColumn::Of("ETK_GRADE", QStringLiteral("Разряд"), 80),

@@ -43,6 +43,11 @@ SimpleDirectory::SimpleDirectory(DMVirmena &dm, SimpleDirectorySpec spec)
     if (m_spec.check) d.AddCheck([this](const DataSet &ds) { return m_spec.check(FieldsOf(ds)); });
 
     BuildWindow();
+    Run([this] {
+        if (m_lookup) m_lookup->Open();
+        m_data->Open();
+    });
+    m_grid->FitColumnsToContent();
     // wide enough for every tool bar button and every column, within the screen
     int wanted = width();
     if (auto *bar = findChild<QToolBar *>()) wanted = std::max(wanted, bar->sizeHint().width() + 16);
@@ -52,10 +57,6 @@ SimpleDirectory::SimpleDirectory(DMVirmena &dm, SimpleDirectorySpec spec)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         wanted = std::min(wanted, screen->availableGeometry().width() - 40);
     resize(std::max(wanted, minimumWidth()), height());
-    Run([this] {
-        if (m_lookup) m_lookup->Open();
-        m_data->Open();
-    });
 }
 
 SimpleDirectory::~SimpleDirectory()

@@ -134,7 +134,7 @@ void EmployeeEditorData::SetUpDataSets()
         "WHERE P.DEP_ID_INTERNAL = :DEP_ID_INTERNAL ORDER BY P.PROF_ID"));
     DSetPositions.SetParam(QStringLiteral("DEP_ID_INTERNAL"), org);
     DSetQualificLevel.SetSelectSql(
-        QStringLiteral("SELECT QUAL_ID, QUAL_DEF FROM QUALIFICLEVEL ORDER BY QUAL_KOD, QUAL_ID"));
+        QStringLiteral("SELECT QUAL_ID, QUAL_DEF, QUAL_KOD FROM QUALIFICLEVEL ORDER BY QUAL_KOD, QUAL_ID"));
     DSetQualificCat.SetSelectSql(QStringLiteral("SELECT QUAC_ID, QUAC_DEF FROM QUALIFICCAT ORDER BY QUAC_ID"));
     DSetStimulateByCode.SetSelectSql(QStringLiteral(
         "SELECT STIM_ID, STIM_COD, STIM_NAME, STIM_FLAG, STIM_PRORATE FROM STIMULATE "
@@ -624,8 +624,18 @@ void EmployeeEditorData::ApplyStaffChoice(const StaffChoice &choice, bool replac
     DSetEmpStaf.SetField(QStringLiteral("PROF_ID"), Value(choice.profId));
     DSetEmpStaf.SetField(QStringLiteral("DEP_ID"), Value(choice.depId));
     const Value rate = DSetEmpStaf.Field(QStringLiteral("EMPS_RATE"));
-    if (rate.isNull() || (replaceSalary && StaffChoiceAsksSalary(choice)))
-        DSetEmpStaf.SetField(QStringLiteral("EMPS_RATE"), Value(choice.salary));
+    const bool salaryTaken = rate.isNull() || (replaceSalary && StaffChoiceAsksSalary(choice));
+    if (salaryTaken) DSetEmpStaf.SetField(QStringLiteral("EMPS_RATE"), Value(choice.salary));
+    // a level salary names the qualification level too (the first of that code)
+    if (choice.level > 0 && (salaryTaken || DSetEmpStaf.Field(QStringLiteral("QUAL_ID")).isNull())) {
+        const MemTable &levels = DSetQualificLevel.Table();
+        const int kod = levels.ColumnIndex(QStringLiteral("QUAL_KOD")), id = levels.ColumnIndex(QStringLiteral("QUAL_ID"));
+        for (int r = 0; kod >= 0 && r < levels.RecordCount(); ++r)
+            if (!levels.ValueAt(r, kod).isNull() && levels.ValueAt(r, kod).toInt64() == choice.level) {
+                DSetEmpStaf.SetField(QStringLiteral("QUAL_ID"), levels.ValueAt(r, id));
+                break;
+            }
+    }
     ShowAssignmentTotals();
 }
 

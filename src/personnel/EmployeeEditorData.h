@@ -111,6 +111,7 @@ public:
         int64_t profId = 0;
         int64_t depId = 0;
         Money salary;
+        int level = 0;  // the qualification level (QUAL_KOD) of a level salary; 0: the average
     };
     // Whether taking this choice must ask "Заменить оклад?" first.
     bool StaffChoiceAsksSalary(const StaffChoice &choice) const;

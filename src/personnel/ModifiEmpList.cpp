@@ -714,7 +714,7 @@ void ModifiEmpList::SelectStaffClick()
     activateWindow();
     if (!chosen) return;
     const EmployeeEditorData::StaffChoice choice{chosen->SelectedKey, chosen->SelectedDepartmentKey,
-                                                 chosen->SelectedSalary};
+                                                 chosen->SelectedSalary, chosen->SelectedLevel};
     bool replace = false;
     if (m_data->StaffChoiceAsksSalary(choice)) replace = ConfirmBox(this, QStringLiteral("Заменить оклад?"));
     m_data->ApplyStaffChoice(choice, replace);

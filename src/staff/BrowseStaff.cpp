@@ -224,6 +224,11 @@ void BrowseStaff::BuildGrids()
             .ListRows(15)
             .SortBy("PROF_NAME"),
         GridColumn::Of("STF_VACANCY", Title(pc, "STF_VACANCY"), 70).Kind(GridColumnKind::Number).Footer(FooterKind::Sum),
+        // how the position is filled today, without printing the vacancies
+        GridColumn::Of("STF_HELD", QStringLiteral("На сегодня|Занято"), 70)
+            .Kind(GridColumnKind::Number).Decimals(2).ReadOnly().Footer(FooterKind::Sum),
+        GridColumn::Of("STF_FREE", QStringLiteral("На сегодня|Вакантно"), 74)
+            .Kind(GridColumnKind::Number).Decimals(2).ReadOnly().Footer(FooterKind::Sum),
     };
     for (const char *f : LevelSalaryFields)
         positions.push_back(GridColumn::Of(f, Title(pc, f), 86).Kind(GridColumnKind::Money));
@@ -498,7 +503,7 @@ void BrowseStaff::NSelectClick()
     if (!SaveGrids()) return;
     auto choice = m_schedule->Choice(field);
     if (!choice) return;
-    SetChoice({choice->professionKey, choice->departmentKey, choice->salary});
+    SetChoice({choice->professionKey, choice->departmentKey, choice->salary, choice->level});
     close();
 }
 
@@ -576,7 +581,27 @@ void BrowseStaff::showEvent(QShowEvent *event)
     if (ChooseMode() && m_startDepartment != 0) {
         TVDep->ExpandAllNodes();
         SelectDepartment(m_startDepartment);
+        return;
     }
+    // the organisation row has no positions: the department used last, else the first one
+    const int64_t last = m_dm.Settings().ReadString(QLatin1String(WindowName), LastDepartmentKey()).toLongLong();
+    if (last != 0 && SelectDepartment(last)) return;
+    if (QTreeWidgetItem *top = TVDep->topLevelItemCount() > 0 ? TVDep->topLevelItem(0) : nullptr; top && top->childCount() > 0)
+        SelectDepartment(DeptTree::KeyOf(top->child(0)).toInt64());
+}
+
+QString BrowseStaff::LastDepartmentKey() const
+{
+    return QStringLiteral("Department%1").arg(m_dm.OrganisationKey);
+}
+
+void BrowseStaff::changeEvent(QEvent *event)
+{
+    WindowFrame::changeEvent(event);
+    // assignments change in other windows: the occupancy follows when the user comes back
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_shownOnce
+        && m_schedule->OccupancyDate().isValid() && m_schedule->DSetStaff.GetState() == DataSet::State::Browse)
+        Run([&] { m_schedule->LoadOccupancy(QDate::currentDate()); });
 }
 
 bool BrowseStaff::CanClose()
@@ -586,6 +611,14 @@ bool BrowseStaff::CanClose()
 
 void BrowseStaff::OnClosing()
 {
+    if (const int64_t dep = m_schedule->CurrentDepartment(); dep != 0 && !ChooseMode()) {
+        try {
+            SettingsFile settings = m_dm.Settings();
+            settings.WriteString(QLatin1String(WindowName), LastDepartmentKey(), QString::number(dep));
+        } catch (const std::exception &) {
+            // only a convenience: the window still closes
+        }
+    }
     m_schedule->Close();
 }
 

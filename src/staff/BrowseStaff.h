@@ -89,6 +89,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     // Nothing typed is lost: a refused save keeps the window open on the row.
     bool CanClose() override;
     void OnClosing() override;
@@ -121,6 +122,7 @@ private:
     std::unique_ptr<StaffSchedule> m_schedule;
     int64_t m_startDepartment = 0;
     bool m_shownOnce = false;
+    QString LastDepartmentKey() const;
     bool m_syncingTree = false;
     bool m_dropQueued = false;
     DataGrid *m_focusGrid = nullptr;      // the grid the focus was last in

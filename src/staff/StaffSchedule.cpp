@@ -148,6 +148,14 @@ void StaffSchedule::DefinePositions()
     DSetStaff.AddLookupField("PROF_COD", "PROF_ID", DSetProfessionByCode, "PROF_ID", "PROF_COD");
     DSetStaff.AddLookupField("PROF_NAME", "PROF_ID", DSetProfessionByName, "PROF_ID", "PROF_NAME");
     DSetStaff.AddLookupField("DEP_NAME", "DEP_ID", DSetDepartments, "DEP_ID", "DEP_LABEL");
+    // occupancy on the date of LoadOccupancy, never written
+    auto held = [this](const RowView &r) {
+        return m_held.Of(r.Get(QStringLiteral("DEP_ID")).toInt64(), r.Get(QStringLiteral("PROF_ID")).toInt64());
+    };
+    DSetStaff.AddCalculatedField({"STF_HELD", ColumnType::Double}, [held](const RowView &r) { return Value(held(r)); });
+    DSetStaff.AddCalculatedField({"STF_FREE", ColumnType::Double}, [held](const RowView &r) {
+        return Value(r.Get(QStringLiteral("STF_VACANCY")).toDouble() - held(r));
+    });
     // New rows take DEP_ID from the current department through the link.
     DSetStaff.SetMaster(&DSetDep, {{"DEP_ID", "DEP_ID"}});
 
@@ -212,8 +220,25 @@ void StaffSchedule::DefineAllowances()
     a.SetOnFieldChanged([this](DataSet &, int column) { AllowanceFieldChanged(column); });
 }
 
+void StaffSchedule::LoadOccupancy(const QDate &date)
+{
+    SharesHeld held;
+    Statement st(m_read, QStringLiteral("SELECT S.DEP_ID, S.PROF_ID, S.EMPS_QUANTRATE FROM EMPSTAF S "
+                                        "JOIN DEPARTMENT D ON D.DEP_ID = S.DEP_ID "
+                                        "WHERE D.DEP_ID_INTERNAL = :DEP_ID_INTERNAL AND ")
+                             + CurrentOnDateSql(QStringLiteral("S")) + QStringLiteral(" ORDER BY S.EMPS_ID"));
+    st.Set(QStringLiteral("DEP_ID_INTERNAL"), Value(m_org)).Set(QStringLiteral("EMPS_DATA"), Value(date));
+    st.Open();
+    while (st.Fetch())
+        held.Add(st.Get(0).toInt64(), st.Get(1).toInt64(), st.Get(2).toDouble());
+    m_held = std::move(held);
+    m_heldOn = date;
+    if (DSetStaff.IsOpen()) DSetStaff.Recalculate();
+}
+
 void StaffSchedule::Open()
 {
+    LoadOccupancy(QDate::currentDate());
     for (DataSet *s : {&DSetProfessionByName, &DSetProfessionByCode, &DSetDepartments, &DSetStimulateByCode,
                        &DSetStimulateByName})
         s->Open();
@@ -463,8 +488,11 @@ std::optional<PositionChoice> StaffSchedule::Choice(const QString &selectedColum
     choice.professionKey = DSetStaff.Field("PROF_ID").toInt64();
     choice.departmentKey = DSetStaff.Field("DEP_ID").toInt64();
     QString salaryField = QStringLiteral("STF_RATE_AVERAGE");
-    for (const char *f : LevelSalaryFields)
-        if (selectedColumn.compare(QLatin1String(f), Qt::CaseInsensitive) == 0) salaryField = QLatin1String(f);
+    for (size_t i = 0; i < std::size(LevelSalaryFields); ++i)
+        if (selectedColumn.compare(QLatin1String(LevelSalaryFields[i]), Qt::CaseInsensitive) == 0) {
+            salaryField = QLatin1String(LevelSalaryFields[i]);
+            choice.level = int(i) + 1;
+        }
     choice.salary = DSetStaff.Field(salaryField).toMoney();
     return choice;
 }

@@ -7,6 +7,7 @@
 // the salary handed back in choose mode) is decided here, so it is tested without widgets.
 #include "db/DataSet.h"
 #include "db/Money.h"
+#include "tariff/Staffing.h"
 #include <QString>
 #include <array>
 #include <functional>
@@ -36,6 +37,7 @@ struct PositionChoice {
     int64_t professionKey = 0;  // PROF_ID
     int64_t departmentKey = 0;
     Money salary;            // the selected level salary, or the average
+    int level = 0;           // 1..5 for a level salary, 0 for the average
 };
 
 class StaffSchedule {
@@ -67,6 +69,12 @@ public:
     bool OrganisationNodeCurrent() const;      // the top-level row (the organisation) is current
     // Departments (DEP_ID, DEP_PARENT, DEP_TEXT) in tree order: parents before children.
     const MemTable &Tree() const { return DSetDep.Table(); }
+
+    // --- occupancy ----------------------------------------------------------------------------
+    // The shares held on `date` per position (STF_HELD beside each position, and STF_FREE: its
+    // staff units minus them, negative when over-filled), read again from the assignments.
+    void LoadOccupancy(const QDate &date);
+    const QDate &OccupancyDate() const { return m_heldOn; }
 
     // --- positions ----------------------------------------------------------------------------
     // A new position in the current department with its defaults. Refused on the organisation
@@ -136,6 +144,8 @@ private:
     int m_org;
     std::vector<SortKey> m_positionSort;
     DataSet::State m_staffState = DataSet::State::Inactive;
+    SharesHeld m_held;
+    QDate m_heldOn;
     int m_staffListener = 0;
     bool m_sorting = false;
 };

@@ -446,6 +446,22 @@ void DataGrid::FitColumns()
     m_header->UpdateTitleHeight();
 }
 
+void DataGrid::FitColumnsToContent(int maxWidth, int rows)
+{
+    if (!m_model) return;
+    const QFontMetrics fm(font());
+    const int n = std::min(rows, m_model->RowCount());
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (isColumnHidden(c)) continue;
+        const GridColumnKind kind = m_model->KindOf(c);
+        if (kind != GridColumnKind::Text && kind != GridColumnKind::Lookup && kind != GridColumnKind::PickList) continue;
+        int needed = 0;
+        for (int r = 0; r < n; ++r) needed = std::max(needed, fm.horizontalAdvance(m_model->TextAt(r, c)) + 14);
+        needed = std::min(needed, maxWidth);
+        if (needed > columnWidth(c)) setColumnWidth(c, needed);
+    }
+}
+
 void DataGrid::KeepColumnWidths(PlacementStorage *placement)
 {
     if (!placement) return;

@@ -63,6 +63,9 @@ public:
     void EnsureTitleWidths();
     // Column widths kept in the window's settings section (key: this grid's object name).
     void KeepColumnWidths(PlacementStorage *placement);
+    // Widens the text columns to their longest text among the first `rows` rows, each to at
+    // most `maxWidth` (a saved width given by KeepColumnWidths still wins when shown).
+    void FitColumnsToContent(int maxWidth = 420, int rows = 500);
 
     // --- commands ------------------------------------------------------------------------------
     // Takes an open cell editor's text into the row.

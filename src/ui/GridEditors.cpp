@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
@@ -373,6 +375,25 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         return;
     }
     QStyledItemDelegate::paint(painter, opt, QModelIndex());
+}
+
+bool GridDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                             const QModelIndex &index)
+{
+    if (!event || event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const int room = opt.rect.width() - TreeIndent(index) - 8;
+    if (!text.isEmpty() && opt.fontMetrics.horizontalAdvance(text) > room) {
+        QToolTip::showText(event->globalPos(), text, view, opt.rect);
+        return true;
+    }
+    const QString own = index.data(Qt::ToolTipRole).toString();
+    if (!own.isEmpty()) QToolTip::showText(event->globalPos(), own, view, opt.rect);
+    else QToolTip::hideText();
+    return true;
 }
 
 bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,

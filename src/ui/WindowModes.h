@@ -19,5 +19,6 @@ struct ChoiceResult {
     int64_t SelectedKey = 0;
     int64_t SelectedDepartmentKey = 0;
     Money SelectedSalary;
+    int SelectedLevel = 0;  // 1..5: the qualification level whose salary was chosen; 0: none
 };
 using Choice = std::optional<ChoiceResult>;

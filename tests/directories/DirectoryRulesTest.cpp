@@ -56,6 +56,21 @@ TEST(DirectoryRules, ChecksBeforeASave)
                      {{{"CAT_DEF", "Краткое"}}, "Введите наименование", "CAT_DEF_FULL"},
                      {{{"CAT_DEF_FULL", "Четвёртая категория"}}, "", ""},
                  });
+    ExpectChecks("QUALIFICLEVEL", CheckQualificLevel,
+                 {
+                     {{{"QUAL_KOD", 10}, {"QUAL_DEF", "  "}}, "Введите наименование квалификационного уровня", "QUAL_DEF"},
+                     {{{"QUAL_DEF", "1 квалификационный уровень"}}, "", ""},  // the code may wait
+                 });
+    ExpectChecks("QUALIFICCAT", CheckQualificCat,
+                 {
+                     {{}, "Введите наименование квалификационной категории", "QUAC_DEF"},
+                     {{{"QUAC_DEF", "Высшая"}}, "", ""},
+                 });
+    ExpectChecks("ETKS", CheckETKS,
+                 {
+                     {{{"ETK_SUM", 5000.0}}, "Введите разряд", "ETK_GRADE"},
+                     {{{"ETK_GRADE", 4}}, "", ""},
+                 });
     ExpectChecks("GRADECOEFF", CheckGradeCoeff,
                  {
                      {{{"GRD_COEFF", 1.5}}, "Введите категорию", "GRD_GRADE"},

@@ -460,6 +460,20 @@ TEST_F(EditorTest, AStaffPositionSetsThePostAndAsksBeforeReplacingASalary)
     EXPECT_EQ(ed->DSetEmpStaf.Field("EMPS_RATE").toMoney(), M("18000"));
     EXPECT_EQ(ed->Totals().ratePay.ToDouble(), 18000.0);
     EXPECT_FALSE(ed->StaffChoiceAsksSalary({s.nurse, s.ward, M("0")}));  // a zero salary changes nothing
+    EXPECT_TRUE(ed->DSetEmpStaf.Field("QUAL_ID").isNull());  // the average names no level
+
+    // a level salary fills the qualification level of that code as well; the average leaves it
+    auto levelOf = [&](int kod) { return Q("SELECT MIN(QUAL_ID) FROM QUALIFICLEVEL WHERE QUAL_KOD = :K", {{"K", kod}}); };
+    ASSERT_FALSE(levelOf(3).isNull());
+    ed->ApplyStaffChoice({s.nurse, s.ward, M("19000"), 3}, true);
+    EXPECT_EQ(ed->DSetEmpStaf.Field("EMPS_RATE").toMoney(), M("19000"));
+    EXPECT_EQ(ed->DSetEmpStaf.Field("QUAL_ID"), levelOf(3));
+    ed->ApplyStaffChoice({s.nurse, s.ward, M("19500"), 0}, true);
+    EXPECT_EQ(ed->DSetEmpStaf.Field("QUAL_ID"), levelOf(3));
+    ed->ApplyStaffChoice({s.nurse, s.ward, M("21000"), 5}, false);  // salary kept: the level chosen stays too
+    EXPECT_EQ(ed->DSetEmpStaf.Field("QUAL_ID"), levelOf(3));
+    ed->ApplyStaffChoice({s.nurse, s.ward, M("21000"), 5}, true);
+    EXPECT_EQ(ed->DSetEmpStaf.Field("QUAL_ID"), levelOf(5));
 }
 
 TEST_F(EditorTest, FirstFreeNumberOfAnEmptyOrganisationIsOne)

@@ -17,9 +17,11 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QCheckBox>
+#include "ui/DisplayRules.h"
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -119,15 +121,18 @@ TEST_F(BrowseStaffTest, BrowseModeShowsTheDepartmentsPositionsAndAllowances)
     EXPECT_TRUE(w->NPrintLists->isEnabled());
     EXPECT_TRUE(w->NShapka->isEnabled());
 
-    // the tree: the organisation at the top, current at first
+    // the tree: the organisation at the top; the window opens on its first department, not
+    // on the organisation row that holds no positions
     ASSERT_EQ(w->TVDep->topLevelItemCount(), 1);
     EXPECT_EQ(w->TVDep->topLevelItem(0)->text(0), QString::fromUtf8(DemoFacts::HospitalName));
-    EXPECT_TRUE(w->TVDep->CurrentIsRoot());
+    EXPECT_FALSE(w->TVDep->CurrentIsRoot());
+    EXPECT_EQ(w->TVDep->CurrentKey(), DeptTree::KeyOf(w->TVDep->topLevelItem(0)->child(0)));
+    EXPECT_EQ(w->Schedule().CurrentDepartment(), w->TVDep->CurrentKey().toInt64());
 
-    // the twelve columns, the first three frozen, the footer summing the rates
+    // the fourteen columns, the first three frozen, the footer summing the rates
     const GridModel *m = w->DBGDSetStaff->Model();
-    ASSERT_EQ(m->columnCount(), 12);
-    const char *titles[] = {"Профессия|Код", "Профессия|Наименование", "Кол-во ставок",
+    ASSERT_EQ(m->columnCount(), 14);
+    const char *titles[] = {"Профессия|Код", "Профессия|Наименование", "Кол-во ставок", "На сегодня|Занято", "На сегодня|Вакантно",
                             "Оклад в соответствии с квалификационным уровнем|1",
                             "Оклад в соответствии с квалификационным уровнем|2",
                             "Оклад в соответствии с квалификационным уровнем|3",
@@ -135,11 +140,13 @@ TEST_F(BrowseStaffTest, BrowseModeShowsTheDepartmentsPositionsAndAllowances)
                             "Оклад в соответствии с квалификационным уровнем|5",
                             "Для расчета вакансий|Средний оклад", "Для расчета вакансий|% За выслугу лет",
                             "Для расчета вакансий|Учитывать работу на селе в вакансиях", "Подразделение"};
-    for (int c = 0; c < 12; ++c) EXPECT_EQ(m->Column(c).title, QString::fromUtf8(titles[c])) << c;
+    for (int c = 0; c < 14; ++c) EXPECT_EQ(m->Column(c).title, QString::fromUtf8(titles[c])) << c;
     EXPECT_EQ(w->DBGDSetStaff->FrozenColumns(), 3);
-    EXPECT_EQ(m->KindOf(10), GridColumnKind::Check);
+    EXPECT_EQ(m->KindOf(12), GridColumnKind::Check);
     EXPECT_EQ(m->KindOf(0), GridColumnKind::Lookup);
-    EXPECT_EQ(m->KindOf(11), GridColumnKind::Lookup);
+    EXPECT_EQ(m->KindOf(13), GridColumnKind::Lookup);
+    EXPECT_FALSE(m->IsEditable(3));
+    EXPECT_FALSE(m->IsEditable(4));
     const GridModel *a = w->DBGDSetStaffStimulate->Model();
     ASSERT_EQ(a->columnCount(), 6);
     EXPECT_EQ(a->Column(2).title, "Выплаты для расчета фонда оплаты вакансий|Вид");
@@ -192,6 +199,62 @@ TEST_F(BrowseStaffTest, BrowseModeShowsTheDepartmentsPositionsAndAllowances)
     EXPECT_TRUE(w->TVDep->topLevelItem(0)->isExpanded());
 }
 
+TEST_F(BrowseStaffTest, OccupancyTodayBesideEachPositionAndTheLastDepartmentUsed)
+{
+    QTemporaryDir dir;
+    dm.SettingsFileName = dir.filePath("virmena.ini");
+    // one position over-filled today: a second holder of its whole staff
+    {
+        Transaction tr(db.Db(), Transaction::Kind::Write);
+        const Value stf = QueryValue(tr, "SELECT FIRST 1 S.STF_ID FROM STAFF S WHERE S.DEP_ID = :D AND S.STF_VACANCY > 0 "
+                                         "AND EXISTS (SELECT 1 FROM EMPSTAF E WHERE E.DEP_ID = S.DEP_ID AND E.PROF_ID = S.PROF_ID) "
+                                         "ORDER BY S.STF_ID", {{"D", demo.withAllowances}});
+        ASSERT_FALSE(stf.isNull());
+        ExecSql(tr, "INSERT INTO EMPSTAF (EMPS_ID, EMP_ID, DEP_ID, PROF_ID, EMPS_QUANTRATE, EMPS_RATE, EMPS_DADM) "
+                    "SELECT FIRST 1 GEN_ID(GEN_EMPSTAFF, 1), E.EMP_ID, S.DEP_ID, S.PROF_ID, S.STF_VACANCY, 1000, DATEADD(-1 DAY TO CURRENT_DATE) "
+                    "FROM STAFF S, EMPSTAF E WHERE S.STF_ID = :S AND E.DEP_ID = S.DEP_ID AND E.PROF_ID = S.PROF_ID",
+                {{"S", stf}});
+        tr.Commit();
+    }
+    BrowseStaff *w = Open();
+    ASSERT_TRUE(w->SelectDepartment(demo.withAllowances));
+    Settle();
+    const GridModel *m = w->DBGDSetStaff->Model();
+    const int cHeld = m->GridColumnOf("STF_HELD"), cFree = m->GridColumnOf("STF_FREE");
+    ASSERT_EQ(cHeld, 3);
+    ASSERT_EQ(cFree, 4);
+    bool overFilled = false;
+    DataSet &staff = w->Schedule().DSetStaff;
+    for (int r = 0; r < m->RowCount(); ++r) {
+        ASSERT_TRUE(w->DBGDSetStaff->GoTo(r, 1));
+        const double held = Db("SELECT COALESCE(SUM(EMPS_QUANTRATE), 0) FROM EMPSTAF WHERE DEP_ID = :D AND PROF_ID = :P "
+                               "AND (EMPS_DDISM IS NULL OR EMPS_DDISM >= CURRENT_DATE) AND (EMPS_DADM IS NULL OR EMPS_DADM <= CURRENT_DATE)",
+                               {{"D", demo.withAllowances}, {"P", staff.Field("PROF_ID")}}).toDouble();
+        const double units = staff.Field("STF_VACANCY").toDouble();
+        EXPECT_NEAR(staff.Field("STF_HELD").toDouble(), held, 1e-9) << r;
+        EXPECT_NEAR(staff.Field("STF_FREE").toDouble(), units - held, 1e-9) << r;
+        EXPECT_EQ(m->TextAt(r, cFree), PercentDisplay(units - held)) << r;  // two decimals, the sign kept
+        overFilled = overFilled || units - held < 0;
+    }
+    EXPECT_TRUE(overFilled);
+    // more staff units: more vacant at once
+    const int row = AllowanceRow(*w);
+    ASSERT_TRUE(w->DBGDSetStaff->GoTo(row, 2));
+    const double free = staff.Field("STF_FREE").toDouble();
+    ASSERT_TRUE(w->DBGDSetStaff->Model()->setData(m->index(row, 2), QString::number(staff.Field("STF_VACANCY").toDouble() + 1),
+                                                  Qt::EditRole));
+    EXPECT_NEAR(staff.Field("STF_FREE").toDouble(), free + 1, 1e-9);
+    ASSERT_FALSE(w->Schedule().PostPosition());
+
+    // the next opening comes back to the department used last
+    ASSERT_TRUE(w->SelectDepartment(demo.other));
+    w->close();
+    Settle();
+    BrowseStaff *again = Open();
+    EXPECT_EQ(again->Schedule().CurrentDepartment(), demo.other);
+    EXPECT_EQ(again->TVDep->CurrentKey().toInt64(), demo.other);
+}
+
 TEST_F(BrowseStaffTest, TitleSortOutlivesTheDepartment)
 {
     BrowseStaff *w = Open();
@@ -213,6 +276,7 @@ TEST_F(BrowseStaffTest, TitleSortOutlivesTheDepartment)
 TEST_F(BrowseStaffTest, InsertOnTheOrganisationIsRefused)
 {
     BrowseStaff *w = Open();
+    ASSERT_TRUE(w->SelectDepartment(demo.orgDepId));  // the organisation row, chosen in the tree
     const int total = Db("SELECT COUNT(*) FROM STAFF").toInt();
     ModalDriver driver;
     w->NInsertClick();
@@ -228,7 +292,7 @@ TEST_F(BrowseStaffTest, DeletesAskFirst)
     BrowseStaff *w = Open();
     ASSERT_TRUE(w->SelectDepartment(demo.withAllowances));
     const int row = AllowanceRow(*w);
-    ASSERT_TRUE(w->DBGDSetStaff->GoTo(row, 4));
+    ASSERT_TRUE(w->DBGDSetStaff->GoTo(row, 6));
     const int64_t stf = w->Schedule().DSetStaff.Field("STF_ID").toInt64();
     const int allowances = w->DBGDSetStaffStimulate->Model()->RowCount();
 
@@ -290,13 +354,13 @@ TEST_F(BrowseStaffTest, EditsAreSavedOnTheWayOutOrKeepTheWindow)
     // a salary typed in the grid recomputes the average; a non-number is refused with a message
     {
         ModalDriver driver;
-        EXPECT_FALSE(m->setData(m->index(row, 3), QString("двенадцать"), Qt::EditRole));
+        EXPECT_FALSE(m->setData(m->index(row, 5), QString("двенадцать"), Qt::EditRole));
         Settle();
         ASSERT_EQ(driver.messages.size(), 1);
         EXPECT_TRUE(driver.messages[0].contains("1")) << driver.messages[0].toStdString();
     }
-    for (int c = 3; c <= 7; ++c) ASSERT_TRUE(m->setData(m->index(row, c), QString(c == 3 ? "12000" : c == 5 ? "15000" : "0"), Qt::EditRole));
-    EXPECT_EQ(m->TextAt(row, 8).remove(' ').remove(QChar(0xA0)), "13500.00");
+    for (int c = 5; c <= 9; ++c) ASSERT_TRUE(m->setData(m->index(row, c), QString(c == 5 ? "12000" : c == 7 ? "15000" : "0"), Qt::EditRole));
+    EXPECT_EQ(m->TextAt(row, 10).remove(' ').remove(QChar(0xA0)), "13500.00");
     EXPECT_EQ(w->Schedule().DSetStaff.GetState(), DataSet::State::Edit);
 
     // "Выход" saves the position and closes
@@ -526,13 +590,13 @@ TEST_F(BrowseStaffTest, ChooseModeHandsBackTheSelectedSalary)
         bool chosen;
         Money salary;
     } cases[] = {
-        {"button", 5, true, level3.toMoney()},        // level 3
+        {"button", 7, true, level3.toMoney()},        // level 3
         {"menu", 1, true, average.toMoney()},         // the profession name
-        {"double click", 7, true, Db("SELECT S.STF_RATE_END FROM STAFF S JOIN PROFESSION P ON P.PROF_ID = S.PROF_ID "
+        {"double click", 9, true, Db("SELECT S.STF_RATE_END FROM STAFF S JOIN PROFESSION P ON P.PROF_ID = S.PROF_ID "
                                      "WHERE S.DEP_ID = :D AND P.PROF_COD = :C",
                                      {{"D", demo.withAllowances}, {"C", demo.allowanceProfCode}}).toMoney()},
-        {"exit", 5, false, Money()},
-        {"close box", 5, false, Money()},
+        {"exit", 7, false, Money()},
+        {"close box", 7, false, Money()},
     };
     // an open browse window is closed first
     QPointer<QWidget> browse = WindowRegistry::Instance().ShowSingle("BrowseStaff", [&] { return new BrowseStaff(dm); });
