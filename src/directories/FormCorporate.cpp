@@ -103,11 +103,6 @@ FormCorporate::FormCorporate(DMVirmena &dm, QWidget *parent)
 
 FormCorporate::~FormCorporate() = default;
 
-void FormCorporate::showEvent(QShowEvent *event)
-{
-    WindowFrame::showEvent(event);  // the fonts
-}
-
 bool FormCorporate::eventFilter(QObject *watched, QEvent *event)
 {
     // Enter in a one-line box moves on to the next field.

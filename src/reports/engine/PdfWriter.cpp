@@ -1,5 +1,6 @@
 #include "reports/engine/PdfWriter.h"
 #include "reports/engine/TextLayout.h"
+#include <initializer_list>
 #include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
@@ -515,16 +516,19 @@ public:
     }
 
 private:
+    // numbers separated by spaces, then the operator
+    static void Op(std::string &c, std::initializer_list<double> values, const char *op)
+    {
+        for (const double v : values) {
+            Num(c, v);
+            c += ' ';
+        }
+        c += op;
+    }
+
     static void Rect(std::string &c, const QRectF &r)
     {
-        Num(c, r.left());
-        c += ' ';
-        Num(c, r.top());
-        c += ' ';
-        Num(c, r.width());
-        c += ' ';
-        Num(c, r.height());
-        c += " re ";
+        Op(c, {r.left(), r.top(), r.width(), r.height()}, "re ");
     }
 
     void Fill(std::string &c, const QColor &color)
@@ -552,14 +556,8 @@ private:
 
     void Segment(std::string &c, QPointF a, QPointF b)
     {
-        Num(c, a.x());
-        c += ' ';
-        Num(c, a.y());
-        c += " m ";
-        Num(c, b.x());
-        c += ' ';
-        Num(c, b.y());
-        c += " l\n";
+        Op(c, {a.x(), a.y()}, "m ");
+        Op(c, {b.x(), b.y()}, "l\n");
         m_path = true;
     }
 
