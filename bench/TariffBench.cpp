@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <tuple>
@@ -98,11 +99,35 @@ void Measure(Database &db, int org, const char *name, const QDate &date, int run
                 live.wall * 1e6 / std::max<size_t>(1, liveRun.lines.size()), (long long)liveRun.statementCount,
                 liveRun.lines.size());
 }
+
+// "--repeat DB ORG N": only the batch pay of one organisation of an existing database, N times
+// (for a profiler: no data making, no live path in the samples).
+int Repeat(const QString &path, int org, int times)
+{
+    Database db;
+    ConnectionParams params;
+    params.databaseName = path;
+    db.Attach(params);
+    const QDate date(DemoFacts::ReferenceYear, DemoFacts::ReferenceMonth, DemoFacts::ReferenceDay);
+    Transaction tr(db, Transaction::Kind::Read);
+    size_t lines = 0;
+    const Timing t = Best(times, [&] {
+        const TariffSettings settings = ReadTariffSettings(tr, org);
+        BatchTariffSource source(LoadTariffData(tr, org));
+        lines = ComputeOrganisationPay(tr, org, date, true, source, settings).lines.size();
+    });
+    tr.Commit();
+    db.Detach();
+    std::printf("%zu lines; best of %d: %.1f ms wall, %.1f ms cpu\n", lines, times, t.wall * 1e3, t.cpu * 1e3);
+    return 0;
+}
 }
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 5 && QByteArray(argv[1]) == "--repeat")
+        QuitProcess(Repeat(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), std::atoi(argv[4])));
     QTemporaryDir dir;
     Database db;
     ConnectionParams params;

@@ -467,6 +467,12 @@ void Statement::Prepare()
         if ((c.sqlType == SQL_TEXT || c.sqlType == SQL_VARYING) && m_outMeta->getCharSet(st.Get(), i) == 4) c.length /= 4;
         if (c.name.isEmpty()) c.name = c.field;
         m_columns.push_back(c);
+        OutSlot slot;
+        slot.offset = m_outMeta->getOffset(st.Get(), i);
+        slot.nullOffset = m_outMeta->getNullOffset(st.Get(), i);
+        slot.length = m_outMeta->getLength(st.Get(), i);
+        slot.charset = (c.sqlType == SQL_TEXT || c.sqlType == SQL_VARYING) ? m_outMeta->getCharSet(st.Get(), i) : 0;
+        m_slots.push_back(slot);
     }
     st.Check();
 }
@@ -717,14 +723,12 @@ Value Statement::Get(int column) const
     if (column < 0 || column >= int(m_columns.size())) throw DbError(QString("Нет поля номер %1").arg(column + 1));
     if (!m_rowFetched) return {};
     const unsigned char *buf = m_outBuf.data();
-    fbapi::Status &st = ThreadStatus();
+    const OutSlot &slot = m_slots[size_t(column)];
     short nullInd;
-    std::memcpy(&nullInd, buf + m_outMeta->getNullOffset(st.Get(), column), sizeof nullInd);
+    std::memcpy(&nullInd, buf + slot.nullOffset, sizeof nullInd);
     if (nullInd) return {};
-    const unsigned char *p = buf + m_outMeta->getOffset(st.Get(), column);
+    const unsigned char *p = buf + slot.offset;
     const ColumnInfo &c = m_columns[column];
-    const bool text = c.sqlType == SQL_TEXT || c.sqlType == SQL_VARYING;
-    const unsigned charset = text ? m_outMeta->getCharSet(st.Get(), column) : 0;
     auto intValue = [&](int64_t x) -> Value { return c.scale > 0 ? Value(Numeric{x, c.scale}) : Value(x); };
     switch (c.sqlType) {
     case SQL_SHORT: { int16_t x; std::memcpy(&x, p, 2); return intValue(x); }
@@ -734,23 +738,22 @@ Value Statement::Get(int column) const
     case SQL_DOUBLE: case SQL_D_FLOAT: { double x; std::memcpy(&x, p, 8); return Value(x); }
     case SQL_TEXT: {
         const char *chars = reinterpret_cast<const char *>(p);
-        const unsigned length = m_outMeta->getLength(st.Get(), column);
-        if (charset == 1) return Value(QByteArray(chars, length));  // OCTETS
+        if (slot.charset == 1) return Value(QByteArray(chars, slot.length));  // OCTETS
         // the padding blanks are single bytes in UTF-8: cut them before converting
-        qsizetype len = length;
+        qsizetype len = slot.length;
         while (len > 0 && chars[len - 1] == ' ') --len;
         return Value(QString::fromUtf8(chars, len));
     }
     case SQL_VARYING: {
         uint16_t len; std::memcpy(&len, p, 2);
         const char *chars = reinterpret_cast<const char *>(p + 2);
-        if (charset == 1) return Value(QByteArray(chars, len));
+        if (slot.charset == 1) return Value(QByteArray(chars, len));
         return Value(QString::fromUtf8(chars, len));
     }
     case SQL_TYPE_DATE: {
+        // the server counts days from 17 November 1858, Julian day 2400001
         ISC_DATE x; std::memcpy(&x, p, sizeof x);
-        unsigned y, m, d; fbapi::Util()->decodeDate(x, &y, &m, &d);
-        return Value(QDate(int(y), int(m), int(d)));
+        return Value(QDate::fromJulianDay(qint64(x) + 2400001));
     }
     case SQL_TYPE_TIME: {
         ISC_TIME x; std::memcpy(&x, p, sizeof x);

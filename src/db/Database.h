@@ -141,6 +141,12 @@ private:
     std::map<QString, std::vector<int>> m_paramIndex;
     QStringList m_paramNames;
     std::vector<ColumnInfo> m_columns;
+    // Where each column sits in the output message, read once when prepared: asking the
+    // metadata on every value read cost more than converting the value.
+    struct OutSlot {
+        unsigned offset = 0, nullOffset = 0, length = 0, charset = 0;
+    };
+    std::vector<OutSlot> m_slots;
     bool m_rowFetched = false;
 };
 

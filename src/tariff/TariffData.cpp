@@ -1,5 +1,6 @@
 #include "tariff/TariffData.h"
 #include "db/Database.h"
+#include "db/PackedSelect.h"
 #include <unordered_map>
 
 namespace {
@@ -14,34 +15,44 @@ std::optional<int64_t> OptionalKey(const Value &v)
 // other organisations change nothing; picking out the organisation's rows would take a pass over
 // the employees, assignments or positions besides the one over these rows (a join over a pass
 // of each table: "+ 0" keeps the optimiser from an index lookup per row, slower still), and costs
-// more than reading the few rows of other organisations.
+// more than reading the few rows of other organisations. They are read several rows a fetch:
+// there are many of them, and each is narrow.
 const char AllBreaksSql[] = "SELECT B.EMP_ID, B.EMPSS_STG_TYPE, B.EMPSS_BEGIN, B.EMPSS_END FROM EMPSPEC B";
 const char AllAssignmentAllowancesSql[] =
     "SELECT A.EMPS_ID, A.EMPSS_ID, A.STIM_ID, A.STIM_SUM, A.STIM_PERCENT FROM EMPSSTIMULATE A";
 const char AllPositionAllowancesSql[] =
     "SELECT A.STF_ID, A.STFS_ID, A.STIM_ID, A.STIM_SUM, A.STIM_PERCENT FROM STAFFSTIMULATE A";
 
-// Runs a select over the organisation (or over a whole table, above) and hands every row to `row`.
+// Runs a select over the organisation and hands every row to `row`.
 template <class F>
 void ForEachRow(Transaction &tr, int organisationKey, const char *sql, int64_t &count, F row)
 {
     Statement st(tr, QString::fromUtf8(sql));
-    if (sql != AllBreaksSql && sql != AllAssignmentAllowancesSql && sql != AllPositionAllowancesSql)
-        st.Set(QStringLiteral("DEP_ID_INTERNAL"), organisationKey);
+    st.Set(QStringLiteral("DEP_ID_INTERNAL"), organisationKey);
     st.Open();
     ++count;
     while (st.Fetch()) row(st);
     st.Close();
 }
 
+// The same over a whole table (above), read packed.
+template <class F>
+void ForEachRowOfTable(Transaction &tr, const char *sql, int64_t &count, F row)
+{
+    PackedSelect rows(tr, QString::fromUtf8(sql));
+    rows.Open();
+    ++count;
+    while (rows.Fetch()) row(rows);
+}
+
 struct Kind { int flag = 0; bool prorate = false; };
 
 // Allowance rows with their kind resolved in memory: rows of an unknown kind are left out, as
 // the join of the live statements leaves them out.
-void LoadAllowances(Transaction &tr, int organisationKey, const char *sql, int64_t &count,
+void LoadAllowances(Transaction &tr, const char *sql, int64_t &count,
                     const std::unordered_map<int64_t, Kind> &kinds, std::vector<TariffData::Allowance> &out)
 {
-    ForEachRow(tr, organisationKey, sql, count, [&](const Statement &st) {
+    ForEachRowOfTable(tr, sql, count, [&](const PackedSelect &st) {
         const Value kindKey = st.Get(2);
         auto kind = kindKey.isNull() ? kinds.end() : kinds.find(kindKey.toInt64());
         if (kind == kinds.end()) return;
@@ -56,7 +67,7 @@ TariffData LoadTariffData(Transaction &tr, int organisationKey)
     TariffData d;
     int64_t &count = d.statementCount;
 
-    ForEachRow(tr, organisationKey, AllBreaksSql, count, [&](const Statement &st) {
+    ForEachRowOfTable(tr, AllBreaksSql, count, [&](const PackedSelect &st) {
             d.breaks.push_back({st.Get(0).toInt64(), st.Get(1).toInt(), {st.Get(2).toDate(), st.Get(3).toDate()}});
         });
 
@@ -88,8 +99,8 @@ TariffData LoadTariffData(Transaction &tr, int organisationKey)
         st.Close();
     }
 
-    LoadAllowances(tr, organisationKey, AllAssignmentAllowancesSql, count, kinds, d.assignmentAllowances);
-    LoadAllowances(tr, organisationKey, AllPositionAllowancesSql, count, kinds, d.positionAllowances);
+    LoadAllowances(tr, AllAssignmentAllowancesSql, count, kinds, d.assignmentAllowances);
+    LoadAllowances(tr, AllPositionAllowancesSql, count, kinds, d.positionAllowances);
 
     // The server sorts the names (its collation is the one the live lookup uses).
     ForEachRow(tr, organisationKey,

@@ -104,6 +104,22 @@ TEST_F(DbTest, TextKindsReadBackOnEveryRow)
     }
 }
 
+// Dates are counted from the server's day number: the ends of its range, its day zero, leap days.
+TEST_F(DbTest, DatesReadBackAcrossTheServersRange)
+{
+    Transaction r(tdb.Db(), Transaction::Kind::Read);
+    Statement q(r, "SELECT CAST(:D AS DATE), CAST(:T AS TIMESTAMP) FROM RDB$DATABASE");
+    const QDate dates[] = {QDate(1, 1, 1), QDate(1858, 11, 16), QDate(1858, 11, 17), QDate(1899, 12, 30),
+                           QDate(1900, 2, 28), QDate(2000, 2, 29), QDate(2024, 2, 29), QDate(9999, 12, 31)};
+    for (const QDate &d : dates) {
+        q.Set("D", d).Set("T", QDateTime(d, QTime(12, 30)));
+        q.Open();
+        ASSERT_TRUE(q.Fetch());
+        EXPECT_EQ(q.Get(0).toDate(), d) << d.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(q.Get(1).toDateTime(), QDateTime(d, QTime(12, 30))) << d.toString(Qt::ISODate).toStdString();
+    }
+}
+
 TEST_F(DbTest, BadValuesGiveServerErrors)
 {
     Transaction w(tdb.Db(), Transaction::Kind::Write);

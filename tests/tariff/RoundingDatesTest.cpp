@@ -3,6 +3,8 @@
 #include "tariff/RoundMoney.h"
 #include "tariff/SeniorityDates.h"
 #include <gtest/gtest.h>
+#include <cmath>
+#include <vector>
 
 namespace {
 QDate D(int d, int m, int y) { return QDate(y, m, d); }
@@ -32,6 +34,44 @@ TEST(RoundMoney, ToFixedPointIsNearestTenThousandthTiesToEven)
         {666.665L, 6666650}, {30.0L, 300000}, {12.34564L, 123456}, {12.34566L, 123457},
     };
     for (const Case &c : cases) EXPECT_EQ(ToFixedPoint(c.in).Raw(), c.raw) << double(c.in);
+}
+
+// The rules take a fast integer path inside the range of Money and the library's floor and trunc
+// outside it: both must give what the rules say, written here with the library alone.
+TEST(RoundMoney, FastPathAgreesWithTheRuleWrittenPlainly)
+{
+    auto kopeck = [](double x) {
+        const long double product = static_cast<long double>(x + 0.000001) * 100.0L;
+        long double whole = std::trunc(product);
+        if (product - whole >= 0.5L) whole += 1.0L;
+        return static_cast<int64_t>(whole) * 100;
+    };
+    auto tenThousandth = [](long double x) {
+        const long double scaled = x * 10000;
+        long double lower = std::floor(scaled);
+        const long double diff = scaled - lower;
+        if (diff > 0.5L || (diff == 0.5L && std::fmod(lower, 2.0L) != 0.0L)) lower += 1.0L;
+        return static_cast<int64_t>(lower);
+    };
+    std::vector<long double> values = {0, -0.0L, 0.5L, -0.5L, 0.00005L, -0.00005L, 0.00015L, 0.00025L, -0.00025L,
+                                       1.005L, -1.005L, 2.5e14L, -2.5e14L, 3.99999e14L, 4.00001e14L, -4.00001e14L,
+                                       9.2e14L, -9.2e14L};
+    // halves and near halves at both scales, and a spread of magnitudes with both signs
+    uint64_t seed = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const long double unit = static_cast<long double>(seed >> 11) / static_cast<long double>(1ULL << 53);
+        const long double magnitude = std::pow(10.0L, static_cast<int>(seed % 13) - 4);
+        const long double v = (seed & 1 ? -1 : 1) * unit * magnitude;
+        values.push_back(v);
+        values.push_back(std::round(v * 200) / 200);        // a half kopeck
+        values.push_back(std::round(v * 20000) / 20000);    // a half ten-thousandth
+        values.push_back(std::round(v * 100) / 100 - 0.000001L);
+    }
+    for (long double v : values) {
+        EXPECT_EQ(RoundMoney(static_cast<double>(v)).Raw(), kopeck(static_cast<double>(v))) << double(v);
+        EXPECT_EQ(ToFixedPoint(v).Raw(), tenThousandth(v)) << double(v);
+    }
 }
 
 TEST(SeniorityDates, YearsMonthsDays)
