@@ -1,18 +1,37 @@
 #include "tariff/BatchTariffSource.h"
 #include <algorithm>
 
-namespace {
-std::unordered_map<int64_t, std::vector<AllowanceRow>> IndexAllowances(std::vector<TariffData::Allowance> rows)
+BatchTariffSource::AllowanceIndex BatchTariffSource::IndexAllowances(std::vector<TariffData::Allowance> rows)
 {
-    // Same order as the live statements: by the allowance row's key.
-    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
-        return a.ownerId != b.ownerId ? a.ownerId < b.ownerId : a.key < b.key;
+    std::erase_if(rows, [](const TariffData::Allowance &a) { return a.flag != 1 && a.flag != 2; });
+    // Same order as the live statements: by the allowance row's key (unique, so no tie).
+    std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
+        if (a.ownerId != b.ownerId) return a.ownerId < b.ownerId;
+        return a.flag != b.flag ? a.flag < b.flag : a.key < b.key;
     });
-    std::unordered_map<int64_t, std::vector<AllowanceRow>> index;
-    for (const auto &a : rows)
-        if (a.flag == 1 || a.flag == 2) index[a.ownerId * 4 + a.flag].push_back(a.row);
+    AllowanceIndex index;
+    index.rows.reserve(rows.size());
+    index.ranges.reserve(rows.size());
+    AllowanceIndex::Range *range = nullptr;
+    int64_t last = -1;
+    for (const auto &a : rows) {
+        const int64_t key = Pack(a.ownerId, a.flag);
+        if (!range || key != last) {
+            range = &index.ranges[key];
+            range->begin = uint32_t(index.rows.size());
+            last = key;
+        }
+        ++range->count;
+        index.rows.push_back(a.row);
+    }
     return index;
 }
+
+std::span<const AllowanceRow> BatchTariffSource::AllowanceIndex::Of(int64_t key) const
+{
+    auto it = ranges.find(key);
+    if (it == ranges.end()) return {};
+    return std::span<const AllowanceRow>(rows.data() + it->second.begin, it->second.count);
 }
 
 BatchTariffSource::BatchTariffSource(TariffData data)
@@ -62,16 +81,12 @@ std::span<const SeniorityGroup> BatchTariffSource::Groups(int64_t typeId)
 
 std::span<const AllowanceRow> BatchTariffSource::AssignmentAllowances(int64_t empsId, int flag)
 {
-    auto it = m_assignmentAllowances.find(Pack(empsId, flag));
-    if (it == m_assignmentAllowances.end()) return {};
-    return it->second;
+    return m_assignmentAllowances.Of(Pack(empsId, flag));
 }
 
 std::span<const AllowanceRow> BatchTariffSource::PositionAllowances(int64_t stfId, int flag)
 {
-    auto it = m_positionAllowances.find(Pack(stfId, flag));
-    if (it == m_positionAllowances.end()) return {};
-    return it->second;
+    return m_positionAllowances.Of(Pack(stfId, flag));
 }
 
 std::vector<int64_t> BatchTariffSource::ChildDepartments(const std::vector<int64_t> &parents)

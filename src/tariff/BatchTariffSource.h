@@ -26,8 +26,17 @@ private:
     std::unordered_map<int64_t, std::vector<SeniorityBreak>> m_breaks;
     std::unordered_map<int64_t, ProfessionSeniority> m_professions;
     std::unordered_map<int64_t, std::vector<SeniorityGroup>> m_groups;
-    std::unordered_map<int64_t, std::vector<AllowanceRow>> m_assignmentAllowances;
-    std::unordered_map<int64_t, std::vector<AllowanceRow>> m_positionAllowances;
+    // The allowance rows of each (owner, flag) side by side in one store, found by their range:
+    // one allocation for all of them instead of one for each owner.
+    struct AllowanceIndex {
+        struct Range { uint32_t begin = 0, count = 0; };
+        std::vector<AllowanceRow> rows;
+        std::unordered_map<int64_t, Range> ranges;
+        std::span<const AllowanceRow> Of(int64_t key) const;
+    };
+    static AllowanceIndex IndexAllowances(std::vector<TariffData::Allowance> rows);
+    AllowanceIndex m_assignmentAllowances;
+    AllowanceIndex m_positionAllowances;
     std::unordered_map<int64_t, std::vector<int64_t>> m_children;  // in name order
     std::unordered_map<int64_t, int64_t> m_parent;
     int64_t m_statementCount = 0;

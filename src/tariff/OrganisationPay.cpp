@@ -4,7 +4,7 @@
 #include "tariff/Staffing.h"
 #include "tariff/TariffCalculator.h"
 #include "db/Database.h"
-#include <map>
+#include <unordered_map>
 
 namespace {
 struct Position {
@@ -46,7 +46,9 @@ OrganisationPayRun ComputeOrganisationPay(Transaction &tr, int organisationKey, 
 
     // Positions first: an assignment names the position of its department and profession.
     std::vector<Position> positions;
-    std::map<std::pair<int64_t, int64_t>, size_t> positionOf;   // the first (smallest key) of a pair
+    std::unordered_map<int64_t, size_t> positionOf;   // the first (smallest key) of a pair
+    // both keys are INTEGER columns: 32 bits each
+    auto pair = [](int64_t depId, int64_t profId) { return (depId << 32) ^ (profId & 0xffffffff); };
     {
         Statement st(tr, QStringLiteral(
             "SELECT STF_ID, DEP_ID, PROF_ID, STF_VACANCY, STF_RATE_AVERAGE, STF_COUNTRY, STF_PERCENT_STAG "
@@ -61,7 +63,7 @@ OrganisationPayRun ComputeOrganisationPay(Transaction &tr, int organisationKey, 
             const PositionRow row{st.Get(cStf).toInt64(), st.Get(cRate).toMoney(), FlagSet(st.Get(cCountry)),
                                   st.Get(cStag).toDouble()};
             Position p{st.Get(cDep).toInt64(), st.Get(cProf).toInt64(), st.Get(cUnits).toDouble(), row};
-            positionOf.emplace(std::make_pair(p.depId, p.profId), positions.size());
+            positionOf.emplace(pair(p.depId, p.profId), positions.size());
             positions.push_back(p);
         }
         st.Close();
@@ -97,7 +99,7 @@ OrganisationPayRun ComputeOrganisationPay(Transaction &tr, int organisationKey, 
             line.empsId = a.empsId;
             const Value tab = st.Get(cTab);
             if (!tab.isNull()) line.empTab = tab.toInt64();
-            auto pos = positionOf.find({depId, a.profId});
+            auto pos = positionOf.find(pair(depId, a.profId));
             if (pos != positionOf.end()) line.stfId = positions[pos->second].row.stfId;
             line.share = a.share;
             run.lines.push_back(line);

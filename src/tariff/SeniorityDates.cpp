@@ -19,15 +19,19 @@ YearsMonthsDaysResult YearsMonthsDays(const QDate &d1, const QDate &d2)
 {
     QDate a = DateOrZero(d1), b = DateOrZero(d2);
     if (a > b) std::swap(a, b);
-    int years = b.year() - a.year();
+    // one calendar conversion a date (each of year(), month(), day() makes its own)
+    int ay, am, ad, by, bm, bd;
+    a.getDate(&ay, &am, &ad);
+    b.getDate(&by, &bm, &bd);
+    int years = by - ay;
     int months = 0, days = 0;
-    if (b.month() < a.month()) {
+    if (bm < am) {
         months = 12;
         years -= 1;
     }
-    months += b.month() - a.month();
-    if (b.day() < a.day()) {
-        days = DaysInMonth(a.month(), a.year());
+    months += bm - am;
+    if (bd < ad) {
+        days = DaysInMonth(am, ay);
         if (months == 0) {
             years -= 1;
             months = 11;
@@ -35,7 +39,7 @@ YearsMonthsDaysResult YearsMonthsDays(const QDate &d1, const QDate &d2)
             months -= 1;
         }
     }
-    days += b.day() - a.day();
+    days += bd - ad;
     return {uint16_t(years), uint16_t(months), uint16_t(days)};
 }
 

@@ -12,7 +12,8 @@
 #include <QDate>
 #include <QString>
 #include <cstdint>
-#include <map>
+#include <functional>
+#include <unordered_map>
 #include <optional>
 #include <utility>
 
@@ -31,10 +32,15 @@ public:
         auto it = m_held.find({depId, profId});
         return it == m_held.end() ? 0 : it->second;
     }
-    const std::map<std::pair<int64_t, int64_t>, double> &All() const { return m_held; }
 
 private:
-    std::map<std::pair<int64_t, int64_t>, double> m_held;
+    struct KeyHash {
+        size_t operator()(const std::pair<int64_t, int64_t> &k) const
+        {
+            return std::hash<int64_t>()(k.first * 1000003 ^ k.second);
+        }
+    };
+    std::unordered_map<std::pair<int64_t, int64_t>, double, KeyHash> m_held;
 };
 
 // Staff units minus shares held; nullopt when nothing is vacant (held >= units).

@@ -8,6 +8,7 @@
 #include "tariff/TariffCalculator.h"
 #include "tariff/TariffData.h"
 #include "tariff/TariffSettings.h"
+#include <array>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -157,7 +158,9 @@ private:
 
     bool InBranch(int64_t depId) const { return !m_limited || m_branch.count(depId) > 0; }
 
-    FondRow &Find(int64_t pkgId, const Value &pkgKod, int npp, const QString &label)
+    // The row of (PKG_ID, NPP); `label` (a text read from the row) is asked for a new row only.
+    template <class Label>
+    FondRow &Find(int64_t pkgId, const Value &pkgKod, int npp, const Label &label)
     {
         auto [it, fresh] = m_index.try_emplace({pkgId, npp}, m_rows.size());
         if (fresh) {
@@ -165,7 +168,7 @@ private:
             r.pkgId = pkgId;
             r.pkgKod = pkgKod;
             r.npp = npp;
-            r.label = label;
+            r.label = label();
             m_rows.push_back(std::move(r));
         }
         return m_rows[it->second];
@@ -216,10 +219,10 @@ private:
             const int64_t pkgId = st.Get(cPkg).toInt64();
             const Value pkgKod = KeyOrNull(st.Get(cPkgKod));
             const bool partTime = FlagSet(st.Get(cBasic));
-            FondRow &group = Find(pkgId, pkgKod, FondGroup, st.Get(cPkgDef).toString());
+            FondRow &group = Find(pkgId, pkgKod, FondGroup, [&] { return st.Get(cPkgDef).toString(); });
             group.Add(a.share, pay, seniority, m_p.increasePercent);
             if (pay.MinimumWageTopUp > Money()) group.AddTopUp(pay.MinimumWageTopUp);
-            FondRow &sub = Find(pkgId, pkgKod, partTime ? FondPartTime : FondMain, partTime ? partLabel : mainLabel);
+            FondRow &sub = Find(pkgId, pkgKod, partTime ? FondPartTime : FondMain, [&] { return partTime ? partLabel : mainLabel; });
             sub.Add(a.share, pay, seniority, m_p.increasePercent);
             if (pay.MinimumWageTopUp > Money()) sub.AddTopUp(pay.MinimumWageTopUp);
         }
@@ -255,9 +258,10 @@ private:
             const PayBreakdown pay = m_calc.ComputePositionPay(p, true, vacant);
             const int64_t pkgId = st.Get(cPkg).toInt64();
             const Value pkgKod = KeyOrNull(st.Get(cPkgKod));
-            Find(pkgId, pkgKod, FondGroup, st.Get(cPkgDef).toString())
+            Find(pkgId, pkgKod, FondGroup, [&] { return st.Get(cPkgDef).toString(); })
                 .Add(vacant, pay, pay.OrdinarySenioritySum, m_p.increasePercent);
-            Find(pkgId, pkgKod, FondVacancies, label).Add(vacant, pay, pay.OrdinarySenioritySum, m_p.increasePercent);
+            Find(pkgId, pkgKod, FondVacancies, [&] { return label; })
+                .Add(vacant, pay, pay.OrdinarySenioritySum, m_p.increasePercent);
         }
     }
 
@@ -328,7 +332,7 @@ public:
             int count = 0;
         };
         std::vector<Sum> sums;
-        std::map<std::vector<int64_t>, size_t> index;  // the six identifying values, NULL as INT64_MIN
+        std::map<std::array<int64_t, 6>, size_t> index;  // the six identifying values, NULL as INT64_MIN
 
         // the assignments of lists 1 to 4 current on the date: only the columns the pay and the
         // grouping need (the list's own select carries names and texts this report never prints)
@@ -367,8 +371,8 @@ public:
             const Value ratl = KeyOrNull(st.Get(cRatl)), pkg = KeyOrNull(st.Get(cPkg)),
                         qual = KeyOrNull(st.Get(cQual)), prof = KeyOrNull(st.Get(cProf)),
                         quac = KeyOrNull(st.Get(cQuac)), etks = KeyOrNull(st.Get(cEtks));
-            auto [it, fresh] = index.try_emplace({key(ratl), key(pkg), key(qual), key(prof), key(quac), key(etks)},
-                                                 sums.size());
+            auto [it, fresh] = index.try_emplace(
+                std::array<int64_t, 6>{key(ratl), key(pkg), key(qual), key(prof), key(quac), key(etks)}, sums.size());
             if (fresh) {
                 std::vector<Value> v(17);
                 v[0] = ratl;

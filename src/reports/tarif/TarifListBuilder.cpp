@@ -2,6 +2,7 @@
 #include "db/StatementColumns.h"
 #include "reports/tarif/TarifText.h"
 #include "db/Database.h"
+#include "db/PackedSelect.h"
 #include "tariff/BatchTariffSource.h"
 #include "tariff/PayRules.h"
 #include "tariff/Staffing.h"
@@ -275,7 +276,7 @@ private:
     std::unordered_map<int64_t, std::vector<Allowance>> ReadAllowances(const char *sql)
     {
         std::unordered_map<int64_t, std::vector<Allowance>> out;
-        Statement st(m_tr, QString::fromUtf8(sql));
+        PackedSelect st(m_tr, QString::fromUtf8(sql));   // many narrow rows: several a fetch
         st.Open();
         ++m_statements;
         while (st.Fetch()) {
