@@ -8,10 +8,12 @@
 #include "tariff/TariffCalculator.h"
 #include "tariff/TariffData.h"
 #include "tariff/TariffSettings.h"
+#include <algorithm>
 #include <array>
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -174,56 +176,97 @@ private:
         return m_rows[it->second];
     }
 
+    // The assignments current on 1 January. The group of a profession (PROFESSION.PKG_ID, then PKG)
+    // is looked up in memory, and the rows are put in the order the sums are made (group code, then
+    // EMPS_ID) in memory: the server's joins and its sort of the wide rows cost more than the
+    // select of the rows themselves. An assignment without a group is left out, as a join leaves it.
     void ReadAssignments()
     {
+        struct Group { Value kod; QString name; };
+        std::unordered_map<int64_t, int64_t> groupOfProfession;
+        std::unordered_map<int64_t, Group> groups;
+        {
+            Statement st(m_tr, QStringLiteral("SELECT PROF_ID, PKG_ID FROM PROFESSION WHERE PKG_ID IS NOT NULL"));
+            st.Open();
+            ++m_statements;
+            while (st.Fetch()) groupOfProfession.emplace(st.Get(0).toInt64(), st.Get(1).toInt64());
+        }
+        {
+            Statement st(m_tr, QStringLiteral("SELECT PKG_ID, PKG_KOD, PKG_DEF_SHORT FROM PKG"));
+            st.Open();
+            ++m_statements;
+            while (st.Fetch()) groups.emplace(st.Get(0).toInt64(), Group{KeyOrNull(st.Get(1)), st.Get(2).toString()});
+        }
+
         Statement st(m_tr, QStringLiteral(
-            "SELECT S.EMPS_ID, S.EMP_ID, S.PROF_ID, S.DEP_ID, K.PKG_ID, K.PKG_KOD, K.PKG_DEF_SHORT, E.EMP_DSTAGE, "
-            "E.EMP_DSPECSTAG, S.EMPS_RATE, S.EMPS_QUANTRATE, S.EMPS_GRADE_COUNTRY, S.EMPS_STAGE, S.EMPS_SPECSTAG, "
-            "S.EMPS_BASIC "
+            "SELECT S.EMPS_ID, S.EMP_ID, S.PROF_ID, S.DEP_ID, E.EMP_DSTAGE, E.EMP_DSPECSTAG, S.EMPS_RATE, "
+            "S.EMPS_QUANTRATE, S.EMPS_GRADE_COUNTRY, S.EMPS_STAGE, S.EMPS_SPECSTAG, S.EMPS_BASIC "
             "FROM EMPSTAF S JOIN EMPLIST E ON E.EMP_ID = S.EMP_ID "
-            "JOIN PROFESSION P ON P.PROF_ID = S.PROF_ID JOIN PKG K ON K.PKG_ID = P.PKG_ID "
-            "WHERE E.DEP_ID_INTERNAL = :DEP_ID_INTERNAL AND ") + CurrentOnDateSql(QStringLiteral("S")) +
-            QStringLiteral(" ORDER BY K.PKG_KOD, S.EMPS_ID"));
+            "WHERE E.DEP_ID_INTERNAL = :DEP_ID_INTERNAL AND ") + CurrentOnDateSql(QStringLiteral("S")));
         st.Set(QStringLiteral("DEP_ID_INTERNAL"), m_p.organisationKey).Set(QStringLiteral("EMPS_DATA"), m_date);
         st.Open();
         ++m_statements;
-        const QString mainLabel = QString::fromUtf8(FondText::MainPosts);
-        const QString partLabel = QString::fromUtf8(FondText::PartTime);
         const int cEmps = RequireColumn(st, "EMPS_ID"), cEmp = RequireColumn(st, "EMP_ID"),
                   cProf = RequireColumn(st, "PROF_ID"), cDep = RequireColumn(st, "DEP_ID"),
-                  cPkg = RequireColumn(st, "PKG_ID"), cPkgKod = RequireColumn(st, "PKG_KOD"),
-                  cPkgDef = RequireColumn(st, "PKG_DEF_SHORT"), cDstage = RequireColumn(st, "EMP_DSTAGE"),
-                  cDspec = RequireColumn(st, "EMP_DSPECSTAG"), cRate = RequireColumn(st, "EMPS_RATE"),
-                  cShare = RequireColumn(st, "EMPS_QUANTRATE"), cCountry = RequireColumn(st, "EMPS_GRADE_COUNTRY"),
-                  cStage = RequireColumn(st, "EMPS_STAGE"), cSpec = RequireColumn(st, "EMPS_SPECSTAG"),
-                  cBasic = RequireColumn(st, "EMPS_BASIC");
-        while (st.Fetch()) {
+                  cDstage = RequireColumn(st, "EMP_DSTAGE"), cDspec = RequireColumn(st, "EMP_DSPECSTAG"),
+                  cRate = RequireColumn(st, "EMPS_RATE"), cShare = RequireColumn(st, "EMPS_QUANTRATE"),
+                  cCountry = RequireColumn(st, "EMPS_GRADE_COUNTRY"), cStage = RequireColumn(st, "EMPS_STAGE"),
+                  cSpec = RequireColumn(st, "EMPS_SPECSTAG"), cBasic = RequireColumn(st, "EMPS_BASIC");
+        struct Row {
             AssignmentRow a;
-            a.empsId = st.Get(cEmps).toInt64();
-            a.empId = st.Get(cEmp).toInt64();
-            a.profId = st.Get(cProf).toInt64();
-            const int64_t depId = st.Get(cDep).toInt64();
-            a.rate = st.Get(cRate).toMoney();
-            a.share = st.Get(cShare).toDouble();
-            a.ruralWork = FlagSet(st.Get(cCountry));
-            a.ordinarySeniority = FlagSet(st.Get(cStage));
-            a.specialSeniority = FlagSet(st.Get(cSpec));
+            int64_t depId = 0;
+            const std::pair<const int64_t, Group> *group = nullptr;
+            QDate ordinaryStart, specialStart;
+            bool partTime = false;
+        };
+        std::vector<Row> rows;
+        while (st.Fetch()) {
+            Row r;
+            r.a.profId = st.Get(cProf).toInt64();
+            auto prof = groupOfProfession.find(r.a.profId);
+            if (prof == groupOfProfession.end()) continue;
+            auto group = groups.find(prof->second);
+            if (group == groups.end()) continue;
+            r.group = &*group;
+            r.a.empsId = st.Get(cEmps).toInt64();
+            r.a.empId = st.Get(cEmp).toInt64();
+            r.depId = st.Get(cDep).toInt64();
+            r.a.rate = st.Get(cRate).toMoney();
+            r.a.share = st.Get(cShare).toDouble();
+            r.a.ruralWork = FlagSet(st.Get(cCountry));
+            r.a.ordinarySeniority = FlagSet(st.Get(cStage));
+            r.a.specialSeniority = FlagSet(st.Get(cSpec));
+            r.ordinaryStart = st.Get(cDstage).toDate();
+            r.specialStart = st.Get(cDspec).toDate();
+            r.partTime = FlagSet(st.Get(cBasic));
+            rows.push_back(r);
+        }
+        // by group code (no code first, as the server sorts), then EMPS_ID
+        std::sort(rows.begin(), rows.end(), [](const Row &x, const Row &y) {
+            const Value &kx = x.group->second.kod, &ky = y.group->second.kod;
+            if (kx.isNull() != ky.isNull()) return kx.isNull();
+            if (!kx.isNull() && kx.toInt64() != ky.toInt64()) return kx.toInt64() < ky.toInt64();
+            return x.a.empsId < y.a.empsId;
+        });
+
+        const QString mainLabel = QString::fromUtf8(FondText::MainPosts);
+        const QString partLabel = QString::fromUtf8(FondText::PartTime);
+        for (const Row &r : rows) {
             // every assignment of the position's department and profession holds its rates,
             // whichever part of the tree is costed
-            m_held.Add(depId, a.profId, a.share);
-            if (!InBranch(depId)) continue;
+            m_held.Add(r.depId, r.a.profId, r.a.share);
+            if (!InBranch(r.depId)) continue;
 
-            const PayBreakdown pay =
-                m_calc.ComputeAssignmentPay(a, st.Get(cDstage).toDate(), m_date, st.Get(cDspec).toDate(), true);
+            const PayBreakdown pay = m_calc.ComputeAssignmentPay(r.a, r.ordinaryStart, m_date, r.specialStart, true);
             const Money seniority = PaidSeniority(pay.OrdinarySenioritySum, pay.SpecialSenioritySum);
-            const int64_t pkgId = st.Get(cPkg).toInt64();
-            const Value pkgKod = KeyOrNull(st.Get(cPkgKod));
-            const bool partTime = FlagSet(st.Get(cBasic));
-            FondRow &group = Find(pkgId, pkgKod, FondGroup, [&] { return st.Get(cPkgDef).toString(); });
-            group.Add(a.share, pay, seniority, m_p.increasePercent);
+            const int64_t pkgId = r.group->first;
+            const Value &pkgKod = r.group->second.kod;
+            FondRow &group = Find(pkgId, pkgKod, FondGroup, [&] { return r.group->second.name; });
+            group.Add(r.a.share, pay, seniority, m_p.increasePercent);
             if (pay.MinimumWageTopUp > Money()) group.AddTopUp(pay.MinimumWageTopUp);
-            FondRow &sub = Find(pkgId, pkgKod, partTime ? FondPartTime : FondMain, [&] { return partTime ? partLabel : mainLabel; });
-            sub.Add(a.share, pay, seniority, m_p.increasePercent);
+            FondRow &sub = Find(pkgId, pkgKod, r.partTime ? FondPartTime : FondMain,
+                                [&] { return r.partTime ? partLabel : mainLabel; });
+            sub.Add(r.a.share, pay, seniority, m_p.increasePercent);
             if (pay.MinimumWageTopUp > Money()) sub.AddTopUp(pay.MinimumWageTopUp);
         }
     }
