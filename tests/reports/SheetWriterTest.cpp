@@ -281,6 +281,9 @@ TEST(SheetWriter, MergedCellsWithoutContentTakeTheLookOfTheFirst)
     w.Range("A4:C4").Merge();
     w.Cells(4, 1).Borders();
     w.Cells(4, 3).Italic();
+    w.SetCell(5, 1, "Подпись");
+    w.Range("A5:B6").Merge();  // reaching below the last row with anything in it
+    w.Cells(5, 1).Border(SheetCode::BorderBottom);
     QTemporaryDir dir;
     const XlsxSheet s = SaveAndReadXlsx(w, dir.filePath("merge.xlsx"));
     ASSERT_TRUE(s.ok);
@@ -292,6 +295,7 @@ TEST(SheetWriter, MergedCellsWithoutContentTakeTheLookOfTheFirst)
     EXPECT_TRUE(s.Italic("C4"));
     EXPECT_EQ(s.Borders("C4"), 0u);
     EXPECT_FALSE(s.cells.contains("A3"));
+    for (const char *cell : {"B5", "A6", "B6"}) EXPECT_EQ(s.Style(cell), s.Style("A5")) << cell;
 }
 
 namespace {

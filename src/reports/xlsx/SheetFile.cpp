@@ -297,12 +297,16 @@ std::string SheetFile::Worksheet()
     m_w.Merges();  // drops overlapped ranges, so each row lists only live ones
     const auto &rows = m_w.m_rows;
     std::vector<Span> spans;
+    // a merged range may reach below the last row that holds anything
+    const size_t rowCount = std::max(rows.size(), m_w.m_mergeRows.size());
+    const SheetWriter::RowInfo noRow;
+    auto rowAt = [&](size_t r) -> const SheetWriter::RowInfo & { return r < rows.size() ? rows[r] : noRow; };
 
     // the used range, and a guess at the size of the text
     int firstRow = 0, lastRow = 0, firstCol = 0, lastCol = 0;
     size_t cellCount = 0;
-    for (size_t r = 0; r < rows.size(); ++r) {
-        const auto &cells = rows[r].cells;
+    for (size_t r = 0; r < rowCount; ++r) {
+        const auto &cells = rowAt(r).cells;
         int lo = 0, hi = 0;
         for (size_t c = 0; c < cells.size(); ++c) {
             if (!Written(cells[c])) continue;
@@ -323,7 +327,7 @@ std::string SheetFile::Worksheet()
         firstCol = firstCol ? std::min(firstCol, lo) : lo;
         lastCol = std::max(lastCol, hi);
     }
-    m_x.s.reserve(cellCount * 36 + rows.size() * 48 + 4096);
+    m_x.s.reserve(cellCount * 36 + rowCount * 48 + 4096);
 
     m_x << XmlDeclaration << "<worksheet xmlns=\"" << MainNs << "\" xmlns:r=\"" << RelNs << "\">";
     if (m_w.m_fitWide > 0) m_x << "<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>";
@@ -366,8 +370,8 @@ std::string SheetFile::Worksheet()
     m_x << "</cols><sheetData>";
 
     char rowText[16];
-    for (size_t r = 0; r < rows.size(); ++r) {
-        const auto &ri = rows[r];
+    for (size_t r = 0; r < rowCount; ++r) {
+        const auto &ri = rowAt(r);
         SpansOfRow(r, spans);
         const size_t width = std::max(ri.cells.size(), spans.empty() ? size_t(0) : size_t(spans.back().col2));
         bool any = !spans.empty();
