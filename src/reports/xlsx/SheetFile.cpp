@@ -736,11 +736,14 @@ std::string SheetFile::CoreProperties()
 
 std::string SheetFile::AppProperties()
 {
+    // The file is made for Excel and says so: LibreOffice lays out row heights as Excel does only
+    // for files that name it here (with another name its rows come out taller and the pages
+    // break elsewhere). Who made the file is in the core properties.
     Xml x;
     x << XmlDeclaration
       << "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
          "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
-      << "<Application>Вирмена</Application><DocSecurity>0</DocSecurity><ScaleCrop>false</ScaleCrop>"
+      << "<Application>Microsoft Excel</Application><DocSecurity>0</DocSecurity><ScaleCrop>false</ScaleCrop>"
       << "<HeadingPairs><vt:vector size=\"2\" baseType=\"variant\"><vt:variant><vt:lpstr>Worksheets</vt:lpstr></vt:variant>"
          "<vt:variant><vt:i4>1</vt:i4></vt:variant></vt:vector></HeadingPairs>"
       << "<TitlesOfParts><vt:vector size=\"1\" baseType=\"lpstr\"><vt:lpstr>" << SheetName << "</vt:lpstr></vt:vector></TitlesOfParts>"
