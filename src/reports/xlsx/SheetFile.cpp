@@ -768,7 +768,7 @@ bool SheetWriter::Save(const QString &path, QString *error) const
 
     ZipWriter zip(CompressionLevel);
     if (!zip.Open(temporary))
-        return fail(QStringLiteral("Не удалось создать файл %1: нет доступа к папке или нет места на диске").arg(path));
+        return fail(QStringLiteral("Не удалось записать файл %1: нет такой папки, нет доступа к ней или нет места на диске").arg(path));
     auto add = [&zip](const char *name, const std::string &part) { return zip.Add(name, part.data(), part.size()); };
 
     SheetFile parts(*this);
