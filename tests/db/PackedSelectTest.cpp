@@ -72,9 +72,38 @@ TEST_F(PackedSelectTest, SameRowsAsAPlainSelectForEveryFillOfTheLastPackedRow)
     }
 }
 
+// Named parameters, one of them used twice, are the block's own and keep their values between
+// openings.
+TEST_F(PackedSelectTest, ParametersSetOnceByName)
+{
+    Fill(0, 40);
+    Transaction tr(tdb.Db(), Transaction::Kind::Read);
+    const QString select = "SELECT ID, M, D FROM P WHERE ID > :LOW AND (D IS NULL OR D >= :FROM_DATE) AND ID <> :low + 10 "
+                           "AND M >= :LEAST ORDER BY ID";
+    PackedSelect packed(tr, select);
+    Statement plain(tr, select);
+    struct Case { int low; QDate from; Money least; };
+    const Case cases[] = {{0, QDate(1800, 1, 1), Money::FromUnits(-2000000000000LL)}, {95, QDate(1850, 6, 1), Money()},
+                          {400, QDate(1800, 1, 1), Money()}};
+    for (const Case &c : cases) {
+        packed.Set("LOW", c.low).Set("from_date", c.from).Set("LEAST", c.least).Open();
+        plain.Set("LOW", c.low).Set("FROM_DATE", c.from).Set("LEAST", c.least).Open();
+        int n = 0;
+        while (plain.Fetch()) {
+            ASSERT_TRUE(packed.Fetch()) << c.low;
+            for (int col = 0; col < 3; ++col) EXPECT_EQ(packed.Get(col), plain.Get(col)) << c.low << " row " << n;
+            ++n;
+        }
+        EXPECT_FALSE(packed.Fetch()) << c.low;
+        EXPECT_EQ(packed.Column("d"), 2);
+    }
+    EXPECT_THROW(packed.Set("NONE", 1), DbError);
+    EXPECT_THROW(packed.Column("NONE"), DbError);
+}
+
 TEST_F(PackedSelectTest, RefusesWhatItCannotCarryExactly)
 {
     Transaction tr(tdb.Db(), Transaction::Kind::Read);
-    EXPECT_THROW(PackedSelect(tr, "SELECT ID, NAME FROM P"), DbError);            // text
-    EXPECT_THROW(PackedSelect(tr, "SELECT ID FROM P WHERE ID = :ID"), DbError);   // a parameter
+    EXPECT_THROW(PackedSelect(tr, "SELECT ID, NAME FROM P"), DbError);                  // a text column
+    EXPECT_THROW(PackedSelect(tr, "SELECT ID FROM P WHERE NAME = :NAME"), DbError);     // a text parameter
 }
