@@ -34,6 +34,7 @@ QString FormBinding::DisplayText(const MemColumn &column, const Value &value)
     case ColumnType::Money4: return value.toMoney().ToString(4);
     case ColumnType::Double:
         if (IsPercentColumn(column.name)) return PercentDisplay(value.toDouble());
+        if (IsShareColumn(column.name)) return ShareDisplay(value.toDouble());
         return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
     case ColumnType::Date: return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
     default: return value.toString();

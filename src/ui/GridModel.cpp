@@ -356,7 +356,10 @@ QString GridModel::TextAt(int row, int c) const
 {
     const Value v = ValueAt(row, c);
     switch (KindOf(c)) {
-    case GridColumnKind::Number: return FormatNumber(v, DecimalsOf(c));
+    case GridColumnKind::Number:
+        if (const int f = FieldOf(c); f >= 0 && !v.isNull() && m_columns[c].decimals < 0 && IsShareColumn(m_table->Column(f).name))
+            return ShareDisplay(v.toDouble());
+        return FormatNumber(v, DecimalsOf(c));
     case GridColumnKind::Money: return v.isNull() ? QString() : FormatMoney(v.toMoney(), DecimalsOf(c));
     case GridColumnKind::Date: return v.isNull() ? QString() : v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
     case GridColumnKind::Check: return v.isNull() ? QString() : v.toBool() ? QStringLiteral("Да") : QStringLiteral("Нет");
@@ -533,6 +536,8 @@ QString GridModel::FooterText(int c) const
     const GridColumn &col = m_columns[c];
     if (col.footer == FooterKind::Text || col.footer == FooterKind::Count) return v.toString();
     if (v.type() == Value::Type::Numeric) return FormatMoney(v.toMoney(), DecimalsOf(c));
+    if (const int f = FieldOf(c); f >= 0 && col.decimals < 0 && IsShareColumn(m_table->Column(f).name))
+        return ShareDisplay(v.toDouble());
     return FormatNumber(v, DecimalsOf(c));
 }
 

@@ -139,6 +139,35 @@ TEST(GridKitModel, OneLookForMoneyAndOneForPercentages)
     EXPECT_EQ(m.FooterText(2), QString("59") + nb + "800.00");
 }
 
+TEST(GridKitModel, SharesOfARateReadAlikeInEveryColumnAndField)
+{
+    TestApp();
+    // two decimals; a third or fourth only when the share has it, so an edit keeps it
+    struct Case { double share; QString text; };
+    for (const Case &c : {Case{1, "1.00"}, Case{0.5, "0.50"}, Case{0.125, "0.125"}, Case{-0.25, "-0.25"}, Case{0, "0.00"},
+                          Case{2.75, "2.75"}, Case{1e-9, "0.00"}, Case{0.33333333, "0.3333"}})
+        EXPECT_EQ(ShareDisplay(c.share), c.text) << c.share;
+
+    // staff units kept as a double, held and vacant shares calculated, an assignment's share:
+    // one look in cells, footers and the text an edit starts from
+    MemTable t({{"STF_VACANCY", ColumnType::Double}, {"STF_HELD", ColumnType::Double}, {"EMPS_QUANTRATE", ColumnType::Double},
+                {"OTHER", ColumnType::Double}});
+    t.Open();
+    t.AppendValues({1.0, 0.5, 0.25, 1.0});
+    t.AppendValues({2.0, 0.125, 1.0, 2.5});
+    GridModel m(t);
+    m.SetColumns({GridColumn::Of("STF_VACANCY", "Кол-во ставок").Kind(GridColumnKind::Number).Footer(FooterKind::Sum),
+                  GridColumn::Of("STF_HELD", "Занято").Kind(GridColumnKind::Number).Footer(FooterKind::Sum),
+                  GridColumn::Of("EMPS_QUANTRATE", "Доля ставки"), GridColumn::Of("OTHER", "Прочее")});
+    EXPECT_EQ(Column(m, 0), QStringList({"1.00", "2.00"}));
+    EXPECT_EQ(Column(m, 1), QStringList({"0.50", "0.125"}));
+    EXPECT_EQ(Column(m, 2), QStringList({"0.25", "1.00"}));
+    EXPECT_EQ(Column(m, 3), QStringList({"1", "2.5"}));  // not a share: as it is
+    EXPECT_EQ(m.FooterText(0), "3.00");
+    EXPECT_EQ(m.FooterText(1), "0.625");
+    EXPECT_EQ(m.data(m.index(1, 1), Qt::EditRole).toString(), "0.125");
+}
+
 TEST(GridKitModel, FooterSumsTheRowsShownAndFollowsChanges)
 {
     TestApp();
