@@ -193,11 +193,8 @@ void FormBinding::Refresh()
         const QString text = row && c >= 0 ? DisplayText(m_set.Table().Column(c), value(l.column)) : QString();
         if (l.edit->text() != text) {
             l.edit->setText(text);
-            // a long name shows its beginning; the whole of it is the tooltip
-            if (l.displayOnly) {
-                l.edit->setCursorPosition(0);
-                l.edit->setToolTip(text);
-            }
+            // a long name shows its beginning (the window gives a cut one its whole text as tooltip)
+            if (l.displayOnly) l.edit->setCursorPosition(0);
         }
         l.edit->setModified(false);
     }

@@ -873,11 +873,6 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
             if (color.isValid()) return color;
         }
         return {};
-    case Qt::ToolTipRole: {
-        if (KindOf(c) != GridColumnKind::Text) return {};
-        QString t = TextAt(index.row(), c);
-        return t.size() > 40 ? QVariant(t) : QVariant();
-    }
     default: return {};
     }
 }

@@ -1,5 +1,7 @@
 #include "ui/WindowFrame.h"
 #include "ui/InterfaceFonts.h"
+#include "ui/ContentFit.h"
+#include "ui/GridHeader.h"
 #include "session/DMVirmena.h"
 #include "ui/DataGrid.h"
 #include "ui/ErrorHandler.h"
@@ -142,7 +144,20 @@ void WindowFrame::showEvent(QShowEvent *event)
     if (!m_shown) {
         m_shown = true;
         Run([this] { OnFirstShow(); });
+        FitToContent();
     }
+}
+
+void WindowFrame::FitToContent()
+{
+    // the data is open by now: columns and the window take the room their texts need, unless
+    // the user left widths and a size of his own last time
+    for (DataGrid *grid : findChildren<DataGrid *>()) {
+        if (m_placement->HasSavedColumns(grid->Header())) m_placement->RestoreColumns(grid->Header());
+        else grid->FitColumnsToContent();
+    }
+    if (!m_placement->HasSavedSize()) FitWindowToContent(*this);
+    KeepTextsWhole(*this);
 }
 
 void WindowFrame::closeEvent(QCloseEvent *event)
@@ -173,4 +188,5 @@ void DialogFrame::showEvent(QShowEvent *event)
 {
     ApplySessionFonts(this);
     QDialog::showEvent(event);
+    KeepTextsWhole(*this);
 }
