@@ -133,6 +133,9 @@ void WindowFrame::SetHelp(int topic)
 
 void WindowFrame::ReleaseWidgets()
 {
+    // a window's event filter must not see its children's last events: it would look at widgets
+    // already half destroyed
+    for (QObject *o : findChildren<QObject *>()) o->removeEventFilter(this);
     const auto widgets = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     for (QWidget *w : widgets) delete w;
 }

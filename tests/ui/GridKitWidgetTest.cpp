@@ -536,6 +536,7 @@ TEST_F(GridKitWidgetTest, TreeGridFoldsByKeysAndByItsMarker)
     grid->ExpandAll();
     EXPECT_EQ(grid->Model()->Depth(1), 1);
     EXPECT_EQ(delegate->TreeIndent(grid->Model()->index(1, 0)), 2 * GridDelegate::kIndentStep);
+    window.reset();  // the grid before the table it shows, which ends with this test
 }
 
 // --- the department tree ------------------------------------------------------------------------------

@@ -646,6 +646,9 @@ bool WritePdfFile(const PreparedReport &report, const QString &path, bool *unsup
     FontMeasureCache fonts;
     std::map<QString, std::unique_ptr<EmbeddedFont>> byFile;   // one per font file, whatever the size
     std::map<std::pair<EmbeddedFont *, int>, std::unique_ptr<FontFace>> faces;
+    // faces in the order the styles first use them: names and object numbers follow it, so the
+    // same report gives the same file on every run (the map above is ordered by address)
+    std::vector<FontFace *> faceOrder;
     std::vector<FontFace *> byStyle(report.styles.size(), nullptr);
     for (size_t i = 0; i < report.styles.size(); ++i) {
         const ObjectStyle &s = report.styles[i];
@@ -669,6 +672,7 @@ bool WritePdfFile(const PreparedReport &report, const QString &path, bool *unsup
             face->file = font.get();
             face->raw = raw;
             face->pixelSize = pixelSize;
+            faceOrder.push_back(face.get());
         }
         byStyle[i] = face.get();
     }
@@ -684,7 +688,7 @@ bool WritePdfFile(const PreparedReport &report, const QString &path, bool *unsup
     pdf.Write(std::string("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"));
     const int catalog = pdf.NewId(), pages = pdf.NewId(), info = pdf.NewId(), resources = pdf.NewId();
     int fontNumber = 0;
-    for (auto &[key, face] : faces) {
+    for (FontFace *face : faceOrder) {
         face->objectId = pdf.NewId();
         face->resourceName = "F" + QByteArray::number(++fontNumber);
     }
@@ -719,12 +723,12 @@ bool WritePdfFile(const PreparedReport &report, const QString &path, bool *unsup
     std::string fontList;
     for (auto &[key, font] : byFile) {
         std::vector<FontFace *> ofFile;
-        for (auto &[faceKey, face] : faces)
-            if (face->file == font.get()) ofFile.push_back(face.get());
+        for (FontFace *face : faceOrder)
+            if (face->file == font.get()) ofFile.push_back(face);
         font->Finish(ofFile, [&] { return pdf.NewId(); },
                      [&](int id, const std::string &dict, const QByteArray &stream) { pdf.Object(id, dict, stream); });
     }
-    for (auto &[key, face] : faces) fontList += '/' + face->resourceName.toStdString() + ' ' + std::to_string(face->objectId) + " 0 R ";
+    for (FontFace *face : faceOrder) fontList += '/' + face->resourceName.toStdString() + ' ' + std::to_string(face->objectId) + " 0 R ";
     pdf.Object(resources, "<< /ProcSet [/PDF /Text] /Font << " + fontList + ">> >>");
     std::string kids;
     for (int id : pageIds) kids += std::to_string(id) + " 0 R ";
