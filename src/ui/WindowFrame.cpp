@@ -136,6 +136,7 @@ void WindowFrame::ReleaseWidgets()
     // a window's event filter must not see its children's last events: it would look at widgets
     // already half destroyed
     for (QObject *o : findChildren<QObject *>()) o->removeEventFilter(this);
+    delete findChild<QObject *>(QStringLiteral("WholeTextKeeper"), Qt::FindDirectChildrenOnly);  // the fields' watcher too
     const auto widgets = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     for (QWidget *w : widgets) delete w;
 }
