@@ -536,6 +536,8 @@ QString GridModel::FooterText(int c) const
     const GridColumn &col = m_columns[c];
     if (col.footer == FooterKind::Text || col.footer == FooterKind::Count) return v.toString();
     if (v.type() == Value::Type::Numeric) return FormatMoney(v.toMoney(), DecimalsOf(c));
+    // a money column computed as a floating number sums to one too: it still reads as money
+    if (KindOf(c) == GridColumnKind::Money) return FormatMoney(Money::FromDouble(v.toDouble()), DecimalsOf(c));
     if (const int f = FieldOf(c); f >= 0 && col.decimals < 0 && IsShareColumn(m_table->Column(f).name))
         return ShareDisplay(v.toDouble());
     return FormatNumber(v, DecimalsOf(c));

@@ -126,17 +126,22 @@ TEST(GridKitModel, OneLookForMoneyAndOneForPercentages)
 
     // a percentage column reads the same whether it is kept as a whole number or a fraction,
     // and a money sum in the footer as in its cells
-    MemTable t({{"STIM_PERCENT", ColumnType::Integer}, {"STG_PERCENT", ColumnType::Double}, {"SUM", ColumnType::Money2}});
+    MemTable t({{"STIM_PERCENT", ColumnType::Integer}, {"STG_PERCENT", ColumnType::Double}, {"SUM", ColumnType::Money2},
+                {"TOTAL", ColumnType::Double}});
     t.Open();
-    t.AppendValues({20, 30.0, Money::FromScaled(2392000, 2)});
-    t.AppendValues({5, 12.5, Money::FromScaled(3588000, 2)});
+    t.AppendValues({20, 30.0, Money::FromScaled(2392000, 2), 22425.0});
+    t.AppendValues({5, 12.5, Money::FromScaled(3588000, 2), 27425.0});
     GridModel m(t);
     m.SetColumns({GridColumn::Of("STIM_PERCENT", "Процент"), GridColumn::Of("STG_PERCENT", "Процент").Kind(GridColumnKind::Number),
-                  GridColumn::Of("SUM", "Сумма").Footer(FooterKind::Sum)});
+                  GridColumn::Of("SUM", "Сумма").Footer(FooterKind::Sum),
+                  GridColumn::Of("TOTAL", "Итого").Kind(GridColumnKind::Money).Footer(FooterKind::Sum)});
     EXPECT_EQ(Column(m, 0), QStringList({"20.00", "5.00"}));
     EXPECT_EQ(Column(m, 1), QStringList({"30.00", "12.50"}));
     EXPECT_EQ(Column(m, 2), QStringList({QString("23") + nb + "920.00", QString("35") + nb + "880.00"}));
     EXPECT_EQ(m.FooterText(2), QString("59") + nb + "800.00");
+    // a money column calculated as a floating number: grouped in its cells and its sum alike
+    EXPECT_EQ(Column(m, 3), QStringList({QString("22") + nb + "425.00", QString("27") + nb + "425.00"}));
+    EXPECT_EQ(m.FooterText(3), QString("49") + nb + "850.00");
 }
 
 TEST(GridKitModel, SharesOfARateReadAlikeInEveryColumnAndField)
