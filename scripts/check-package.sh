@@ -33,7 +33,7 @@ fi
 # Dependencies: found by dpkg-shlibdeps, plus those it cannot see.
 DEPENDS="$(dpkg-deb -f "$DEB" Depends)"
 echo "check-package: Depends: $DEPENDS"
-for p in libqt6widgets6 libfbclient2 libxlsxwriter libsodium firebird3.0-server-core qt6-qpa-plugins fonts-dejavu-core fonts-liberation2 qt6-translations-l10n; do
+for p in libqt6widgets6 libfbclient2 libdeflate0 libsodium firebird3.0-server-core qt6-qpa-plugins fonts-dejavu-core fonts-liberation2 qt6-translations-l10n; do
   case "$DEPENDS" in *"$p"*) ;; *) echo "check-package: Depends lacks $p" >&2; exit 1 ;; esac
 done
 

@@ -5,7 +5,7 @@ PKGS=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
-  libxlsxwriter-dev libsodium-dev libzip-dev libdeflate-dev
+  libsodium-dev libzip-dev libdeflate-dev
   googletest libgtest-dev libgmock-dev
   fonts-dejavu-core fonts-liberation2 qt6-translations-l10n
   xvfb xauth poppler-utils

@@ -1,10 +1,15 @@
 #include "ReportTestSupport.h"
 #include "reports/xlsx/CellReference.h"
 #include "reports/xlsx/SheetWriter.h"
+#include "reports/xlsx/ZipWriter.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 TEST(CellReference, R1C1ToA1)
 {
@@ -194,4 +199,236 @@ TEST(SheetWriter, TwoWritesGiveTheSameSheet)
         EXPECT_FALSE(a.isEmpty()) << part;
         EXPECT_EQ(a, ReadZipEntry(dir.filePath("2.xlsx"), part)) << part;
     }
+}
+
+// Texts, numbers and dates come back as the spreadsheet program reads them: XML's special and
+// forbidden characters escaped, outer spaces kept, numbers exact, dates in its own day count.
+TEST(SheetWriter, TextsNumbersAndDatesKeepTheirValue)
+{
+    SheetWriter w;
+    struct TextCase { QString text, stored; };  // stored: as the file holds it
+    const TextCase texts[] = {
+        {"a & b < c > d \"q\"", "a & b < c > d \"q\""},
+        {"  по краям  ", "  по краям  "},
+        {"строка\nследующая\n", "строка\nследующая\n"},
+        {"табуляция\tздесь", "табуляция\tздесь"},
+        {QStringLiteral("знак\x01управления"), "знак_x0001_управления"},
+        {"перевод\rкаретки", "перевод_x000D_каретки"},
+        {"_x0041_ как есть", "_x005F_x0041_ как есть"},
+        {QString::fromUtf8("смайлик \xF0\x9F\x98\x80 в тексте"), QString::fromUtf8("смайлик \xF0\x9F\x98\x80 в тексте")},
+        {QString(QChar(0xD800)) + "x", QString(QChar(0xFFFD)) + "x"},  // a lone surrogate cannot be written
+    };
+    int row = 1;
+    for (const auto &t : texts) w.SetCell(row++, 1, t.text);
+    const QString longText(40000, QChar(0x044F));
+    w.SetCell(row, 1, longText);
+
+    struct NumberCase { double value; const char *stored; };
+    const NumberCase numbers[] = {
+        {0.1 + 0.2, "0.30000000000000004"}, {1e-7, "1e-07"}, {-0.0, "0"}, {123456789012.34, "123456789012.34"},
+        {-2.5, "-2.5"}, {1e300, "1e+300"},
+    };
+    row = 1;
+    for (const auto &n : numbers) w.SetCell(row++, 2, n.value);
+    w.SetCell(row++, 2, std::numeric_limits<double>::quiet_NaN());
+    w.SetCell(row++, 2, std::numeric_limits<double>::infinity());
+
+    struct DateCase { QDate date; const char *stored; };
+    const DateCase dates[] = {
+        {QDate(1900, 1, 1), "1"}, {QDate(1900, 2, 28), "59"}, {QDate(1900, 3, 1), "61"}, {QDate(2024, 3, 1), "45352"},
+        {QDate(1899, 12, 31), "31.12.1899"},  // before the spreadsheet's first day: as text
+    };
+    row = 1;
+    for (const auto &d : dates) w.SetCell(row++, 3, d.date);
+
+    QTemporaryDir dir;
+    const XlsxSheet s = SaveAndReadXlsx(w, dir.filePath("values.xlsx"));
+    ASSERT_TRUE(s.ok) << s.error.toStdString();
+    row = 1;
+    for (const auto &t : texts) {
+        const QString cell = QStringLiteral("A%1").arg(row++);
+        EXPECT_EQ(s.cells[cell].type, "s") << cell.toStdString();
+        EXPECT_EQ(s.Text(cell), t.stored) << cell.toStdString();
+    }
+    EXPECT_EQ(s.Text(QStringLiteral("A%1").arg(row)), longText.left(32767));  // all a cell holds
+    row = 1;
+    for (const auto &n : numbers) {
+        const QString cell = QStringLiteral("B%1").arg(row++);
+        EXPECT_EQ(s.Text(cell), n.stored) << cell.toStdString();
+        EXPECT_EQ(s.Number(cell), n.value) << cell.toStdString();
+    }
+    for (int i = 0; i < 2; ++i, ++row) {
+        const QString cell = QStringLiteral("B%1").arg(row);
+        EXPECT_EQ(s.cells[cell].type, "e") << cell.toStdString();  // an error cell, not text the program refuses
+        EXPECT_EQ(s.Text(cell), "#NUM!");
+    }
+    row = 1;
+    for (const auto &d : dates) {
+        const QString cell = QStringLiteral("C%1").arg(row++);
+        EXPECT_EQ(s.Text(cell), d.stored) << cell.toStdString();
+    }
+    EXPECT_EQ(s.NumberFormat("C4"), "dd.mm.yyyy");
+}
+
+// A merged range shows the look of its first cell: the cells under it that hold nothing of their
+// own are written in that look (borders all round), those with their own format keep it.
+TEST(SheetWriter, MergedCellsWithoutContentTakeTheLookOfTheFirst)
+{
+    SheetWriter w;
+    w.SetCell(1, 1, "Итого");
+    w.Range("A1:C2").Merge();
+    w.Cells(1, 1).Borders().Bold();
+    w.Range("A4:C4").Merge();
+    w.Cells(4, 1).Borders();
+    w.Cells(4, 3).Italic();
+    w.SetCell(5, 1, "Подпись");
+    w.Range("A5:B6").Merge();  // reaching below the last row with anything in it
+    w.Cells(5, 1).Border(SheetCode::BorderBottom);
+    QTemporaryDir dir;
+    const XlsxSheet s = SaveAndReadXlsx(w, dir.filePath("merge.xlsx"));
+    ASSERT_TRUE(s.ok);
+    for (const char *cell : {"B1", "C1", "A2", "B2", "C2"}) {
+        ASSERT_TRUE(s.cells.contains(cell)) << cell;
+        EXPECT_EQ(s.Style(cell), s.Style("A1")) << cell;
+    }
+    EXPECT_EQ(s.Style("B4"), s.Style("A4"));
+    EXPECT_TRUE(s.Italic("C4"));
+    EXPECT_EQ(s.Borders("C4"), 0u);
+    EXPECT_FALSE(s.cells.contains("A3"));
+    for (const char *cell : {"B5", "A6", "B6"}) EXPECT_EQ(s.Style(cell), s.Style("A5")) << cell;
+}
+
+namespace {
+
+// The names of the elements directly inside the root of an XML part, and the root's attributes.
+struct XmlOutline {
+    QStringList children;
+    QMap<QString, QString> rootAttributes;
+    QMap<QString, int> childCount;  // per child element: how many elements it holds
+    QMap<QString, QString> childCountAttribute;
+};
+
+XmlOutline Outline(const QByteArray &xml)
+{
+    XmlOutline o;
+    QXmlStreamReader x(xml);
+    int depth = 0;
+    QString child;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            ++depth;
+            if (depth == 1) {
+                for (const auto &a : x.attributes()) o.rootAttributes[a.qualifiedName().toString()] = a.value().toString();
+            } else if (depth == 2) {
+                child = x.name().toString();
+                o.children << child;
+                if (x.attributes().hasAttribute("count")) o.childCountAttribute[child] = x.attributes().value("count").toString();
+            } else if (depth == 3) {
+                ++o.childCount[child];
+            }
+        } else if (x.isEndElement()) {
+            --depth;
+        }
+    }
+    EXPECT_FALSE(x.hasError()) << x.errorString().toStdString();
+    return o;
+}
+
+} // namespace
+
+// What a spreadsheet program checks before it opens a file: every part has a content type, the
+// relationships lead to parts that are there, the worksheet's elements come in the schema's
+// order, counts agree with what they count, and the print set-up is in the workbook's names.
+TEST(SheetWriter, PackageIsCompleteAndInTheSchemaOrder)
+{
+    SheetWriter w;
+    w.SetOrientation(SheetCode::Landscape);
+    w.SetColumnWidth(2, 30);
+    for (int r = 1; r <= 30; ++r) {
+        w.SetCell(r, 1, QStringLiteral("Строка %1").arg(r % 7));
+        w.SetCell(r, 2, Money::FromScaled(r * 101, 2));
+        w.Range(QStringLiteral("A%1:C%1").arg(r)).Borders();
+    }
+    w.Range("B1:B30").NumberFormat(SheetMoneyFormat());
+    w.Range("A3:A4").InteriorColorIndex(SheetCode::ColorYellow).FontColorIndex(SheetCode::ColorBlue);
+    w.Range("A31:C31").Merge();
+    w.SetPrintArea(1, 1, 31, 3);
+    w.SetRepeatRows(1, 2);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("package.xlsx");
+    ASSERT_TRUE(w.Save(path));
+
+    const QByteArray types = ReadZipEntry(path, "[Content_Types].xml");
+    for (const char *part : {"/xl/workbook.xml", "/xl/worksheets/sheet1.xml", "/xl/styles.xml", "/xl/sharedStrings.xml",
+                             "/docProps/core.xml", "/docProps/app.xml"}) {
+        EXPECT_TRUE(types.contains(QByteArray("PartName=\"") + part + '"')) << part;
+        EXPECT_FALSE(ReadZipEntry(path, QString::fromLatin1(part + 1)).isEmpty()) << part;
+    }
+    for (const QString rels : {"_rels/.rels", "xl/_rels/workbook.xml.rels"}) {
+        const QString folder = rels.startsWith("xl/") ? "xl/" : "";
+        const QByteArray xml = ReadZipEntry(path, rels);
+        const auto targets = QRegularExpression("Target=\"([^\"]+)\"").globalMatch(QString::fromUtf8(xml));
+        int n = 0;
+        for (auto it = targets; it.hasNext(); ++n) {
+            const QString target = it.next().captured(1);
+            EXPECT_FALSE(ReadZipEntry(path, folder + target).isEmpty()) << target.toStdString();
+        }
+        EXPECT_GE(n, 3) << rels.toStdString();
+    }
+
+    const XmlOutline sheet = Outline(ReadZipEntry(path, "xl/worksheets/sheet1.xml"));
+    const QStringList schemaOrder = {"sheetPr", "dimension", "sheetViews", "sheetFormatPr", "cols", "sheetData",
+                                     "mergeCells", "pageMargins", "pageSetup"};
+    EXPECT_EQ(sheet.children, schemaOrder);
+    EXPECT_EQ(sheet.childCountAttribute["mergeCells"], "1");
+    EXPECT_EQ(sheet.childCount["sheetData"], 31);  // rows
+
+    const XmlOutline styles = Outline(ReadZipEntry(path, "xl/styles.xml"));
+    EXPECT_EQ(styles.children, (QStringList{"numFmts", "fonts", "fills", "borders", "cellStyleXfs", "cellXfs", "cellStyles"}));
+    for (const QString &list : styles.childCountAttribute.keys())
+        EXPECT_EQ(styles.childCountAttribute[list].toInt(), styles.childCount[list]) << list.toStdString();
+    EXPECT_EQ(styles.childCount["fills"], 3);  // none, the required gray125, yellow
+
+    const QByteArray strings = ReadZipEntry(path, "xl/sharedStrings.xml");
+    const XmlOutline sst = Outline(strings);
+    EXPECT_EQ(sst.rootAttributes["count"], "30");  // every use
+    EXPECT_EQ(sst.rootAttributes["uniqueCount"], "7");
+    EXPECT_EQ(sst.children.size(), 7);
+
+    const QString workbook = QString::fromUtf8(ReadZipEntry(path, "xl/workbook.xml"));
+    EXPECT_TRUE(workbook.contains("<definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">'Лист1'!$A$1:$C$31</definedName>"));
+    EXPECT_TRUE(workbook.contains("<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">'Лист1'!$1:$2</definedName>"));
+    const QString sheetXml = QString::fromUtf8(ReadZipEntry(path, "xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(sheetXml.contains("<pageSetUpPr fitToPage=\"1\"/>"));
+    EXPECT_TRUE(sheetXml.contains("fitToHeight=\"0\""));
+    EXPECT_TRUE(sheetXml.contains("<dimension ref=\"A1:C31\"/>"));
+}
+
+// Entries come back whole through another zip reader (which checks their CRC), a tiny one is
+// stored rather than grown, and what would need zip64 is refused rather than written wrongly.
+TEST(ZipWriter, EntriesReadBackAndTooLargeIsRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.zip");
+    QByteArray text;
+    for (int i = 0; i < 5000; ++i) text += "<row r=\"" + QByteArray::number(i) + "\"><c>Иванова</c></row>";
+    {
+        ZipWriter zip(4);
+        ASSERT_TRUE(zip.Open(path));
+        ASSERT_TRUE(zip.Add("big.xml", text.constData(), size_t(text.size())));
+        ASSERT_TRUE(zip.Add("tiny", "x", 1));
+        ASSERT_TRUE(zip.Add("empty", "", 0));
+        ASSERT_TRUE(zip.Finish());
+    }
+    EXPECT_EQ(ReadZipEntry(path, "big.xml"), text);
+    EXPECT_EQ(ReadZipEntry(path, "tiny"), "x");
+    EXPECT_LT(QFileInfo(path).size(), text.size() / 5);
+
+    ZipWriter zip(4);
+    ASSERT_TRUE(zip.Open(dir.filePath("b.zip")));
+    static const char byte = 0;  // the size is refused before any data is read
+    EXPECT_FALSE(zip.Add("huge", &byte, size_t(1) << 32));
+    EXPECT_EQ(zip.error(), ZipWriter::Error::TooLarge);
+    EXPECT_FALSE(zip.Finish());
 }

@@ -1,6 +1,5 @@
 #include "reports/xlsx/SheetWriter.h"
 #include "reports/xlsx/CellReference.h"
-#include "platform/ErrorStreamCapture.h"
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
@@ -9,34 +8,13 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <algorithm>
-#include <clocale>
 #include <cmath>
-#include <filesystem>
 #include <functional>
-#include <system_error>
 #include <stdexcept>
-#include <xlsxwriter.h>
 
 namespace {
 
 constexpr int MaxEvalDepth = 64;
-
-// The colours of the classic palette that the reports use by index.
-lxw_color_t PaletteColor(int index)
-{
-    switch (index) {
-    case 1: return LXW_COLOR_BLACK;
-    case 2: return LXW_COLOR_WHITE;
-    case 3: return 0xFF0000;
-    case 4: return 0x00FF00;
-    case 5: return 0x0000FF;
-    case 6: return 0xFFFF00;
-    case 7: return 0xFF00FF;
-    case 8: return 0x00FFFF;
-    case 15: return 0xC0C0C0;
-    default: return LXW_COLOR_UNSET;
-    }
-}
 
 // Arithmetic over cells: + - * /, parentheses, numbers, cell names, and SUM, MIN, MAX,
 // AVERAGE, ROUND, ABS over values and ranges.
@@ -167,14 +145,6 @@ private:
     int m_i = 0;
     bool m_bad = false;
 };
-
-QString FormatKey(const SheetCellFormat &f, double size)
-{
-    return QStringLiteral("%1%2%3|%4|%5|%6|%7%8|%9|%10|%11|")
-               .arg(int(f.bold)).arg(int(f.italic)).arg(int(f.underline)).arg(size).arg(f.hAlign).arg(f.vAlign)
-               .arg(int(f.wrap)).arg(int(f.shrink)).arg(f.fillColorIndex).arg(f.fontColorIndex).arg(f.borders)
-           + f.numberFormat;
-}
 
 } // namespace
 
@@ -478,162 +448,6 @@ void SheetWriter::SetPrintArea(int firstRow, int firstColumn, int lastRow, int l
     m_printArea[1] = firstColumn;
     m_printArea[2] = lastRow;
     m_printArea[3] = lastColumn;
-}
-
-bool SheetWriter::Save(const QString &path, QString *error) const
-{
-    auto fail = [&](const QString &what) {
-        if (error) *error = what;
-        return false;
-    };
-    // libxlsxwriter prints numbers with the C library's locale: a decimal comma would spoil them
-    struct NumericLocale {
-        QByteArray saved;
-        NumericLocale() : saved(std::setlocale(LC_NUMERIC, nullptr)) { std::setlocale(LC_NUMERIC, "C"); }
-        ~NumericLocale() { std::setlocale(LC_NUMERIC, saved.constData()); }
-    } numericLocale;
-    // The workbook is written under a temporary name beside the target and put in place only
-    // when it is complete: a full disk leaves neither a cut-short nor an empty file behind.
-    // The library's own English error lines are held back; the error is said in Russian.
-    const QString temporary = path + QStringLiteral(".tmp-xlsx");
-    QFile::remove(temporary);
-    struct RemoveOnExit {
-        QString file;
-        ~RemoveOnExit() { if (!file.isEmpty()) QFile::remove(file); }
-    } cleanup{temporary};
-    ErrorStreamCapture libraryErrors;
-    QByteArray file = QFile::encodeName(temporary);
-    lxw_workbook_options options = {};
-    options.constant_memory = LXW_FALSE;
-    lxw_workbook *wb = workbook_new_opt(file.constData(), &options);
-    if (!wb) return fail(QStringLiteral("Не удалось создать файл %1: нет доступа к папке или нет места на диске").arg(path));
-    lxw_doc_properties props = {};
-    QByteArray creator = QStringLiteral("Вирмена").toUtf8();
-    props.author = creator.data();
-    workbook_set_properties(wb, &props);
-    lxw_worksheet *ws = workbook_add_worksheet(wb, QStringLiteral("Лист1").toUtf8().constData());
-
-    worksheet_set_paper(ws, 9);  // A4
-    if (m_orientation == SheetCode::Landscape) worksheet_set_landscape(ws);
-    else worksheet_set_portrait(ws);
-    worksheet_set_margins(ws, m_margins[0] / 72.0, m_margins[1] / 72.0, m_margins[2] / 72.0, m_margins[3] / 72.0);
-    if (m_printArea[0] > 0)
-        worksheet_print_area(ws, lxw_row_t(m_printArea[0] - 1), lxw_col_t(m_printArea[1] - 1), lxw_row_t(m_printArea[2] - 1),
-                             lxw_col_t(m_printArea[3] - 1));
-    if (m_fitWide > 0) worksheet_fit_to_pages(ws, uint16_t(m_fitWide), 0);
-    if (m_repeatRows[0] > 0 && m_repeatRows[1] >= m_repeatRows[0])
-        worksheet_repeat_rows(ws, lxw_row_t(m_repeatRows[0] - 1), lxw_row_t(m_repeatRows[1] - 1));
-
-    QHash<QString, lxw_format *> formats;
-    auto formatOf = [&](const SheetCellFormat &f, bool isDate) -> lxw_format * {
-        double size = f.fontSize > 0 ? f.fontSize : m_baseFontSize;
-        SheetCellFormat eff = f;
-        if (isDate && eff.numberFormat.isEmpty()) eff.numberFormat = "dd.mm.yyyy";
-        QString key = FormatKey(eff, size);
-        auto it = formats.find(key);
-        if (it != formats.end()) return it.value();
-        lxw_format *x = workbook_add_format(wb);
-        format_set_font_name(x, "Arial");
-        format_set_font_size(x, size);
-        if (eff.bold) format_set_bold(x);
-        if (eff.italic) format_set_italic(x);
-        if (eff.underline) format_set_underline(x, LXW_UNDERLINE_SINGLE);
-        switch (eff.hAlign) {
-        case SheetCode::AlignLeft: format_set_align(x, LXW_ALIGN_LEFT); break;
-        case SheetCode::AlignCenter: format_set_align(x, LXW_ALIGN_CENTER); break;
-        case SheetCode::AlignRight: format_set_align(x, LXW_ALIGN_RIGHT); break;
-        default: break;
-        }
-        if (eff.vAlign == SheetCode::AlignTop) format_set_align(x, LXW_ALIGN_VERTICAL_TOP);
-        else if (eff.vAlign == SheetCode::AlignMiddle) format_set_align(x, LXW_ALIGN_VERTICAL_CENTER);
-        if (eff.wrap) format_set_text_wrap(x);
-        if (eff.shrink) format_set_shrink(x);
-        if (lxw_color_t c = PaletteColor(eff.fillColorIndex); eff.fillColorIndex && c != LXW_COLOR_UNSET) {
-            format_set_pattern(x, LXW_PATTERN_SOLID);
-            format_set_bg_color(x, c);
-        }
-        if (lxw_color_t c = PaletteColor(eff.fontColorIndex); eff.fontColorIndex && c != LXW_COLOR_UNSET) format_set_font_color(x, c);
-        if (eff.borders & 1) format_set_left(x, LXW_BORDER_THIN);
-        if (eff.borders & 2) format_set_right(x, LXW_BORDER_THIN);
-        if (eff.borders & 4) format_set_top(x, LXW_BORDER_THIN);
-        if (eff.borders & 8) format_set_bottom(x, LXW_BORDER_THIN);
-        if (!eff.numberFormat.isEmpty()) format_set_num_format(x, eff.numberFormat.toUtf8().constData());
-        formats.insert(key, x);
-        return x;
-    };
-
-    // the same lxw format for every cell of one format of ours, looked up once
-    std::vector<lxw_format *> byIndex[2];
-    for (auto &v : byIndex) v.assign(m_formats.size(), nullptr);
-    auto cellFormat = [&](const SheetCell &cell) -> lxw_format * {
-        const bool isDate = cell.kind == SheetCell::Kind::Date;
-        lxw_format *&x = byIndex[isDate][cell.format];
-        if (!x) x = formatOf(m_formats[cell.format], isDate);
-        return x;
-    };
-
-    // the base font for every column; widths where given
-    lxw_format *base = formatOf(SheetCellFormat(), false);
-    int lastWidth = 0;
-    for (const auto &[col, width] : m_columnWidths) {
-        if (col - 1 > lastWidth) worksheet_set_column(ws, lxw_col_t(lastWidth), lxw_col_t(col - 2), LXW_DEF_COL_WIDTH, base);
-        worksheet_set_column(ws, lxw_col_t(col - 1), lxw_col_t(col - 1), width, base);
-        lastWidth = col;
-    }
-    worksheet_set_column(ws, lxw_col_t(lastWidth), 16383, LXW_DEF_COL_WIDTH, base);
-
-    for (const auto &m : Merges()) {
-        const SheetCell *first = Cell(m.row1, m.col1);
-        lxw_format *f = first ? cellFormat(*first) : base;
-        worksheet_merge_range(ws, lxw_row_t(m.row1 - 1), lxw_col_t(m.col1 - 1), lxw_row_t(m.row2 - 1), lxw_col_t(m.col2 - 1), "", f);
-    }
-
-    lxw_error rc = LXW_NO_ERROR;
-    for (size_t r = 0; r < m_rows.size() && rc == LXW_NO_ERROR; ++r) {
-        const auto &ri = m_rows[r];
-        if (ri.height || ri.format)
-            worksheet_set_row(ws, lxw_row_t(r), ri.height.value_or(LXW_DEF_ROW_HEIGHT), ri.format ? formatOf(*ri.format, false) : nullptr);
-        for (size_t c = 0; c < ri.cells.size() && rc == LXW_NO_ERROR; ++c) {
-            const auto &cell = ri.cells[c];
-            const lxw_row_t row = lxw_row_t(r);
-            const lxw_col_t col = lxw_col_t(c);
-            lxw_format *f = cellFormat(cell);
-            switch (cell.kind) {
-            case SheetCell::Kind::Empty:
-                if (cell.formatted) rc = worksheet_write_blank(ws, row, col, f);
-                break;
-            case SheetCell::Kind::Text:
-                rc = worksheet_write_string(ws, row, col, cell.text.toUtf8().constData(), f);
-                break;
-            case SheetCell::Kind::Number:
-                rc = worksheet_write_number(ws, row, col, cell.number, f);
-                break;
-            case SheetCell::Kind::Date: {
-                lxw_datetime dt = {cell.date.year(), cell.date.month(), cell.date.day(), 0, 0, 0};
-                rc = worksheet_write_datetime(ws, row, col, &dt, f);
-                break;
-            }
-            case SheetCell::Kind::Formula:
-                rc = worksheet_write_formula_num(ws, row, col, cell.text.toUtf8().constData(), f,
-                                                 CellNumber(int(r) + 1, int(c) + 1));
-                break;
-            }
-        }
-    }
-    if (rc != LXW_NO_ERROR) {
-        workbook_close(wb);
-        return fail(QStringLiteral("Ошибка записи в файл %1 (код библиотеки %2)").arg(path).arg(int(rc)));
-    }
-    rc = workbook_close(wb);
-    if (rc != LXW_NO_ERROR)
-        return fail(QStringLiteral("Не удалось записать файл %1: нет места на диске или нет доступа к папке (код библиотеки %2)")
-                        .arg(path).arg(int(rc)));
-    libraryErrors.Text();  // nothing went wrong: whatever it printed is of no use to the user
-    std::error_code ec;  // one step: an older file of that name stays whole until the new one is there
-    std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()), std::filesystem::path(path.toStdU16String()), ec);
-    if (ec) return fail(QStringLiteral("Не удалось записать файл %1").arg(path));
-    cleanup.file.clear();
-    return true;
 }
 
 // ---- files ----------------------------------------------------------------------------------

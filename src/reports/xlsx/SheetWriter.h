@@ -1,6 +1,6 @@
 #pragma once
 // The spreadsheet operations the reports use, kept as an API and written into an .xlsx file
-// with libxlsxwriter. Rows and columns count from 1; ranges are texts such as "A1:B2".
+// by our own writer (SheetFile.cpp). Rows and columns count from 1; ranges are texts such as "A1:B2".
 // The sheet is kept in memory until Save, so formats may be applied after the values (as the
 // report layouts do) and formulas are written with the value they compute.
 #include "db/Money.h"
@@ -153,6 +153,7 @@ public:
 
 private:
     friend class SheetRange;
+    friend class SheetFile;
     SheetCell &At(int row, int column);
     struct RowInfo {
         std::vector<SheetCell> cells;
