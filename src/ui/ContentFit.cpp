@@ -3,6 +3,7 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
@@ -99,7 +100,7 @@ protected:
         case QEvent::Show:
         case QEvent::FocusOut:
         case QEvent::FontChange:
-            if (auto *e = qobject_cast<QLineEdit *>(watched)) Update(e);
+            if (auto *e = qobject_cast<QLineEdit *>(watched)) Update(e, event->type() == QEvent::FocusOut && LeftForGood(event));
             else if (auto *c = qobject_cast<QComboBox *>(watched)) Update(c);
             break;
         case QEvent::Paint:
@@ -114,6 +115,13 @@ protected:
     }
 
 private:
+    // The focus moved on, not to a menu of the field or another program's window.
+    static bool LeftForGood(QEvent *event)
+    {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+    }
+
     bool Begin(QWidget *w)
     {
         if (w->property(OwnTipProperty).isValid()) return false;
@@ -123,10 +131,12 @@ private:
         return true;
     }
 
-    static void Update(QLineEdit *edit)
+    static void Update(QLineEdit *edit, bool left = false)
     {
-        // a field not being typed into shows the beginning of its text
-        if (!edit->hasFocus() && edit->cursorPosition() != 0) edit->setCursorPosition(0);
+        // a field not being typed into shows the beginning of its text: one the window filled, or
+        // one the user has just left (never while typed into, focused or not)
+        const bool typing = edit->isModified() && !left;
+        if ((left || !edit->hasFocus()) && !typing && edit->cursorPosition() != 0) edit->setCursorPosition(0);
         const QString text = edit->echoMode() == QLineEdit::Normal ? edit->text() : QString();
         SetWholeTip(edit, edit->fontMetrics().horizontalAdvance(text) > LineTextRoom(*edit), text);
     }
