@@ -11,7 +11,7 @@ PKGS=(
   xvfb xauth poppler-utils
   clang
   dpkg-dev file lintian
-  python3
+  python3 python3-openpyxl
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -18,9 +18,11 @@
 
 namespace {
 
-// libdeflate's level for the parts: 6 and above shrink the list's sheet by a few per cent more
-// at twice the time and more; below 4 the file grows by a quarter for little gain.
-constexpr int CompressionLevel = 4;
+// libdeflate's level for the parts. On the large organisation's summary list (17 MB of sheet
+// XML) the save took 151 ms at level 1 for 3.0 MB, 169 ms at 3 for 2.7 MB, 221 ms at 5 for
+// 2.4 MB (about what the files were before), 276 ms at 6 for hardly less: 5 keeps the file small
+// for a few hundredths of a second.
+constexpr int CompressionLevel = 5;
 
 constexpr int MaxCellText = 32767;   // characters a cell holds in the spreadsheet program
 constexpr double DigitPixels = 7;    // a digit of the Normal style's Calibri 11

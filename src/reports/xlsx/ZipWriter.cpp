@@ -83,14 +83,18 @@ bool ZipWriter::Add(const char *name, const char *data, size_t size)
     e.size = uint32_t(size);
     e.crc = uint32_t(libdeflate_crc32(0, data, size));
     // deflated unless that saves nothing (a tiny part)
-    m_buffer.resize(libdeflate_deflate_compress_bound(m_compressor.get(), size));
-    const size_t packed = size ? libdeflate_deflate_compress(m_compressor.get(), data, size, m_buffer.data(), m_buffer.size()) : 0;
+    const size_t bound = libdeflate_deflate_compress_bound(m_compressor.get(), size);
+    if (bound > m_bufferSize) {
+        m_buffer.reset(new char[bound]);
+        m_bufferSize = bound;
+    }
+    const size_t packed = size ? libdeflate_deflate_compress(m_compressor.get(), data, size, m_buffer.get(), m_bufferSize) : 0;
     const char *body = data;
     size_t bodySize = size;
     e.method = MethodStored;
     if (packed > 0 && packed < size) {
         e.method = MethodDeflated;
-        body = m_buffer.data();
+        body = m_buffer.get();
         bodySize = packed;
     }
     e.compressedSize = uint32_t(bodySize);
@@ -112,7 +116,10 @@ bool ZipWriter::Add(const char *name, const char *data, size_t size)
     if (!Write(h.bytes.data(), h.bytes.size()) || !Write(body, bodySize)) return false;
     m_entries.push_back(std::move(e));
     // the buffer of a large part is not kept for the small ones after it
-    if (m_buffer.capacity() > (size_t(1) << 20)) std::vector<char>().swap(m_buffer);
+    if (m_bufferSize > (size_t(1) << 20)) {
+        m_buffer.reset();
+        m_bufferSize = 0;
+    }
     return true;
 }
 

@@ -43,7 +43,10 @@ private:
     QFile m_file;
     std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor *)> m_compressor;
     std::vector<Entry> m_entries;
-    std::vector<char> m_buffer;  // compressed data of the entry being added
+    // compressed data of the entry being added; left uninitialised, so only the pages the
+    // compressor writes are taken from the system (a large sheet compresses to a sixth)
+    std::unique_ptr<char[]> m_buffer;
+    size_t m_bufferSize = 0;
     uint64_t m_offset = 0;       // bytes written so far
     uint16_t m_dosTime = 0, m_dosDate = 0;
     Error m_error = Error::None;
