@@ -403,6 +403,16 @@ TEST(SheetWriter, PackageIsCompleteAndInTheSchemaOrder)
     EXPECT_TRUE(sheetXml.contains("<pageSetUpPr fitToPage=\"1\"/>"));
     EXPECT_TRUE(sheetXml.contains("fitToHeight=\"0\""));
     EXPECT_TRUE(sheetXml.contains("<dimension ref=\"A1:C31\"/>"));
+
+    // a sheet without any text has no strings part, and nothing refers to one
+    SheetWriter numbersOnly;
+    numbersOnly.SetCell(1, 1, 5.0);
+    const QString plain = dir.filePath("numbers.xlsx");
+    ASSERT_TRUE(numbersOnly.Save(plain));
+    EXPECT_TRUE(ReadZipEntry(plain, "xl/sharedStrings.xml").isEmpty());
+    EXPECT_FALSE(ReadZipEntry(plain, "[Content_Types].xml").contains("sharedStrings"));
+    EXPECT_FALSE(ReadZipEntry(plain, "xl/_rels/workbook.xml.rels").contains("sharedStrings"));
+    EXPECT_EQ(ReadXlsx(plain).Number("A1"), 5);
 }
 
 // Entries come back whole through another zip reader (which checks their CRC), a tiny one is
