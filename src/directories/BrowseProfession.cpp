@@ -89,7 +89,6 @@ BrowseProfession::BrowseProfession(DMVirmena &dm, OpenMode mode)
             [this, menu](const QPoint &p) { menu->popup(m_grid->viewport()->mapToGlobal(p)); });
 
     Run([this] { m_data->Open(); });
-    m_grid->FitColumnsToContent();  // long names and groups read whole
 }
 
 BrowseProfession::~BrowseProfession()

@@ -5,10 +5,7 @@
 #include "ui/GridModel.h"
 #include "ui/MessageBoxes.h"
 #include <QAction>
-#include <QGuiApplication>
 #include <QHeaderView>
-#include <QScreen>
-#include <QScrollBar>
 #include <QMenu>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -47,16 +44,6 @@ SimpleDirectory::SimpleDirectory(DMVirmena &dm, SimpleDirectorySpec spec)
         if (m_lookup) m_lookup->Open();
         m_data->Open();
     });
-    m_grid->FitColumnsToContent();
-    // wide enough for every tool bar button and every column, within the screen
-    int wanted = width();
-    if (auto *bar = findChild<QToolBar *>()) wanted = std::max(wanted, bar->sizeHint().width() + 16);
-    int columns = m_grid->verticalHeader()->sizeHint().width() + m_grid->verticalScrollBar()->sizeHint().width() + 8;
-    for (int c = 0; c < m_grid->model()->columnCount(); ++c) columns += m_grid->columnWidth(c);
-    wanted = std::max(wanted, columns);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        wanted = std::min(wanted, screen->availableGeometry().width() - 40);
-    resize(std::max(wanted, minimumWidth()), height());
 }
 
 SimpleDirectory::~SimpleDirectory()

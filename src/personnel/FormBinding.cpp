@@ -34,6 +34,7 @@ QString FormBinding::DisplayText(const MemColumn &column, const Value &value)
     case ColumnType::Money4: return value.toMoney().ToString(4);
     case ColumnType::Double:
         if (IsPercentColumn(column.name)) return PercentDisplay(value.toDouble());
+        if (IsShareColumn(column.name)) return ShareDisplay(value.toDouble());
         return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
     case ColumnType::Date: return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
     default: return value.toString();
@@ -192,11 +193,8 @@ void FormBinding::Refresh()
         const QString text = row && c >= 0 ? DisplayText(m_set.Table().Column(c), value(l.column)) : QString();
         if (l.edit->text() != text) {
             l.edit->setText(text);
-            // a long name shows its beginning; the whole of it is the tooltip
-            if (l.displayOnly) {
-                l.edit->setCursorPosition(0);
-                l.edit->setToolTip(text);
-            }
+            // a long name shows its beginning (the window gives a cut one its whole text as tooltip)
+            if (l.displayOnly) l.edit->setCursorPosition(0);
         }
         l.edit->setModified(false);
     }

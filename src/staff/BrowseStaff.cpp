@@ -226,9 +226,9 @@ void BrowseStaff::BuildGrids()
         GridColumn::Of("STF_VACANCY", Title(pc, "STF_VACANCY"), 70).Kind(GridColumnKind::Number).Footer(FooterKind::Sum),
         // how the position is filled today, without printing the vacancies
         GridColumn::Of("STF_HELD", QStringLiteral("На сегодня|Занято"), 70)
-            .Kind(GridColumnKind::Number).Decimals(2).ReadOnly().Footer(FooterKind::Sum),
+            .Kind(GridColumnKind::Number).ReadOnly().Footer(FooterKind::Sum),
         GridColumn::Of("STF_FREE", QStringLiteral("На сегодня|Вакантно"), 74)
-            .Kind(GridColumnKind::Number).Decimals(2).ReadOnly().Footer(FooterKind::Sum),
+            .Kind(GridColumnKind::Number).ReadOnly().Footer(FooterKind::Sum),
     };
     for (const char *f : LevelSalaryFields)
         positions.push_back(GridColumn::Of(f, Title(pc, f), 86).Kind(GridColumnKind::Money));

@@ -1,4 +1,5 @@
 #include "ui/DisplayRules.h"
+#include <QStringList>
 
 QString MoneyDisplay(Money amount)
 {
@@ -24,4 +25,19 @@ QString PercentDisplay(Money percent)
 bool IsPercentColumn(const QString &column)
 {
     return column.contains(QLatin1String("PERCENT"), Qt::CaseInsensitive);
+}
+
+QString ShareDisplay(double share)
+{
+    QString s = QString::number(share, 'f', 4);
+    while (s.endsWith('0') && s.size() - s.indexOf('.') > 3) s.chop(1);
+    if (s == QLatin1String("-0.00")) s.remove(0, 1);
+    return s;
+}
+
+bool IsShareColumn(const QString &column)
+{
+    static const QStringList shares = {QStringLiteral("STF_VACANCY"), QStringLiteral("STF_HELD"),
+                                       QStringLiteral("STF_FREE"), QStringLiteral("EMPS_QUANTRATE")};
+    return shares.contains(column, Qt::CaseInsensitive);
 }

@@ -356,7 +356,10 @@ QString GridModel::TextAt(int row, int c) const
 {
     const Value v = ValueAt(row, c);
     switch (KindOf(c)) {
-    case GridColumnKind::Number: return FormatNumber(v, DecimalsOf(c));
+    case GridColumnKind::Number:
+        if (const int f = FieldOf(c); f >= 0 && !v.isNull() && m_columns[c].decimals < 0 && IsShareColumn(m_table->Column(f).name))
+            return ShareDisplay(v.toDouble());
+        return FormatNumber(v, DecimalsOf(c));
     case GridColumnKind::Money: return v.isNull() ? QString() : FormatMoney(v.toMoney(), DecimalsOf(c));
     case GridColumnKind::Date: return v.isNull() ? QString() : v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
     case GridColumnKind::Check: return v.isNull() ? QString() : v.toBool() ? QStringLiteral("Да") : QStringLiteral("Нет");
@@ -533,6 +536,10 @@ QString GridModel::FooterText(int c) const
     const GridColumn &col = m_columns[c];
     if (col.footer == FooterKind::Text || col.footer == FooterKind::Count) return v.toString();
     if (v.type() == Value::Type::Numeric) return FormatMoney(v.toMoney(), DecimalsOf(c));
+    // a money column computed as a floating number sums to one too: it still reads as money
+    if (KindOf(c) == GridColumnKind::Money) return FormatMoney(Money::FromDouble(v.toDouble()), DecimalsOf(c));
+    if (const int f = FieldOf(c); f >= 0 && col.decimals < 0 && IsShareColumn(m_table->Column(f).name))
+        return ShareDisplay(v.toDouble());
     return FormatNumber(v, DecimalsOf(c));
 }
 
@@ -868,11 +875,6 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
             if (color.isValid()) return color;
         }
         return {};
-    case Qt::ToolTipRole: {
-        if (KindOf(c) != GridColumnKind::Text) return {};
-        QString t = TextAt(index.row(), c);
-        return t.size() > 40 ? QVariant(t) : QVariant();
-    }
     default: return {};
     }
 }

@@ -44,3 +44,12 @@ private:
 // not stop halfway (a file being written) is run without the cancel button.
 bool RunLongWork(QWidget *parent, const QString &what, const std::function<void(LongWorkProgress &)> &work,
                  bool cancellable = true, int showAfterMs = 1000);
+
+// Waits for work already going on elsewhere (a layout on its own thread) with the same dialog:
+// `poll` runs on this thread, from the window loop once the dialog shows, takes what is ready,
+// may report through the progress and returns true once the work is done. Before
+// `showAfterMs` it is called every few milliseconds with no events handled. Nothing is shared
+// with another thread here, so whatever the poll or the window loop does to the work (even
+// ending it) is safe. False when the user cancelled the wait; the work itself goes on.
+bool WaitShown(QWidget *parent, const QString &what, const std::function<bool(LongWorkProgress &)> &poll,
+               int showAfterMs = 1000);

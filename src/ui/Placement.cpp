@@ -123,6 +123,20 @@ void PlacementStorage::RestoreColumns(QHeaderView *header)
         if (widths[i] > 0) header->resizeSection(i, widths[i]);
 }
 
+bool PlacementStorage::HasSavedSize() const
+{
+    if (!(m_parts & Size) || m_settingsFileName.isEmpty() || m_section.isEmpty()) return false;
+    SettingsFile ini(m_settingsFileName);
+    return ini.ReadInteger(m_section, WidthKey, 0) > 0 && ini.ReadInteger(m_section, HeightKey, 0) > 0;
+}
+
+bool PlacementStorage::HasSavedColumns(const QHeaderView *header) const
+{
+    if (!header || header->objectName().isEmpty() || m_settingsFileName.isEmpty() || m_section.isEmpty()) return false;
+    SettingsFile ini(m_settingsFileName);
+    return !SplitInts(ini.ReadString(m_section, "Columns." + header->objectName())).isEmpty();
+}
+
 void PlacementStorage::Save()
 {
     if (m_settingsFileName.isEmpty() || m_section.isEmpty()) return;
@@ -162,6 +176,7 @@ bool PlacementStorage::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_window) {
         if (event->type() == QEvent::Show && !m_shownOnce) {
             m_shownOnce = true;
+            if (m_window->isWindow()) RestoreGeometry();
             RestoreSplitters();
             for (auto &h : m_headers) RestoreColumns(h);
         } else if (event->type() == QEvent::Hide && !event->spontaneous() && m_shownOnce) {

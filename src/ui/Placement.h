@@ -2,8 +2,8 @@
 // Keeps a window's placement between sessions in the per-user settings file: one section per
 // window (its object name), keys for position, size, the screen resolution it was saved at,
 // the window state, splitter sizes and grid column widths. Restored when bound (geometry) and
-// on the first showing (splitters, columns: the grids have their columns by then); saved
-// whenever the window is hidden (closed).
+// on the first showing (geometry again, over a size the window's constructor gave; splitters,
+// columns: the grids have their columns by then); saved whenever the window is hidden (closed).
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -33,6 +33,10 @@ public:
     // Column widths of one header (call again after its model was reset).
     void RestoreColumns(QHeaderView *header);
     void Save();
+
+    // Whether the settings file holds a size for the window, or widths for that header's columns.
+    bool HasSavedSize() const;
+    bool HasSavedColumns(const QHeaderView *header) const;
 
     const QString &Section() const { return m_section; }
     const QString &SettingsFileName() const { return m_settingsFileName; }

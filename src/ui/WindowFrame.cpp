@@ -1,5 +1,7 @@
 #include "ui/WindowFrame.h"
 #include "ui/InterfaceFonts.h"
+#include "ui/ContentFit.h"
+#include "ui/GridHeader.h"
 #include "session/DMVirmena.h"
 #include "ui/DataGrid.h"
 #include "ui/ErrorHandler.h"
@@ -134,6 +136,7 @@ void WindowFrame::ReleaseWidgets()
     // a window's event filter must not see its children's last events: it would look at widgets
     // already half destroyed
     for (QObject *o : findChildren<QObject *>()) o->removeEventFilter(this);
+    delete findChild<QObject *>(QStringLiteral("WholeTextKeeper"), Qt::FindDirectChildrenOnly);  // the fields' watcher too
     const auto widgets = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     for (QWidget *w : widgets) delete w;
 }
@@ -145,7 +148,20 @@ void WindowFrame::showEvent(QShowEvent *event)
     if (!m_shown) {
         m_shown = true;
         Run([this] { OnFirstShow(); });
+        FitToContent();
     }
+}
+
+void WindowFrame::FitToContent()
+{
+    // the data is open by now: columns and the window take the room their texts need, unless
+    // the user left widths and a size of his own last time
+    for (DataGrid *grid : findChildren<DataGrid *>()) {
+        if (m_placement->HasSavedColumns(grid->Header())) m_placement->RestoreColumns(grid->Header());
+        else grid->FitColumnsToContent();
+    }
+    if (!m_placement->HasSavedSize()) FitWindowToContent(*this);
+    KeepTextsWhole(*this);
 }
 
 void WindowFrame::closeEvent(QCloseEvent *event)
@@ -176,4 +192,5 @@ void DialogFrame::showEvent(QShowEvent *event)
 {
     ApplySessionFonts(this);
     QDialog::showEvent(event);
+    KeepTextsWhole(*this);
 }

@@ -83,6 +83,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     // Runs once, when the window is first shown.
     virtual void OnFirstShow() {}
+    // After OnFirstShow: grids' text columns and the window widened to what they show (within
+    // the screen; widths and a size the user saved win), cut one-line fields given their whole
+    // text as tooltip. Call again for a window that fills its widgets later.
+    void FitToContent();
     // Posts what is pending; false keeps the window open.
     virtual bool CanClose() { return true; }
     // After the window agreed to close: the data sets are closed, the session told.

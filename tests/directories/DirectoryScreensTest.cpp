@@ -16,6 +16,9 @@
 #include "ui/ModelessEditor.h"
 #include <QAction>
 #include <QDir>
+#include <QScreen>
+#include <QScrollBar>
+#include <QToolBar>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -81,6 +84,32 @@ protected:
         return w;
     }
 
+    // A window as it opens by itself, at the size it chooses.
+    template <class W>
+    W *OpenAsIs()
+    {
+        auto *w = new W(dm);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        ShowActive(w);
+        Settle();
+        return w;
+    }
+
+    // Every command of the tool bar in sight (no "»"), and every column of the grid unless the
+    // window already takes the screen's whole width.
+    static void ExpectEverythingInSight(QWidget *w, DataGrid *grid, const char *what)
+    {
+        for (QToolBar *bar : w->findChildren<QToolBar *>()) {
+            auto *more = bar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button"));
+            ASSERT_TRUE(more) << what;
+            EXPECT_FALSE(more->isVisible()) << what << ": commands behind the overflow button at " << w->width() << " px";
+        }
+        const int screen = w->screen()->availableGeometry().width();
+        if (w->frameGeometry().width() < screen) {
+            EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << what << ": columns out of sight at " << w->width() << " px";
+        }
+    }
+
     static SchemaTempDb *s_db;
     TempDir dir;
     DMVirmena dm{dir.File("virmena.ini")};
@@ -128,7 +157,8 @@ TEST_F(DirectoryScreensTest, ProfessionsListAndEditor)
 
 TEST_F(DirectoryScreensTest, PaymentKindsAndSeniority)
 {
-    auto *stim = Open<BrowseStimulate>(820, 420);
+    auto *stim = OpenAsIs<BrowseStimulate>();
+    ExpectEverythingInSight(stim, stim->Grid(), "payment kinds");
     ExpectTitlesFit(stim->Grid(), "payment kinds");
     Shoot(stim, "payment-kinds");
     auto *types = Open<BrowseTypeStage>(520, 560);
@@ -141,7 +171,39 @@ TEST_F(DirectoryScreensTest, PaymentKindsAndSeniority)
     groups->ChooseType(1);
     EXPECT_GT(groups->DSetStage().RecordCount(), 0);
     Shoot(groups, "seniority-groups");
-    auto *pkg = Open<BrowsePKG>(1000, 420);
+    auto *pkg = OpenAsIs<BrowsePKG>();
+    ExpectEverythingInSight(pkg, pkg->Grid(), "groups");
     ExpectTitlesFit(pkg->Grid(), "groups");
     Shoot(pkg, "qualification-groups");
+}
+
+TEST_F(DirectoryScreensTest, DirectoriesOpenWideEnoughForTheirCommandsAndColumns)
+{
+    auto check = [this](auto *w, const char *what) {
+        ExpectEverythingInSight(w, w->Grid(), what);
+        w->close();
+        Settle();
+    };
+    check(OpenAsIs<BrowsePKG>(), "groups");
+    check(OpenAsIs<BrowseQualificLevel>(), "levels");
+    check(OpenAsIs<BrowseQualificCat>(), "categories");
+    check(OpenAsIs<BrowseETKS>(), "grades");
+    check(OpenAsIs<BrowseCategory>(), "category");
+    check(OpenAsIs<BrowseGradeCoeff>(), "coefficients");
+    check(OpenAsIs<BrowseCommission>(), "commission");
+    check(OpenAsIs<BrowseStimulate>(), "payment kinds");
+    auto *prof = OpenAsIs<BrowseProfession>();
+    ExpectEverythingInSight(prof, prof->DBGProfession(), "professions");
+    prof->close();
+    Settle();
+
+    // a size the user left wins over the fitted one, columns as he left them too
+    SettingsFile ini(dm.SettingsFileName);
+    ini.WriteInteger("BrowsePKG", "Width", 560);
+    ini.WriteInteger("BrowsePKG", "Height", 360);
+    ini.WriteString("BrowsePKG", "Columns.DBGPKG", "50,70");
+    auto *pkg = OpenAsIs<BrowsePKG>();
+    EXPECT_EQ(pkg->width(), 560);
+    EXPECT_EQ(pkg->Grid()->columnWidth(0), 50);
+    EXPECT_EQ(pkg->Grid()->columnWidth(1), 70);
 }

@@ -234,7 +234,7 @@ TEST_F(WindowsTest, AnEmployeeAddedWithTwoPostsIsStoredAndShownAsTheReportsCompu
     ExpectShownPay(*ed, s.org);
     ed->DBGEmpStaf->GoTo(1);
     Settle();
-    EXPECT_EQ(ed->DBE_EMPS_QUANTRATE->text(), "0.5");
+    EXPECT_EQ(ed->DBE_EMPS_QUANTRATE->text(), "0.50");  // a share of a rate as everywhere
     EXPECT_TRUE(ed->DBE_Basic->button(1)->isChecked());
     ExpectShownPay(*ed, s.org);
 

@@ -6,6 +6,10 @@
 #include "reports/engine/TemplateLoader.h"
 #include "reports/preview/ReportPreview.h"
 #include <QComboBox>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QScrollArea>
@@ -109,6 +113,66 @@ TEST(ReportPreview, ClosedWhileLayingOutItStopsAtOnce)
     EXPECT_LT(t.elapsed(), 2000);
     // the data are the caller's again, rows where they were
     EXPECT_EQ(data.Find("frxRows")->Row(), row);
+}
+
+TEST(ReportPreview, AnExportWaitsForTheLastPagesInTheProgressDialog)
+{
+    const auto tpl = ListTemplate();
+    QTemporaryDir dir;
+    auto visibleProgress = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QProgressDialog *>(w); d && d->isVisible()) return d;
+        return static_cast<QProgressDialog *>(nullptr);
+    };
+    {
+        // a long layout: the wait is shown with the pages done so far and can be cancelled;
+        // nothing is written and the layout goes on
+        ReportDataSet data;
+        FillRows(data, 300000);
+        ReportPreview preview;
+        preview.SetProgressDelay(50);  // the dialog long before the layout can end
+        preview.StartLayout(tpl, data);
+        preview.show();
+        QString label;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            QProgressDialog *d = visibleProgress();
+            if (!d || !label.isEmpty()) return;
+            label = d->labelText();
+            if (auto *b = d->findChild<QPushButton *>()) b->click();
+        });
+        look.start(100);
+        EXPECT_FALSE(preview.ExportPdf(dir.filePath("cancelled.pdf")));
+        EXPECT_TRUE(label.startsWith(QStringLiteral("Разметка страниц: Список"))) << label.toStdString();
+        EXPECT_TRUE(label.contains(QStringLiteral("Готово страниц: "))) << label.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath("cancelled.pdf")));
+        EXPECT_FALSE(preview.LayoutFinished());
+        EXPECT_GT(preview.PagesLaidOut(), 0);  // the pages kept coming in during the wait
+    }
+    {
+        // the layout ends while the wait goes on (its last pages taken, the job gone): the export
+        // goes on with the whole report
+        ReportDataSet data;
+        FillRows(data, 200000);
+        const PreparedReport whole = LayoutReport(*tpl, data);
+        ReportPreview preview;
+        preview.SetProgressDelay(50);
+        QStringList labels;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (QProgressDialog *d = visibleProgress()) labels << d->labelText();
+        });
+        look.start(20);
+        preview.StartLayout(tpl, data);
+        preview.show();
+        const QString path = dir.filePath("whole.pdf");
+        ASSERT_TRUE(preview.ExportPdf(path));
+        EXPECT_TRUE(preview.LayoutFinished());
+        EXPECT_EQ(preview.PagesLaidOut(), whole.PageCount());
+        EXPECT_GT(QFileInfo(path).size(), 10000);
+        ASSERT_FALSE(labels.isEmpty());
+        EXPECT_TRUE(labels.first().startsWith(QStringLiteral("Разметка страниц: Список"))) << labels.first().toStdString();
+    }
 }
 
 TEST(ReportPreview, OpensAtPageWidthAndKeepsTheZoomChosen)

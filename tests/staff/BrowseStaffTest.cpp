@@ -233,7 +233,8 @@ TEST_F(BrowseStaffTest, OccupancyTodayBesideEachPositionAndTheLastDepartmentUsed
         const double units = staff.Field("STF_VACANCY").toDouble();
         EXPECT_NEAR(staff.Field("STF_HELD").toDouble(), held, 1e-9) << r;
         EXPECT_NEAR(staff.Field("STF_FREE").toDouble(), units - held, 1e-9) << r;
-        EXPECT_EQ(m->TextAt(r, cFree), PercentDisplay(units - held)) << r;  // two decimals, the sign kept
+        EXPECT_EQ(m->TextAt(r, cFree), ShareDisplay(units - held)) << r;  // two decimals, the sign kept
+        EXPECT_EQ(m->TextAt(r, 2), ShareDisplay(units)) << r;  // staff units read as the shares beside them
         overFilled = overFilled || units - held < 0;
     }
     EXPECT_TRUE(overFilled);

@@ -126,17 +126,51 @@ TEST(GridKitModel, OneLookForMoneyAndOneForPercentages)
 
     // a percentage column reads the same whether it is kept as a whole number or a fraction,
     // and a money sum in the footer as in its cells
-    MemTable t({{"STIM_PERCENT", ColumnType::Integer}, {"STG_PERCENT", ColumnType::Double}, {"SUM", ColumnType::Money2}});
+    MemTable t({{"STIM_PERCENT", ColumnType::Integer}, {"STG_PERCENT", ColumnType::Double}, {"SUM", ColumnType::Money2},
+                {"TOTAL", ColumnType::Double}});
     t.Open();
-    t.AppendValues({20, 30.0, Money::FromScaled(2392000, 2)});
-    t.AppendValues({5, 12.5, Money::FromScaled(3588000, 2)});
+    t.AppendValues({20, 30.0, Money::FromScaled(2392000, 2), 22425.0});
+    t.AppendValues({5, 12.5, Money::FromScaled(3588000, 2), 27425.0});
     GridModel m(t);
     m.SetColumns({GridColumn::Of("STIM_PERCENT", "Процент"), GridColumn::Of("STG_PERCENT", "Процент").Kind(GridColumnKind::Number),
-                  GridColumn::Of("SUM", "Сумма").Footer(FooterKind::Sum)});
+                  GridColumn::Of("SUM", "Сумма").Footer(FooterKind::Sum),
+                  GridColumn::Of("TOTAL", "Итого").Kind(GridColumnKind::Money).Footer(FooterKind::Sum)});
     EXPECT_EQ(Column(m, 0), QStringList({"20.00", "5.00"}));
     EXPECT_EQ(Column(m, 1), QStringList({"30.00", "12.50"}));
     EXPECT_EQ(Column(m, 2), QStringList({QString("23") + nb + "920.00", QString("35") + nb + "880.00"}));
     EXPECT_EQ(m.FooterText(2), QString("59") + nb + "800.00");
+    // a money column calculated as a floating number: grouped in its cells and its sum alike
+    EXPECT_EQ(Column(m, 3), QStringList({QString("22") + nb + "425.00", QString("27") + nb + "425.00"}));
+    EXPECT_EQ(m.FooterText(3), QString("49") + nb + "850.00");
+}
+
+TEST(GridKitModel, SharesOfARateReadAlikeInEveryColumnAndField)
+{
+    TestApp();
+    // two decimals; a third or fourth only when the share has it, so an edit keeps it
+    struct Case { double share; QString text; };
+    for (const Case &c : {Case{1, "1.00"}, Case{0.5, "0.50"}, Case{0.125, "0.125"}, Case{-0.25, "-0.25"}, Case{0, "0.00"},
+                          Case{2.75, "2.75"}, Case{1e-9, "0.00"}, Case{0.33333333, "0.3333"}})
+        EXPECT_EQ(ShareDisplay(c.share), c.text) << c.share;
+
+    // staff units kept as a double, held and vacant shares calculated, an assignment's share:
+    // one look in cells, footers and the text an edit starts from
+    MemTable t({{"STF_VACANCY", ColumnType::Double}, {"STF_HELD", ColumnType::Double}, {"EMPS_QUANTRATE", ColumnType::Double},
+                {"OTHER", ColumnType::Double}});
+    t.Open();
+    t.AppendValues({1.0, 0.5, 0.25, 1.0});
+    t.AppendValues({2.0, 0.125, 1.0, 2.5});
+    GridModel m(t);
+    m.SetColumns({GridColumn::Of("STF_VACANCY", "Кол-во ставок").Kind(GridColumnKind::Number).Footer(FooterKind::Sum),
+                  GridColumn::Of("STF_HELD", "Занято").Kind(GridColumnKind::Number).Footer(FooterKind::Sum),
+                  GridColumn::Of("EMPS_QUANTRATE", "Доля ставки"), GridColumn::Of("OTHER", "Прочее")});
+    EXPECT_EQ(Column(m, 0), QStringList({"1.00", "2.00"}));
+    EXPECT_EQ(Column(m, 1), QStringList({"0.50", "0.125"}));
+    EXPECT_EQ(Column(m, 2), QStringList({"0.25", "1.00"}));
+    EXPECT_EQ(Column(m, 3), QStringList({"1", "2.5"}));  // not a share: as it is
+    EXPECT_EQ(m.FooterText(0), "3.00");
+    EXPECT_EQ(m.FooterText(1), "0.625");
+    EXPECT_EQ(m.data(m.index(1, 1), Qt::EditRole).toString(), "0.125");
 }
 
 TEST(GridKitModel, FooterSumsTheRowsShownAndFollowsChanges)

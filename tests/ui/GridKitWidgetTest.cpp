@@ -12,7 +12,13 @@
 #include "ui/GridKitTestSupport.h"
 #include "ui/Placement.h"
 #include "ui/DataGrid.h"
+#include "ui/ContentFit.h"
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QToolBar>
+#include <QToolTip>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -592,4 +598,94 @@ TEST(GridKitDeptTree, RootsBranchesNeighboursAndTheRowFollowingTheTree)
     // a row not saved yet (no key) has no node
     t.Append({{"DEP_PARENT", 100}, {"DEP", "Без ключа"}});
     EXPECT_EQ(tree.Lines().size(), 6u);
+}
+
+TEST(ContentFit, WindowsOpenWideEnoughAndCutTextsShowTheirBeginningWithTheWholeText)
+{
+    TestApp();
+    const QString longNote = QStringLiteral("Заведующий отделением - врач-терапевт высшей квалификационной категории");
+    const QString wideNote = QStringLiteral("Медицинская сестра процедурного кабинета");  // over 40 letters
+    MemTable t({{"NAME", ColumnType::Text, 80}, {"NOTE", ColumnType::Text, 100}, {"WIDE", ColumnType::Text, 100}});
+    t.Open();
+    t.AppendValues({"Иванов", "коротко", wideNote});
+    t.AppendValues({"Константинопольский", longNote, "коротко"});
+
+    QWidget window;
+    window.resize(320, 300);
+    auto *lay = new QVBoxLayout(&window);
+    auto *bar = new QToolBar(&window);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    for (const char *caption : {"Добавить", "Редактировать", "Удалить", "Выбрать", "Печать", "Список работников", "Выход"})
+        bar->addAction(QString::fromUtf8(caption));
+    lay->addWidget(bar);
+    auto *ratl = new QLineEdit(longNote, &window);  // a value shown, not typed
+    ratl->setReadOnly(true);
+    auto *code = new QLineEdit(QStringLiteral("12"), &window);
+    code->setToolTip(QStringLiteral("Код профессии"));
+    code->setFixedWidth(80);
+    auto *list = new QComboBox(&window);
+    list->addItems({longNote, QStringLiteral("ПКГ 1")});
+    list->setFixedWidth(160);
+    lay->addWidget(ratl);
+    lay->addWidget(code);
+    lay->addWidget(list);
+    auto *grid = new DataGrid(&window);
+    const int wide = grid->fontMetrics().horizontalAdvance(wideNote) + 40;
+    grid->SetTable(t, {GridColumn::Of("NAME", "Фамилия", 60), GridColumn::Of("NOTE", "Примечание", 60),
+                       GridColumn::Of("WIDE", "Должность", wide)});
+    grid->SetReadOnly(true);
+    lay->addWidget(grid, 1);
+
+    // a text column takes its longest text, up to the cap
+    const QFontMetrics fm(grid->font());
+    grid->FitColumnsToContent(150);
+    EXPECT_GE(grid->columnWidth(0), fm.horizontalAdvance(QStringLiteral("Константинопольский")));
+    EXPECT_EQ(grid->columnWidth(1), 150);
+    EXPECT_EQ(grid->columnWidth(2), wide);  // never narrowed
+
+    ShowActive(&window);
+    auto *extension = bar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_TRUE(extension);
+    EXPECT_TRUE(extension->isVisible());  // too narrow: commands behind "»"
+    FitWindowToContent(window);
+    Settle();
+    EXPECT_FALSE(extension->isVisible());
+    EXPECT_EQ(MissingContentWidth(window), 0);  // the list's fixed width is not the window's to change
+    EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);  // every column in sight
+    EXPECT_GE(ratl->width(), ratl->fontMetrics().horizontalAdvance(longNote));
+
+    // a cell cut by its column shows its whole text as tooltip; one that fits (however long) none
+    auto tipOf = [&](int row, int column) {
+        QToolTip::hideText();  // gone after a short delay
+        QElapsedTimer gone;
+        gone.start();
+        while (QToolTip::isVisible() && gone.elapsed() < 3000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        const QRect cell = grid->visualRect(grid->model()->index(row, column));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(grid->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipOf(1, 1), longNote);
+    EXPECT_EQ(tipOf(0, 2), QString());
+    EXPECT_EQ(tipOf(0, 1), QString());
+
+    // fields narrower than their texts: the beginning shown, the whole text as tooltip while cut
+    grid->setFocus();
+    window.resize(300, window.height());
+    Settle();
+    KeepTextsWhole(window);
+    Settle();
+    EXPECT_EQ(ratl->cursorPosition(), 0);
+    EXPECT_EQ(ratl->toolTip(), longNote);
+    EXPECT_EQ(code->toolTip(), "Код профессии");  // fits: the field's own tooltip stays
+    EXPECT_EQ(list->toolTip(), longNote);
+    list->setCurrentIndex(1);
+    EXPECT_EQ(list->toolTip(), QString());
+    ratl->setText(QStringLiteral("ТС-1"));
+    EXPECT_EQ(ratl->toolTip(), QString());
+    code->setText(longNote + longNote);
+    EXPECT_EQ(code->cursorPosition(), 0);
+    EXPECT_EQ(code->toolTip(), longNote + longNote);
+    code->setText(QStringLiteral("7"));
+    EXPECT_EQ(code->toolTip(), "Код профессии");
 }

@@ -21,7 +21,9 @@ inline QApplication &TestApp()
     static char name[] = "virmena_tests";
     static char *argv[] = {name, nullptr};
     static QApplication *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // screenshots for a look at the real screen may ask for another platform (Xvfb)
+        if (!qEnvironmentVariableIsSet("VIRMENA_SCREENSHOT_DIR") || qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         return new QApplication(argc, argv);  // lives until the process ends
     }();
     return *app;

@@ -330,6 +330,22 @@ void ReportPreview::WaitForLayout()
     QApplication::restoreOverrideCursor();
 }
 
+bool ReportPreview::WaitForLayoutShown()
+{
+    if (!m_job) return true;
+    // Polled here rather than waited for on a worker thread: taking the last pages ends the job
+    // (TakeLaidOutPages drops it), which a thread still waiting on the job must not see.
+    const LayoutJob *job = m_job.get();
+    WaitShown(this, QStringLiteral("Разметка страниц: %1").arg(m_report.DisplayTitle()), [this, job](LongWorkProgress &p) {
+        if (m_job.get() != job) return true;
+        TakeLaidOutPages();
+        if (!m_job) return true;
+        p.SetText(QStringLiteral("Готово страниц: %1").arg(m_report.PageCount()));
+        return false;
+    }, m_progressDelay);
+    return !m_job;
+}
+
 const PreparedReport &ReportPreview::Report() const
 {
     const_cast<ReportPreview *>(this)->WaitForLayout();
@@ -572,7 +588,7 @@ void ReportPreview::PrintTo(QPrinter &printer, int from, int to)
 
 void ReportPreview::OnPrint()
 {
-    WaitForLayout();
+    if (!WaitForLayoutShown()) return;
     QPrintDialog dlg(&m_printer, this);
     dlg.setMinMax(1, std::max(1, m_report.PageCount()));
     if (dlg.exec() != QDialog::Accepted) return;
@@ -629,7 +645,7 @@ void ReportPreview::ApplyPageSetup(const PageSetup &setup)
 
 bool ReportPreview::ExportPdf(const QString &path)
 {
-    WaitForLayout();
+    if (!WaitForLayoutShown()) return false;  // cancelled before anything was written
     QString err;
     bool ok = false;
     const bool finished = RunLongWork(this, QStringLiteral("Запись PDF: %1").arg(QFileInfo(path).fileName()),
@@ -638,7 +654,7 @@ bool ReportPreview::ExportPdf(const QString &path)
                                               p.Set(done, total);
                                               return !p.Cancelled();
                                           });
-                                      });
+                                      }, true, m_progressDelay);
     if (!finished) {
         QFile::remove(path);  // a cut-short file is no document
         return false;
@@ -660,7 +676,7 @@ void ReportPreview::OnExportPdf()
 
 bool ReportPreview::SavePrepared(const QString &path)
 {
-    WaitForLayout();
+    if (!WaitForLayoutShown()) return false;
     QString err;
     if (m_report.SaveToFile(path, &err)) return true;
     QMessageBox::critical(this, windowTitle(), QStringLiteral("Не удалось сохранить отчет: ") + err);

@@ -40,6 +40,12 @@ public:
     bool LayoutFinished() const { return !m_job; }
     // Waits for the pages still being laid out.
     void WaitForLayout();
+    // The same with the progress dialog of long work once it lasts (the window repaints, the
+    // pages come in meanwhile); false when the user cancelled the wait (the layout goes on).
+    bool WaitForLayoutShown();
+    // How long the preview's long work (the wait above, writing a PDF) goes before its
+    // progress dialog shows, in milliseconds.
+    void SetProgressDelay(int ms) { m_progressDelay = ms; }
     // Problems met loading the template, shown under the pages with those of the layout.
     void AddWarnings(const QStringList &warnings);
 
@@ -119,6 +125,7 @@ private:
 
     PreparedReport m_report;
     std::unique_ptr<LayoutJob> m_job;
+    int m_progressDelay = 1000;
     std::shared_ptr<const ReportTemplate> m_tpl;   // what StartLayout lays out
     const ReportDataSet *m_data = nullptr;
     LayoutOptions m_layoutOptions;
