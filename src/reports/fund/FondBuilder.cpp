@@ -222,7 +222,9 @@ private:
         std::vector<Row> rows;
         while (st.Fetch()) {
             Row r;
-            r.a.profId = st.Get(cProf).toInt64();
+            const Value profKey = st.Get(cProf);
+            if (profKey.isNull()) continue;
+            r.a.profId = profKey.toInt64();
             auto prof = groupOfProfession.find(r.a.profId);
             if (prof == groupOfProfession.end()) continue;
             auto group = groups.find(prof->second);
@@ -377,32 +379,59 @@ public:
         std::vector<Sum> sums;
         std::map<std::array<int64_t, 6>, size_t> index;  // the six identifying values, NULL as INT64_MIN
 
-        // the assignments of lists 1 to 4 current on the date: only the columns the pay and the
-        // grouping need (the list's own select carries names and texts this report never prints)
-        Statement st(m_tr, TarifAssignmentsSql(QStringLiteral(
-            "S.EMPS_ID, S.EMP_ID, E.EMP_DSTAGE, E.EMP_DSPECSTAG, S.QUAC_ID, S.PROF_ID, P.PROF_COD, P.PROF_DEF_FULL, "
-            "K.PKG_ID, K.PKG_KOD, K.PKG_DEF_SHORT, K.RATL_ID, S.QUAL_ID, Q.QUAL_DEF, S.EMPS_ETKS, S.EMPS_RATE, "
-            "S.EMPS_QUANTRATE, S.EMPS_STAGE, S.EMPS_SPECSTAG, S.EMPS_GRADE_COUNTRY")));
-        st.Set(QStringLiteral("DEP_ID_INTERNAL"), m_p.organisationKey).Set(QStringLiteral("EMPS_DATA"), m_p.date)
-            .Set(QStringLiteral("RATL_ID1"), 1).Set(QStringLiteral("RATL_ID2"), 4);
+        // The profession, its group and the qualification level of an assignment are looked up
+        // in memory: the server's joins to them cost more than the select of the assignments.
+        // An assignment whose profession has no group, or whose group is of no list 1 to 4, is
+        // left out, as the joins leave it out.
+        struct Profession { int64_t pkgId = 0; Value code; QString name; };
+        struct Group { Value kod; QString name; Value list; };
+        std::unordered_map<int64_t, Profession> professions;
+        std::unordered_map<int64_t, Group> groups;
+        std::unordered_map<int64_t, QString> levels;
+        {
+            Statement p(m_tr, QStringLiteral(
+                "SELECT PROF_ID, PKG_ID, PROF_COD, PROF_DEF_FULL FROM PROFESSION WHERE PKG_ID IS NOT NULL"));
+            p.Open();
+            ++m_statements;
+            while (p.Fetch())
+                professions.emplace(p.Get(0).toInt64(), Profession{p.Get(1).toInt64(), KeyOrNull(p.Get(2)), p.Get(3).toString()});
+            Statement k(m_tr, QStringLiteral(
+                "SELECT PKG_ID, PKG_KOD, PKG_DEF_SHORT, RATL_ID FROM PKG WHERE RATL_ID BETWEEN 1 AND 4"));
+            k.Open();
+            ++m_statements;
+            while (k.Fetch()) groups.emplace(k.Get(0).toInt64(), Group{KeyOrNull(k.Get(1)), k.Get(2).toString(), KeyOrNull(k.Get(3))});
+            Statement q(m_tr, QStringLiteral("SELECT QUAL_ID, QUAL_DEF FROM QUALIFICLEVEL"));
+            q.Open();
+            ++m_statements;
+            while (q.Fetch()) levels.emplace(q.Get(0).toInt64(), q.Get(1).toString());
+        }
+        Statement st(m_tr, QStringLiteral(
+            "SELECT S.EMPS_ID, S.EMP_ID, E.EMP_DSTAGE, E.EMP_DSPECSTAG, S.QUAC_ID, S.PROF_ID, S.QUAL_ID, S.EMPS_ETKS, "
+            "S.EMPS_RATE, S.EMPS_QUANTRATE, S.EMPS_STAGE, S.EMPS_SPECSTAG, S.EMPS_GRADE_COUNTRY "
+            "FROM EMPSTAF S JOIN EMPLIST E ON E.EMP_ID = S.EMP_ID JOIN DEPARTMENT D ON D.DEP_ID = S.DEP_ID "
+            "WHERE D.DEP_ID_INTERNAL = :DEP_ID_INTERNAL AND ") + CurrentOnDateSql(QStringLiteral("S"))
+            + QStringLiteral(" ORDER BY S.EMPS_ID"));
+        st.Set(QStringLiteral("DEP_ID_INTERNAL"), m_p.organisationKey).Set(QStringLiteral("EMPS_DATA"), m_p.date);
         st.Open();
         ++m_statements;
         const int cEmps = RequireColumn(st, "EMPS_ID"), cEmp = RequireColumn(st, "EMP_ID"),
                   cDstage = RequireColumn(st, "EMP_DSTAGE"), cDspec = RequireColumn(st, "EMP_DSPECSTAG"),
                   cQuac = RequireColumn(st, "QUAC_ID"), cProf = RequireColumn(st, "PROF_ID"),
-                  cProfCod = RequireColumn(st, "PROF_COD"), cProfDef = RequireColumn(st, "PROF_DEF_FULL"),
-                  cPkg = RequireColumn(st, "PKG_ID"), cPkgKod = RequireColumn(st, "PKG_KOD"),
-                  cPkgDef = RequireColumn(st, "PKG_DEF_SHORT"), cRatl = RequireColumn(st, "RATL_ID"),
-                  cQual = RequireColumn(st, "QUAL_ID"), cQualDef = RequireColumn(st, "QUAL_DEF"),
-                  cEtks = RequireColumn(st, "EMPS_ETKS"), cRate = RequireColumn(st, "EMPS_RATE"),
+                  cQual = RequireColumn(st, "QUAL_ID"), cEtks = RequireColumn(st, "EMPS_ETKS"), cRate = RequireColumn(st, "EMPS_RATE"),
                   cShare = RequireColumn(st, "EMPS_QUANTRATE"), cStage = RequireColumn(st, "EMPS_STAGE"),
                   cSpec = RequireColumn(st, "EMPS_SPECSTAG"), cCountry = RequireColumn(st, "EMPS_GRADE_COUNTRY");
         auto key = [](const Value &v) { return v.isNull() ? INT64_MIN : v.toInt64(); };
         while (st.Fetch()) {
             AssignmentRow a;
+            const Value profKey = st.Get(cProf);
+            if (profKey.isNull()) continue;
+            a.profId = profKey.toInt64();
+            const auto profession = professions.find(a.profId);
+            if (profession == professions.end()) continue;
+            const auto group = groups.find(profession->second.pkgId);
+            if (group == groups.end()) continue;
             a.empsId = st.Get(cEmps).toInt64();
             a.empId = st.Get(cEmp).toInt64();
-            a.profId = st.Get(cProf).toInt64();
             a.rate = st.Get(cRate).toMoney();
             a.share = st.Get(cShare).toDouble();
             a.ordinarySeniority = FlagSet(st.Get(cStage));
@@ -411,7 +440,7 @@ public:
             const PayBreakdown pay =
                 calc.ComputeAssignmentPay(a, st.Get(cDstage).toDate(), m_p.date, st.Get(cDspec).toDate(), true);
 
-            const Value ratl = KeyOrNull(st.Get(cRatl)), pkg = KeyOrNull(st.Get(cPkg)),
+            const Value ratl = group->second.list, pkg = Value(group->first),
                         qual = KeyOrNull(st.Get(cQual)), prof = KeyOrNull(st.Get(cProf)),
                         quac = KeyOrNull(st.Get(cQuac)), etks = KeyOrNull(st.Get(cEtks));
             auto [it, fresh] = index.try_emplace(
@@ -420,14 +449,16 @@ public:
                 std::vector<Value> v(17);
                 v[0] = ratl;
                 v[2] = pkg;
-                v[3] = st.Get(cPkgDef).toString();
-                v[4] = KeyOrNull(st.Get(cPkgKod));
+                v[3] = group->second.name;
+                v[4] = group->second.kod;
                 v[6] = prof;
-                v[7] = KeyOrNull(st.Get(cProfCod));
-                v[8] = st.Get(cProfDef).toString();
+                v[7] = profession->second.code;
+                v[8] = profession->second.name;
                 v[9] = quac;
                 v[11] = qual;
-                v[12] = st.Get(cQualDef).toString();
+                // a level not found reads as the NULL of the outer join
+                const auto level = qual.isNull() ? levels.end() : levels.find(qual.toInt64());
+                v[12] = level == levels.end() ? Value().toString() : level->second;
                 v[13] = etks;
                 // names from the directories, where the key is found there
                 if (!quac.isNull())
