@@ -50,14 +50,7 @@ protected:
         Settle();
     }
     template <class W>
-    W *Open()
-    {
-        auto *w = new W(dm);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        ShowActive(w);
-        Settle();
-        return w;
-    }
+    W *Open() { return OpenWindow<W>(dm); }
     static void SetBox(QLineEdit *box, const QString &text)
     {
         box->setFocus();

@@ -74,26 +74,11 @@ protected:
     }
 
     template <class W>
-    W *Open(int width, int height)
-    {
-        auto *w = new W(dm);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->resize(width, height);
-        ShowActive(w);
-        Settle();
-        return w;
-    }
+    W *Open(int width, int height) { return OpenWindow<W>(dm, QSize(width, height)); }
 
     // A window as it opens by itself, at the size it chooses.
     template <class W>
-    W *OpenAsIs()
-    {
-        auto *w = new W(dm);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        ShowActive(w);
-        Settle();
-        return w;
-    }
+    W *OpenAsIs() { return OpenWindow<W>(dm); }
 
     // Every command of the tool bar in sight (no "»"), and every column of the grid unless the
     // window already takes the screen's whole width.

@@ -84,14 +84,7 @@ protected:
         return QueryValue(r, sql, params);
     }
     template <class W>
-    W *Open()
-    {
-        auto *w = new W(dm);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        ShowActive(w);
-        Settle();
-        return w;
-    }
+    W *Open() { return OpenWindow<W>(dm); }
 
     SchemaTempDb db;
     TempDir dir;

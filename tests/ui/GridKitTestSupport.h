@@ -77,6 +77,19 @@ inline void ShowActive(QWidget *w)
     QApplication::processEvents();
 }
 
+// Opens a window on the data module as the menu does (deleted when closed), at `size` when one
+// is given, else at the size it chooses, shown and settled.
+template <class W, class DataModuleT>
+W *OpenWindow(DataModuleT &dm, QSize size = {})
+{
+    auto *w = new W(dm);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    if (size.isValid()) w->resize(size);
+    ShowActive(w);
+    Settle();
+    return w;
+}
+
 // Grabs a window as drawn: the picture must hold drawn text (not a blank window). With
 // VIRMENA_SCREENSHOT_DIR set it is saved there as NAME.png (run under Xvfb with the xcb
 // platform for the real look).

@@ -19,6 +19,21 @@ struct Fields {
         U16(v & 0xFFFF);
         U16(v >> 16);
     }
+    // From the flags to the extra field's length: the same in a part's local header and in its
+    // entry of the central directory.
+    template <class Entry>
+    void Shared(const Entry &e, uint32_t dosTime, uint32_t dosDate)
+    {
+        U16(0);  // flags: sizes are known in advance, names are ASCII
+        U16(e.method);
+        U16(dosTime);
+        U16(dosDate);
+        U32(e.crc);
+        U32(e.compressedSize);
+        U32(e.size);
+        U16(uint32_t(e.name.size()));
+        U16(0);  // no extra field
+    }
 };
 
 constexpr uint32_t LocalHeaderSignature = 0x04034b50;
@@ -103,15 +118,7 @@ bool ZipWriter::Add(const char *name, const char *data, size_t size)
     Fields h;
     h.U32(LocalHeaderSignature);
     h.U16(VersionNeeded);
-    h.U16(0);  // flags: sizes are known in advance, names are ASCII
-    h.U16(e.method);
-    h.U16(m_dosTime);
-    h.U16(m_dosDate);
-    h.U32(e.crc);
-    h.U32(e.compressedSize);
-    h.U32(e.size);
-    h.U16(uint32_t(e.name.size()));
-    h.U16(0);  // no extra field
+    h.Shared(e, m_dosTime, m_dosDate);
     h.bytes += e.name;
     if (!Write(h.bytes.data(), h.bytes.size()) || !Write(body, bodySize)) return false;
     m_entries.push_back(std::move(e));
@@ -132,15 +139,7 @@ bool ZipWriter::Finish()
         d.U32(CentralHeaderSignature);
         d.U16(VersionNeeded);  // made by: MS-DOS attributes, version 2.0
         d.U16(VersionNeeded);
-        d.U16(0);
-        d.U16(e.method);
-        d.U16(m_dosTime);
-        d.U16(m_dosDate);
-        d.U32(e.crc);
-        d.U32(e.compressedSize);
-        d.U32(e.size);
-        d.U16(uint32_t(e.name.size()));
-        d.U16(0);  // extra field
+        d.Shared(e, m_dosTime, m_dosDate);
         d.U16(0);  // comment
         d.U16(0);  // disk
         d.U16(0);  // internal attributes
