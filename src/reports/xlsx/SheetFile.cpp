@@ -360,7 +360,7 @@ double SheetFile::WrappedRowHeight(size_t row, const SheetWriter::RowInfo &ri)
         }
         need = std::max(need, whole - above);
     }
-    return need > 15 ? need : 0;  // 15 points: the sheet's default row
+    return need > 15 ? std::ceil(need * 4) / 4 : 0;  // 15 points: the sheet's default row
 }
 
 void SheetFile::SpansOfRow(size_t row, std::vector<Span> &out)
