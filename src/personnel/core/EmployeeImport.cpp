@@ -607,13 +607,16 @@ ImportPlan PrepareEmployeeImport(Transaction &read, int org, const TableFile &fi
             if (old && column == QLatin1String("EMPS_DDISM")) return Value(old->dismissed);
             return {};
         };
-        if (!rr.failed)
-            if (auto failure = CheckAssignment(field)) {
-                QString title = failure->column;
-                for (const EmployeeFileColumn &c : columns)
-                    if (c.key == failure->column) title = c.title;
-                rr.Problem(Sev::Error, title, failure->message);
-            }
+        if (auto failure = CheckAssignment(field)) {
+            QString title = failure->column;
+            for (const EmployeeFileColumn &c : columns)
+                if (c.key == failure->column) title = c.title;
+            // a cell already refused is not named twice
+            bool named = false;
+            for (const ImportProblem &earlier : plan.problems)
+                if (earlier.row == rr.row && earlier.column == title) named = true;
+            if (!named) rr.Problem(Sev::Error, title, failure->message);
+        }
         employee->posts.push_back(std::move(p));
     }
     if (plan.employees.empty() && !plan.HasErrors())
