@@ -7,7 +7,7 @@ const std::vector<ToolCommand> &ToolCommandTable()
 {
     static const std::vector<ToolCommand> table = {
         {"create", "DB [--org NAME]", "создать базу: структура, постоянные строки и одна организация", RunCreateCommand},
-        {"demo", "DB [--size demo|large]", "создать базу с демонстрационными данными", RunDemoCommand},
+        {"demo", "DB [--size demo|large [--scale N]]", "создать базу с демонстрационными данными", RunDemoCommand},
         {"backup", "DB FILE [--replace]", "создать резервную копию базы средствами сервера", RunBackupCommand},
         {"restore", "FILE DB [--replace]", "восстановить базу из резервной копии", RunRestoreCommand},
         {"script", "DB FILE", "выполнить скрипт обновления структуры и записать его в журнал", RunScriptCommand,

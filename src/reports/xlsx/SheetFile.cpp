@@ -1,11 +1,13 @@
 // Writing the sheet as an .xlsx file: the parts of the package (workbook, styles, shared
 // strings, the worksheet) printed as XML straight from the cells kept in memory, zipped by
 // ZipWriter into a file beside the target and put in its place only when complete.
+#include "reports/engine/TextLayout.h"
 #include "reports/xlsx/CellReference.h"
 #include "reports/xlsx/SheetWriter.h"
 #include "reports/xlsx/ZipWriter.h"
 #include <QDateTime>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHash>
 #include <algorithm>
 #include <charconv>
@@ -240,8 +242,12 @@ private:
         m_x << "<c r=\"" << column << row << "\" s=\"";
     }
     const std::string &ColumnName(int column);  // 1-based
+    double ColumnPoints(int firstColumn, int lastColumn) const;
+    double WrappedRowHeight(size_t row, const SheetWriter::RowInfo &ri);
 
     const SheetWriter &m_w;
+    FontMeasureCache m_fonts;
+    bool m_canMeasure = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
     Xml m_x;
     // cell formats: the writer's format index (plain and as a date) -> xf; xfs distinct
     std::vector<uint32_t> m_xfOfFormat[2];
@@ -290,6 +296,57 @@ const std::string &SheetFile::ColumnName(int column)
             m_columnNames[c] = ColumnLetters(int(c)).toStdString();
     }
     return m_columnNames[size_t(column)];
+}
+
+// The width of columns as the spreadsheet program draws them, in points (96 pixels an inch).
+double SheetFile::ColumnPoints(int firstColumn, int lastColumn) const
+{
+    double pixels = 0;
+    for (int c = firstColumn; c <= lastColumn; ++c) {
+        auto it = m_w.m_columnWidths.find(c);
+        const double characters = it != m_w.m_columnWidths.end() ? it->second : DefaultColumnCharacters;
+        pixels += StoredColumnWidth(characters) * DigitPixels;
+    }
+    return pixels * 0.75;
+}
+
+// The height a row needs for its wrapped texts (each in its column, or its merged range of
+// this row only), in points; 0 when every text fits one line. Spreadsheet programs keep a row
+// without a height at one line when they open a file, and cut the rest of such a text.
+double SheetFile::WrappedRowHeight(size_t row, const SheetWriter::RowInfo &ri)
+{
+    if (!m_canMeasure) return 0;
+    double need = 0;
+    for (size_t c = 0; c < ri.cells.size(); ++c) {
+        const SheetCell &cell = ri.cells[c];
+        if (cell.kind != SheetCell::Kind::Text || cell.text.isEmpty()) continue;
+        const SheetCellFormat &f = m_w.m_formats[cell.format];
+        if (!f.wrap || f.shrink) continue;
+        int col1 = int(c) + 1, col2 = col1;
+        bool tall = false;
+        if (row < m_w.m_mergeRows.size())
+            for (uint32_t i : m_w.m_mergeRows[row]) {
+                const CellRange &m = m_w.m_merges[i];
+                if (m.col1 > col1 || m.col2 < col1) continue;
+                if (m.row1 != m.row2) tall = true;  // the range's own rows carry the text
+                col1 = m.col1;
+                col2 = m.col2;
+            }
+        if (tall) continue;
+        ObjectStyle style;
+        style.fontFamily = QStringLiteral("Liberation Sans");  // drawn as Arial, the same widths
+        style.fontSize = f.fontSize > 0 ? f.fontSize : m_w.m_baseFontSize;
+        style.bold = f.bold;
+        style.italic = f.italic;
+        const FontMeasure &fm = m_fonts.Get(style);
+        // less the cell's inner margins, a little more than the spreadsheet programs keep
+        const double widthMm = (ColumnPoints(col1, col2) - 3) * 25.4 / 72 + 2 * TextPaddingX;
+        if (!cell.text.contains(QLatin1Char('\n')) && MmToDots(widthMm - 2 * TextPaddingX) >= cell.text.size() * fm.metrics.maxWidth())
+            continue;  // cannot need a second line
+        const int lines = int(BreakTextLines(fm, cell.text, widthMm, true).size());
+        if (lines > 1) need = std::max(need, lines * style.fontSize * 1.275 + 2.5);
+    }
+    return need;
 }
 
 void SheetFile::SpansOfRow(size_t row, std::vector<Span> &out)
@@ -397,9 +454,10 @@ std::string SheetFile::Worksheet()
             m_x.Uint(XfOf(*ri.format, false));
             m_x << "\" customFormat=\"1\"";
         }
-        if (ri.height) {
+        const double height = ri.height ? *ri.height : WrappedRowHeight(r, ri);
+        if (height > 0) {
             m_x << " ht=\"";
-            m_x.Number(*ri.height);
+            m_x.Number(height);
             m_x << "\" customHeight=\"1\"";
         }
         if (!any) {
