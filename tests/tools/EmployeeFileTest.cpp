@@ -326,7 +326,7 @@ TEST_F(EmployeeLoad, TheVacancyRuleWarnsAndTheWriteIsOneTransaction)
     EXPECT_EQ(plan.newAllowances, 1);
 
     Transaction write(db.Db(), Transaction::Kind::Write);
-    const ImportResult r = WriteEmployeeImport(write, org, plan, ImportOptions{true, false, {}});
+    const ImportResult r = WriteEmployeeImport(write, org, plan);
     EXPECT_EQ(r.employeesAdded, 2);
     EXPECT_EQ(r.departmentsCreated, 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EMPLIST WHERE DEP_ID_INTERNAL = :ORG"), 3);
@@ -344,7 +344,7 @@ TEST_F(EmployeeLoad, UpdatingChangesOnlyTheColumnsTheFileFills)
     EXPECT_EQ(plan.updatedEmployees, 1);
     EXPECT_EQ(plan.updatedPosts, 1);
     Transaction write(db.Db(), Transaction::Kind::Write);
-    WriteEmployeeImport(write, org, plan, update);
+    WriteEmployeeImport(write, org, plan);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EMPLIST WHERE DEP_ID_INTERNAL = :ORG AND EMP_FNAME = 'Старова' AND EMP_NNAME = 'Анна-Мария' "
                     "AND EMP_SEX = 1"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EMPSTAF S JOIN EMPLIST E ON E.EMP_ID = S.EMP_ID WHERE E.DEP_ID_INTERNAL = :ORG "

@@ -722,7 +722,7 @@ private:
 };
 }
 
-ImportResult WriteEmployeeImport(Transaction &write, int org, const ImportPlan &plan, const ImportOptions &options)
+ImportResult WriteEmployeeImport(Transaction &write, int org, const ImportPlan &plan)
 {
     if (plan.HasErrors()) throw std::logic_error("an import plan with errors is never written");
     ImportResult result;
@@ -731,7 +731,8 @@ ImportResult WriteEmployeeImport(Transaction &write, int org, const ImportPlan &
 
     // departments and professions the file names and the directories lack
     std::map<QString, int64_t> createdDeps, createdProfs;
-    if (options.createMissing) {
+    // a plan without errors lists missing entries only when it was prepared to create them
+    if (!plan.missingDepartments.isEmpty() || !plan.missingProfessions.isEmpty()) {
         const Value root = QueryValue(tr, QStringLiteral("SELECT DEP_ID FROM DEPARTMENT WHERE DEP_ID_INTERNAL = :ORG AND DEP_PARENT = 0"),
                                       {{QStringLiteral("ORG"), Value(org)}});
         if (root.isNull()) throw DbError(QStringLiteral("Организация с ключом %1 не найдена").arg(org));
