@@ -348,7 +348,7 @@ bool FormLoadEmployees::LoadChecked(const std::function<bool(const QString &)> &
     {
         WaitCursor wait;
         Transaction write(Dm().DBVirmena, Transaction::Kind::Write);
-        r = WriteEmployeeImport(write, Dm().OrganisationKey, m_plan, Options());
+        r = WriteEmployeeImport(write, Dm().OrganisationKey, m_plan);
     }
     QString done = QStringLiteral("Загружено: работников %1, должностей %2, надбавок %3.").arg(r.employeesAdded).arg(r.postsAdded).arg(r.allowancesAdded);
     if (r.employeesUpdated) done += QStringLiteral("\nИзменено: работников %1, должностей %2.").arg(r.employeesUpdated).arg(r.postsUpdated);

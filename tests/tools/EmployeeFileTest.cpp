@@ -326,7 +326,7 @@ TEST_F(EmployeeLoad, TheVacancyRuleWarnsAndTheWriteIsOneTransaction)
     EXPECT_EQ(plan.newAllowances, 1);
 
     Transaction write(db.Db(), Transaction::Kind::Write);
-    const ImportResult r = WriteEmployeeImport(write, org, plan, ImportOptions{true, false, {}});
+    const ImportResult r = WriteEmployeeImport(write, org, plan);
     EXPECT_EQ(r.employeesAdded, 2);
     EXPECT_EQ(r.departmentsCreated, 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EMPLIST WHERE DEP_ID_INTERNAL = :ORG"), 3);
@@ -344,7 +344,7 @@ TEST_F(EmployeeLoad, UpdatingChangesOnlyTheColumnsTheFileFills)
     EXPECT_EQ(plan.updatedEmployees, 1);
     EXPECT_EQ(plan.updatedPosts, 1);
     Transaction write(db.Db(), Transaction::Kind::Write);
-    WriteEmployeeImport(write, org, plan, update);
+    WriteEmployeeImport(write, org, plan);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EMPLIST WHERE DEP_ID_INTERNAL = :ORG AND EMP_FNAME = 'Старова' AND EMP_NNAME = 'Анна-Мария' "
                     "AND EMP_SEX = 1"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EMPSTAF S JOIN EMPLIST E ON E.EMP_ID = S.EMP_ID WHERE E.DEP_ID_INTERNAL = :ORG "
@@ -387,24 +387,23 @@ void CopyRows(Database &from, Database &to, const QString &table, const QString 
 }
 }
 
-TEST(EmployeeRoundTrip, ExportedDemoLoadsIntoANewDatabaseWithTheSamePay)
+// Exports the organisation, loads the file into a new database made by `create` (its directories
+// filled first as a new institution fills them), and compares the pay of both.
+void RoundTrip(const QString &demoPath, int org, const TempDir &dir, int minimumLines)
 {
-    SchemaTempDb demo(SchemaTempDb::Content::Demo);
-    const int org = demo.Organisations().front();
     const QString date = QStringLiteral("2026-01-01");
-    const QString file = demo.Dir().File("staff.xlsx");
-    demo.Db().Detach();
+    const QString file = dir.File("staff.xlsx");
 
-    ToolResult r = Tool({"export-employees", demo.FilePath(), "--org", QString::number(org), "--date", date, file});
+    ToolResult r = Tool({"export-employees", demoPath, "--org", QString::number(org), "--date", date, file});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     // people's data: readable by its owner only
     EXPECT_EQ(QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther), 0);
     // an existing file is not overwritten without --replace
-    r = Tool({"export-employees", demo.FilePath(), "--org", QString::number(org), "--date", date, file});
+    r = Tool({"export-employees", demoPath, "--org", QString::number(org), "--date", date, file});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("--replace")));
 
-    const QString fresh = demo.Dir().File("new.fdb");
+    const QString fresh = dir.File("new.fdb");
     r = Tool({"create", fresh, "--org", "Новая больница"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     int newOrg = 0;
@@ -412,7 +411,7 @@ TEST(EmployeeRoundTrip, ExportedDemoLoadsIntoANewDatabaseWithTheSamePay)
         // the directories a new institution fills first: professions with their groups and
         // seniority types, levels and categories, the organisation's settings
         Database src, dst;
-        src.Attach(SchemaTempDb::LocalParams(demo.FilePath()));
+        src.Attach(SchemaTempDb::LocalParams(demoPath));
         dst.Attach(SchemaTempDb::LocalParams(fresh));
         {
             Transaction t(dst, Transaction::Kind::Read);
@@ -445,16 +444,33 @@ TEST(EmployeeRoundTrip, ExportedDemoLoadsIntoANewDatabaseWithTheSamePay)
     r = Tool({"import-employees", fresh, "--org", QString::number(newOrg), file, "--create-missing"});
     ASSERT_EQ(r.exitCode, 0) << r.err.left(2000).toStdString() << r.out.left(2000).toStdString();
 
-    const ToolResult before = Tool({"pay", demo.FilePath(), "--org", QString::number(org), "--date", date});
+    const ToolResult before = Tool({"pay", demoPath, "--org", QString::number(org), "--date", date});
     const ToolResult after = Tool({"pay", fresh, "--org", QString::number(newOrg), "--date", date});
     ASSERT_EQ(before.exitCode, 0);
     ASSERT_EQ(after.exitCode, 0);
     const QStringList a = PayLines(before.out), b = PayLines(after.out);
-    EXPECT_GT(a.size(), 100);
+    EXPECT_GT(a.size(), minimumLines);
     EXPECT_EQ(a, b);
 
     // loading the same file again adds nobody: every personnel number is there now
     r = Tool({"import-employees", fresh, "--org", QString::number(newOrg), file, "--create-missing"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.out.contains(QStringLiteral("Записано: работников 0, должностей 0"))) << r.out.right(300).toStdString();
+}
+
+TEST(EmployeeRoundTrip, ExportedDemoLoadsIntoANewDatabaseWithTheSamePay)
+{
+    SchemaTempDb demo(SchemaTempDb::Content::Demo);
+    const int org = demo.Organisations().front();
+    demo.Db().Detach();
+    RoundTrip(demo.FilePath(), org, demo.Dir(), 100);
+}
+
+TEST(EmployeeRoundTrip, TheLargeOrganisationToo)
+{
+    TempDir dir;
+    const QString large = dir.File("large.fdb");
+    const ToolResult r = Tool({"demo", large, "--size", "large"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    RoundTrip(large, 1, dir, 9000);
 }

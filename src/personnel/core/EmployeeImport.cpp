@@ -325,6 +325,22 @@ std::optional<std::vector<std::pair<QDate, QDate>>> ParseBreaks(RowReader &r, co
 
 QString CardText(const Value &v) { return v.isNull() ? QString() : v.toString().simplified().toLower(); }
 
+// "01.2 Отдел кадров" names a new department by its code and name, as the file shows a known one;
+// `digitsOnly` for professions, whose code is a number.
+std::pair<QString, QString> SplitCodeAndName(const QString &text, bool digitsOnly)
+{
+    const qsizetype space = text.indexOf(QLatin1Char(' '));
+    if (space <= 0 || space > 10) return {QString(), text};
+    const QString code = text.left(space);
+    bool digit = false;
+    for (const QChar c : code) {
+        if (c.isDigit()) digit = true;
+        else if (digitsOnly || (c != QLatin1Char('.') && c != QLatin1Char('-'))) return {QString(), text};
+    }
+    if (!digit || (digitsOnly && code.size() > 9)) return {QString(), text};
+    return {code, text.mid(space + 1).trimmed()};
+}
+
 void Count(ImportPlan &plan)
 {
     for (const PlannedEmployee &e : plan.employees) {
@@ -473,8 +489,8 @@ ImportPlan PrepareEmployeeImport(Transaction &read, int org, const TableFile &fi
             if (!options.createMissing)
                 rr.Problem(Sev::Error, kindTitle, QStringLiteral("\"%1\" нет в справочнике%2").arg(text,
                            kindTitle == QStringLiteral("Подразделение") ? QStringLiteral(" подразделений") : QStringLiteral(" профессий")));
-            else if (text.size() > limit)
-                rr.Problem(Sev::Error, kindTitle, QStringLiteral("название \"%1\" длиннее %2 символов").arg(text).arg(limit));
+            else if (const QString name = SplitCodeAndName(text, limit == 50).second; name.size() > limit)
+                rr.Problem(Sev::Error, kindTitle, QStringLiteral("название \"%1\" длиннее %2 символов").arg(name).arg(limit));
             set->insert(text);
         }
 
@@ -706,7 +722,7 @@ private:
 };
 }
 
-ImportResult WriteEmployeeImport(Transaction &write, int org, const ImportPlan &plan, const ImportOptions &options)
+ImportResult WriteEmployeeImport(Transaction &write, int org, const ImportPlan &plan)
 {
     if (plan.HasErrors()) throw std::logic_error("an import plan with errors is never written");
     ImportResult result;
@@ -715,24 +731,28 @@ ImportResult WriteEmployeeImport(Transaction &write, int org, const ImportPlan &
 
     // departments and professions the file names and the directories lack
     std::map<QString, int64_t> createdDeps, createdProfs;
-    if (options.createMissing) {
+    // a plan without errors lists missing entries only when it was prepared to create them
+    if (!plan.missingDepartments.isEmpty() || !plan.missingProfessions.isEmpty()) {
         const Value root = QueryValue(tr, QStringLiteral("SELECT DEP_ID FROM DEPARTMENT WHERE DEP_ID_INTERNAL = :ORG AND DEP_PARENT = 0"),
                                       {{QStringLiteral("ORG"), Value(org)}});
         if (root.isNull()) throw DbError(QStringLiteral("Организация с ключом %1 не найдена").arg(org));
         for (const QString &name : plan.missingDepartments) {
             const int64_t id = NextGeneratorValue(tr, QStringLiteral("GEN_DEPARTMENT"));
+            const auto [code, def] = SplitCodeAndName(name, false);
             ExecSql(tr, QStringLiteral("INSERT INTO DEPARTMENT (DEP_ID, DEP_PARENT, DEP_KOD, DEP_DEF, DEP_DEF_FULL, DEP_ID_INTERNAL) "
-                                       "VALUES (:ID, :PARENT, NULL, :NAME, :NAME, :ORG)"),
-                    {{QStringLiteral("ID"), Value(id)}, {QStringLiteral("PARENT"), root}, {QStringLiteral("NAME"), Value(name)},
-                     {QStringLiteral("ORG"), Value(org)}});
+                                       "VALUES (:ID, :PARENT, :CODE, :NAME, :NAME, :ORG)"),
+                    {{QStringLiteral("ID"), Value(id)}, {QStringLiteral("PARENT"), root}, {QStringLiteral("NAME"), Value(def)},
+                     {QStringLiteral("CODE"), code.isEmpty() ? Value() : Value(code)}, {QStringLiteral("ORG"), Value(org)}});
             createdDeps[name] = id;
             ++result.departmentsCreated;
         }
         for (const QString &name : plan.missingProfessions) {
             const int64_t id = NextGeneratorValue(tr, QStringLiteral("GEN_PROFESSION"));
-            ExecSql(tr, QStringLiteral("INSERT INTO PROFESSION (PROF_ID, DEP_ID_INTERNAL, PROF_DEF, PROF_DEF_FULL, PROF_DEF_M, PROF_DEF_W) "
-                                       "VALUES (:ID, :ORG, :NAME, :NAME, :NAME, :NAME)"),
-                    {{QStringLiteral("ID"), Value(id)}, {QStringLiteral("NAME"), Value(name)}, {QStringLiteral("ORG"), Value(org)}});
+            const auto [code, def] = SplitCodeAndName(name, true);
+            ExecSql(tr, QStringLiteral("INSERT INTO PROFESSION (PROF_ID, DEP_ID_INTERNAL, PROF_COD, PROF_DEF, PROF_DEF_FULL, PROF_DEF_M, PROF_DEF_W) "
+                                       "VALUES (:ID, :ORG, :CODE, :NAME, :NAME, :NAME, :NAME)"),
+                    {{QStringLiteral("ID"), Value(id)}, {QStringLiteral("NAME"), Value(def)},
+                     {QStringLiteral("CODE"), code.isEmpty() ? Value() : Value(int64_t(code.toLongLong()))}, {QStringLiteral("ORG"), Value(org)}});
             createdProfs[name] = id;
             ++result.professionsCreated;
         }

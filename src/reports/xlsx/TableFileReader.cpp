@@ -575,6 +575,7 @@ TableFile ReadCsv(const QByteArray &data, const QString &name, const TableReadLi
     }
     if (quoted) {
         out.error = Damaged(name, QStringLiteral("кавычка, открытая в строке %1, не закрыта").arg(row.number));
+        out.rows.clear();
         return out;
     }
     if (!endRow()) {
