@@ -1,6 +1,7 @@
 #include "tools/ReportCommand.h"
 #include "db/Database.h"
 #include "db/SnapshotTransaction.h"
+#include "platform/OutputFile.h"
 #include "reports/ReportRegistry.h"
 #include "reports/engine/PageRenderer.h"
 #include "reports/engine/TemplateLoader.h"
@@ -51,7 +52,7 @@ int RunReportCommand(const QStringList &args)
         return ToolOk;
     }
     const ToolArgs a = ParseToolArgs(args, {"--org", "--date", "--pdf", "--xlsx", "--form", "--emps-id", "--variant", "--from",
-                                            "--to", "--year", "--percent", "--dep"}, {}, 2);
+                                            "--to", "--year", "--percent", "--dep"}, {"--replace"}, 2);
     if (!a.error.isEmpty()) return Usage(a.error);
     const QString pdf = a.Value("--pdf"), xlsx = a.Value("--xlsx");
     if (pdf.isEmpty() == xlsx.isEmpty()) return Usage(QStringLiteral("укажите одно из --pdf ФАЙЛ или --xlsx ФАЙЛ"));
@@ -106,6 +107,13 @@ int RunReportCommand(const QStringList &args)
             return Usage(ToolKeyError(QStringLiteral("ключ организации"), a.Value("--org"), OrganisationKeyMax));
     }
     const QString dbName = a.positional[1];
+    // Refused before the database is read: a report never goes over a device, a link, a folder or
+    // a database (the one it reads included), nor over any file unless --replace says so.
+    const QString target = pdf.isEmpty() ? xlsx : pdf;
+    const bool replace = a.flags.contains(QStringLiteral("--replace"));
+    const QString refused = OutputTargetProblem(target, replace, QStringLiteral("Не удалось записать файл."),
+                                                QStringLiteral(" Чтобы заменить его, укажите --replace."));
+    if (!refused.isEmpty()) return Fail(refused);
 
     std::unique_ptr<QGuiApplication> app;
     if (!EnsureGuiApplication(app)) return Fail(QStringLiteral("Для построения отчёта нужен QGuiApplication"));
@@ -144,6 +152,8 @@ int RunReportCommand(const QStringList &args)
             params.organisationKey = st.Get(0).toInt();
             params.organisationName = st.Get(1).toString();
             st.Close();
+            const int gate = CheckEntryPassword(db, params.organisationKey);
+            if (gate != ToolOk) return gate;
             def->build(tr, params, data);
             tr.Commit();
         }
@@ -155,14 +165,16 @@ int RunReportCommand(const QStringList &args)
             for (const QString &p : problems) ToolErr() << QStringLiteral("Шаблон: ") << p << "\n";
             ToolErr().flush();
             QString err;
-            if (!ExportReportToPdf(rep, pdf, &err)) return Fail(err);
+            if (!WriteThroughTemporary(pdf, [&](const QString &tmp, QString *e) { return ExportReportToPdf(rep, tmp, e); }, &err))
+                return Fail(err);
             ToolOut() << QStringLiteral("%1: %2 стр. -> %3\n").arg(def->name).arg(rep.PageCount()).arg(QDir::toNativeSeparators(pdf));
         } else {
             SheetWriter sheet;
             def->sheet(data, params, sheet);
             data = ReportDataSet();  // the sheet holds what it needs: free the lists before the file is made
             QString err;
-            if (!sheet.Save(xlsx, &err)) return Fail(err);
+            if (!WriteThroughTemporary(xlsx, [&](const QString &tmp, QString *e) { return sheet.Save(tmp, e); }, &err))
+                return Fail(err);
             ToolOut() << QStringLiteral("%1 -> %2\n").arg(def->name, QDir::toNativeSeparators(xlsx));
         }
         ToolOut().flush();
