@@ -18,7 +18,15 @@ void FormBackup::NExecuteClick()
     WaitCursor wait;
     const ServiceFields f = Fields();
     const ServiceParams params = ServiceParamsOf(f);
-    // a backup never writes over a file (a database, an older copy) the user did not mean to lose
+    // a backup never writes over its own database, another database or a device: refused
+    // before the question whether to replace
+    const QString refused = BackupTargetProblem(params, f.databaseFile, f.backupFile, true);
+    if (!refused.isEmpty()) {
+        wait.Restore();
+        ShowErrorMessage(this, refused);
+        return;
+    }
+    // nor over a file (an older copy) the user did not mean to lose
     bool replace = false;
     if (ServiceFileIsLocal(params) && QFileInfo::exists(f.backupFile) && QFileInfo(f.backupFile).isFile()) {
         wait.Restore();

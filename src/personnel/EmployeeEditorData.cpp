@@ -1,5 +1,6 @@
 #include "personnel/EmployeeEditorData.h"
 #include "schema/ColumnTitles.h"
+#include "tariff/PayRangeError.h"
 #include "personnel/FieldInput.h"
 #include "personnel/core/EmployeeChecks.h"
 #include "tariff/PersonnelNumber.h"
@@ -192,10 +193,10 @@ void EmployeeEditorData::SetUpDataSets()
     DSetEmpsStimulate.AddCalculatedField(MemColumn{QStringLiteral("STIM_KIND"), ColumnType::Text, 20},
                                          [](const RowView &row) -> Value {
                                              const Value flag = row.Get(QStringLiteral("STIM_FLAG"));
-                                             if (flag.isNull()) return {};
-                                             if (flag.toInt() == 1) return QStringLiteral("Компенсационные");
-                                             if (flag.toInt() == 2) return QStringLiteral("Стимулирующие");
-                                             return {};
+                                             if (!flag.isNull() && flag.toInt() == 1) return QStringLiteral("Компенсационные");
+                                             if (!flag.isNull() && flag.toInt() == 2) return QStringLiteral("Стимулирующие");
+                                             // a saved row whose kind is gone counts in no total: shown as such
+                                             return QString::fromUtf8(InvalidAllowanceKind);
                                          });
     DSetEmpsStimulate.AddCalculatedField(MemColumn{QStringLiteral("Sum_Itogo"), ColumnType::Double, 0},
                                          [this](const RowView &row) { return AllowanceTotal(row); });
@@ -443,8 +444,20 @@ void EmployeeEditorData::ShowAssignmentTotals()
         const RowView row = DSetEmpStaf.Table().Current();
         const Value ordinary = DSetEmpList.IsEmpty() ? Value() : DSetEmpList.Field(QStringLiteral("EMP_DSTAGE"));
         const Value special = DSetEmpList.IsEmpty() ? Value() : DSetEmpList.Field(QStringLiteral("EMP_DSPECSTAG"));
-        const PayBreakdown pay = m_calculator.ComputeAssignmentPay(AssignmentRowFrom(row), ordinary.toDate(),
-                                                                   m_reportDate, special.toDate(), false);
+        PayBreakdown pay;
+        try {
+            pay = m_calculator.ComputeAssignmentPay(AssignmentRowFrom(row), ordinary.toDate(), m_reportDate, special.toDate(),
+                                                    false);
+        } catch (const MoneyRangeError &e) {
+            // named as the tool names it: whose pay, which post, which figure
+            QString name;
+            if (!DSetEmpList.IsEmpty())
+                for (const char *f : {"EMP_FNAME", "EMP_NNAME", "EMP_SNAME"})
+                    name += DSetEmpList.Field(QString::fromLatin1(f)).toString().trimmed() + QLatin1Char(' ');
+            throw UserError(PayRangeText(QStringLiteral("работник %1, должность \"%2\"")
+                                             .arg(name.simplified(), DSetEmpStaf.Field(QStringLiteral("PROF_NAME")).toString()),
+                                         e));
+        }
         m_totals.ruralIncrease = pay.RuralIncrease;
         m_totals.ratePay = pay.RatePay;
         m_totals.ordinaryPercent = pay.OrdinarySeniorityPercent;

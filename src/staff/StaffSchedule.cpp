@@ -178,6 +178,9 @@ void StaffSchedule::DefinePositions()
     });
     DSetStaff.AddCheck([](const DataSet &s) -> std::optional<CheckFailure> {
         if (s.Field("PROF_ID").isNull()) return CheckFailure{S(ProfessionMissing), "PROF_ID"};
+        // a negative salary would price the position (and every vacancy of it) below nothing
+        for (const char *f : LevelSalaryFields)
+            if (s.Field(f).toMoney() < Money()) return CheckFailure{S(NegativeSalary), f};
         return std::nullopt;
     });
     DSetStaff.AddCheck([this](const DataSet &s) -> std::optional<CheckFailure> {
@@ -220,9 +223,9 @@ void StaffSchedule::DefineAllowances()
     a.AddLookupField("STIM_PRORATE", "STIM_ID", DSetStimulateByCode, "STIM_ID", "STIM_PRORATE");
     a.AddCalculatedField({"STIM_KIND", ColumnType::Text, 20}, [](const RowView &row) -> Value {
         const Value flag = row.Get("STIM_FLAG");
-        if (flag.isNull()) return {};
-        const int f = flag.toInt();
-        return f == 1 ? Value("Компенсационные") : f == 2 ? Value("Стимулирующие") : Value();
+        const int f = flag.isNull() ? 0 : flag.toInt();
+        // a saved row whose kind is gone counts in no total: shown as such
+        return f == 1 ? Value("Компенсационные") : f == 2 ? Value("Стимулирующие") : Value("Нет вида - не учтена");
     });
     a.SetMaster(&DSetStaff, {{"STF_ID", "STF_ID"}});
     a.AddCheck([](const DataSet &s) -> std::optional<CheckFailure> {

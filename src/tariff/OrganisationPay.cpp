@@ -1,4 +1,5 @@
 #include "tariff/OrganisationPay.h"
+#include "tariff/PayRangeError.h"
 #include "db/StatementColumns.h"
 #include "tariff/RoundMoney.h"
 #include "tariff/Staffing.h"
@@ -60,8 +61,14 @@ OrganisationPayRun ComputeOrganisationPay(Transaction &tr, int organisationKey, 
                   cUnits = RequireColumn(st, "STF_VACANCY"), cRate = RequireColumn(st, "STF_RATE_AVERAGE"),
                   cCountry = RequireColumn(st, "STF_COUNTRY"), cStag = RequireColumn(st, "STF_PERCENT_STAG");
         while (st.Fetch()) {
-            const PositionRow row{st.Get(cStf).toInt64(), st.Get(cRate).toMoney(), FlagSet(st.Get(cCountry)),
-                                  st.Get(cStag).toDouble()};
+            const int64_t stfId = st.Get(cStf).toInt64();
+            Money rate;
+            try {
+                rate = st.Get(cRate).toMoney();
+            } catch (const MoneyRangeError &e) {
+                throw PositionRangeError(tr, stfId, e.WithField(QStringLiteral("средний оклад")));
+            }
+            const PositionRow row{stfId, rate, FlagSet(st.Get(cCountry)), st.Get(cStag).toDouble()};
             Position p{st.Get(cDep).toInt64(), st.Get(cProf).toInt64(), st.Get(cUnits).toDouble(), row};
             positionOf.emplace(pair(p.depId, p.profId), positions.size());
             positions.push_back(p);
@@ -87,7 +94,11 @@ OrganisationPayRun ComputeOrganisationPay(Transaction &tr, int organisationKey, 
             a.empsId = st.Get(cEmps).toInt64();
             a.empId = st.Get(cEmp).toInt64();
             a.profId = st.Get(cProf).toInt64();
-            a.rate = st.Get(cRate).toMoney();
+            try {
+                a.rate = st.Get(cRate).toMoney();
+            } catch (const MoneyRangeError &e) {
+                throw AssignmentRangeError(tr, a.empsId, e.WithField(QStringLiteral("оклад")));
+            }
             a.share = st.Get(cShare).toDouble();
             a.ruralWork = FlagSet(st.Get(cCountry));
             a.ordinarySeniority = FlagSet(st.Get(cHasStage));
@@ -95,7 +106,11 @@ OrganisationPayRun ComputeOrganisationPay(Transaction &tr, int organisationKey, 
             const int64_t depId = st.Get(cDep).toInt64();
             held.Add(depId, a.profId, a.share);
             PayLine line;
-            line.pay = calc.ComputeAssignmentPay(a, st.Get(cStage).toDate(), date, st.Get(cSpec).toDate(), true);
+            try {
+                line.pay = calc.ComputeAssignmentPay(a, st.Get(cStage).toDate(), date, st.Get(cSpec).toDate(), true);
+            } catch (const MoneyRangeError &e) {
+                throw AssignmentRangeError(tr, a.empsId, e);
+            }
             line.empsId = a.empsId;
             const Value tab = st.Get(cTab);
             if (!tab.isNull()) line.empTab = tab.toInt64();
@@ -114,7 +129,11 @@ OrganisationPayRun ComputeOrganisationPay(Transaction &tr, int organisationKey, 
             PayLine line;
             line.stfId = p.row.stfId;
             line.share = *vacant;
-            line.pay = calc.ComputePositionPay(p.row, true, *vacant);
+            try {
+                line.pay = calc.ComputePositionPay(p.row, true, *vacant);
+            } catch (const MoneyRangeError &e) {
+                throw PositionRangeError(tr, p.row.stfId, e);
+            }
             run.lines.push_back(line);
         }
     }
@@ -136,4 +155,25 @@ void WritePayCsv(const std::vector<PayLine> &lines, QTextStream &out)
             << Amount(p.SpecialSeniorityPercent) << ',' << Amount(p.SpecialSenioritySum) << ','
             << Amount(p.TotalPay) << ',' << Amount(p.MinimumWageTopUp) << '\n';
     }
+}
+
+std::vector<QString> AllowancesWithoutKind(Transaction &tr, int organisationKey, const std::vector<PayLine> &lines)
+{
+    std::vector<QString> warnings;
+    std::unordered_map<int64_t, int> paid;
+    for (const PayLine &l : lines)
+        if (l.empsId) paid.emplace(*l.empsId, 0);
+    Statement st(tr, QStringLiteral(
+        "SELECT A.EMPS_ID, COUNT(*) FROM EMPSSTIMULATE A JOIN EMPLIST E ON E.EMP_ID = A.EMP_ID "
+        "LEFT JOIN STIMULATE K ON K.STIM_ID = A.STIM_ID "
+        "WHERE E.DEP_ID_INTERNAL = :DEP_ID_INTERNAL AND K.STIM_ID IS NULL GROUP BY A.EMPS_ID ORDER BY A.EMPS_ID"));
+    st.Set(QStringLiteral("DEP_ID_INTERNAL"), organisationKey);
+    st.Open();
+    std::vector<std::pair<int64_t, int64_t>> found;
+    while (st.Fetch())
+        if (!st.Get(0).isNull() && paid.count(st.Get(0).toInt64())) found.emplace_back(st.Get(0).toInt64(), st.Get(1).toInt64());
+    st.Close();
+    for (const auto &[empsId, count] : found)
+        warnings.push_back(QStringLiteral("Доплаты без вида (не учтены в оплате: %1): %2").arg(count).arg(AssignmentWhose(tr, empsId)));
+    return warnings;
 }

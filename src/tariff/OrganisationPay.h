@@ -33,5 +33,9 @@ OrganisationPayRun ComputeOrganisationPay(Transaction &tr, int organisationKey, 
                                           bool withVacancies, TariffSource &source,
                                           const TariffSettings &settings);
 
+// The allowance rows of the lines' assignments that the pay leaves out because their kind is
+// missing (NULL or not in STIMULATE): one text per assignment naming the employee and the post.
+std::vector<QString> AllowancesWithoutKind(Transaction &tr, int organisationKey, const std::vector<PayLine> &lines);
+
 // The run as CSV: a header row, then one row per line; numbers with "." and no thousands separator.
 void WritePayCsv(const std::vector<PayLine> &lines, QTextStream &out);

@@ -34,6 +34,9 @@ int RunImportAllowancesCommand(const QStringList &args)
         ToolError(QStringLiteral("Загрузка доплат не выполнена, база оставлена без изменений:\n")
                   + (locked.isEmpty() ? QString() : locked + QStringLiteral("\n")) + e.text());
         rc = ToolFailed;
+    } catch (const UserError &e) {
+        ToolError(QStringLiteral("Загрузка доплат не выполнена, база оставлена без изменений:\n") + e.text());
+        rc = ToolFailed;
     }
     try { db.Detach(); } catch (const DbError &) {}
     return rc;

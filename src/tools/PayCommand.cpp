@@ -34,9 +34,12 @@ int RunPayCommand(const QStringList &args)
                 ToolError(QStringLiteral("Организация с ключом %1 не найдена в базе %2").arg(org).arg(name));
                 return ToolFailed;
             }
+            const int gate = CheckEntryPassword(db, org);
+            if (gate != ToolOk) return gate;
             // One load of the organisation's data, then no query per assignment.
             BatchTariffSource source(LoadTariffData(tr, org));
             lines = ComputeOrganisationPay(tr, org, date, vacancies, source, ReadTariffSettings(tr, org)).lines;
+            for (const QString &w : AllowancesWithoutKind(tr, org, lines)) ToolError(QStringLiteral("Предупреждение: ") + w);
             tr.Commit();
         }
         db.Detach();
@@ -44,6 +47,9 @@ int RunPayCommand(const QStringList &args)
         ToolOut().flush();
         return ToolOk;
     } catch (const DbError &e) {
+        ToolError(QStringLiteral("Не удалось рассчитать оплату по базе %1:\n%2").arg(name, e.text()));
+        return ToolFailed;
+    } catch (const UserError &e) {  // a figure out of range, named with its employee and post
         ToolError(QStringLiteral("Не удалось рассчитать оплату по базе %1:\n%2").arg(name, e.text()));
         return ToolFailed;
     }

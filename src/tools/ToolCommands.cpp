@@ -22,10 +22,12 @@ const std::vector<ToolCommand> &ToolCommandTable()
          "оплата каждого назначения на дату (и вакансий) в CSV для бухгалтерии", RunPayCommand},
         {"report",
          "NAME DB [--org KEY] [--date ДАТА] [--form 0..4] [--emps-id ID] [--variant normal|short|full]\n"
-         "        [--from ДАТА --to ДАТА] [--year ГГГГ] [--percent П] [--dep КЛЮЧ] (--pdf FILE | --xlsx FILE) | --list",
+         "        [--from ДАТА --to ДАТА] [--year ГГГГ] [--percent П] [--dep КЛЮЧ] (--pdf FILE | --xlsx FILE) [--replace] | --list",
          "построить отчёт программы без окна: в PDF или в файл Excel", RunReportCommand,
          "--from и --to - период списка next-group; --dep - подразделение (с подчинёнными) списка emp-by-post\n"
-         "и отчёта fund; --year (обязателен) и --percent (10, если не указан) - для отчёта fund."},
+         "и отчёта fund; --year (обязателен) и --percent (10, если не указан) - для отчёта fund.\n"
+         "Существующий файл заменяется только с --replace; устройство, папка, ссылка и файл базы данных - никогда.\n"
+         "Новый файл доступен только владельцу (0600); заменённый сохраняет свои права."},
         {"import-allowances", "DB",
          "перенести доплаты из столбцов предыдущей версии в таблицы доплат (один раз)", RunImportAllowancesCommand},
         {"export-employees", "DB --org KEY [--date ДАТА] FILE.xlsx [--replace]",
@@ -56,7 +58,11 @@ void PrintHelp()
         << "DB - имя базы, как его строит программа: путь к файлу (локально),\n"
         << "  СЕРВЕР:путь (TCP), \\\\СЕРВЕР\\путь (NamedPipe) или СЕРВЕР@путь (SPX).\n"
         << "Пользователь: VIRMENA_USER или ISC_USER (по умолчанию SYSDBA).\n"
-        << "Пароль: VIRMENA_PASSWORD или ISC_PASSWORD; в командной строке не передаётся.\n";
+        << "Пароль: VIRMENA_PASSWORD или ISC_PASSWORD; в командной строке не передаётся.\n"
+        << "Пароль на вход в организацию (если он задан) нужен командам pay и report:\n"
+        << "  VIRMENA_ENTRY_PASSWORD или ввод с терминала без отображения; без него код выхода 2,\n"
+        << "  неверный - 1. Он закрывает данные организации от обхода окна входа, но не защищает базу:\n"
+        << "  на сервере доступ к базе разграничивают её пользователи и их права.\n";
     out.flush();
 }
 }

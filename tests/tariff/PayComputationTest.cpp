@@ -322,3 +322,40 @@ TEST(DepartmentBranch, ALoopInTheDataEnds)
     EXPECT_EQ(calc.DepartmentBranch(QString("1"), 1), "1,2");
     EXPECT_EQ(calc.DepartmentBranch(QString("1"), 2), "1,2");
 }
+
+// A figure beyond the range of Money is an error naming the figure, never a wrapped amount.
+TEST(AssignmentPay, OutOfRangeNamesTheFigureInsteadOfWrapping)
+{
+    struct Case { const char *what; const char *rate; double share; bool rural; const char *field; } cases[] = {
+        {"share of 10^12", "10000.00", 1e12, false, "оплата по ставке"},
+        {"salary near the top, rural increase beyond", "900000000000000", 1, true, "оплата по ставке"},
+        {"salary near the top times a share", "900000000000000", 2, false, "оплата по ставке"},
+    };
+    for (const Case &c : cases) {
+        BatchTariffSource src(BaseData());
+        TariffCalculator calc(&src);
+        calc.SetSettings({25, Money()});
+        AssignmentRow a = Assignment(c.rate, c.share);
+        a.ruralWork = c.rural;
+        try {
+            const PayBreakdown p = calc.ComputeAssignmentPay(a, QDate(), D(1, 1, 2020), QDate(), true);
+            ADD_FAILURE() << c.what << ": computed " << p.RatePay.ToString().toStdString();
+        } catch (const MoneyRangeError &e) {
+            EXPECT_EQ(e.field(), QString::fromUtf8(c.field)) << c.what;
+        }
+    }
+    // a sum allowance beyond the range, on a sound salary
+    TariffData d = BaseData();
+    d.assignmentAllowances.push_back(A(500, 1, 1, "900000000000000", false, 0));
+    d.assignmentAllowances.push_back(A(500, 2, 1, "900000000000000", false, 0));
+    BatchTariffSource src(std::move(d));
+    TariffCalculator calc(&src);
+    try {
+        calc.ComputeAssignmentPay(Assignment("10000", 1), QDate(), D(1, 1, 2020), QDate(), true);
+        ADD_FAILURE() << "two allowances of 9·10^14 added up";
+    } catch (const MoneyRangeError &e) {
+        EXPECT_EQ(e.field(), QStringLiteral("компенсационные доплаты"));
+    }
+    // the same salary and share within the range: no error
+    EXPECT_EQ(calc.ComputeAssignmentPay(Assignment("10000", 1), QDate(), D(1, 1, 2020), QDate(), false).RatePay, M("10000"));
+}

@@ -45,13 +45,32 @@ QString ScriptLogFailureMessage(const ScriptRunOutcome &r)
     return QStringLiteral("Возникла ошибка записи информации о выполнении скрипта ") + r.logError;
 }
 
+namespace {
+ScriptRunOutcome RunAndLog(Transaction &tr, const QString &path, const QByteArray *bytes,
+                           const std::function<void(const ScriptRunOutcome &)> &beforeLog);
+}
+
 ScriptRunOutcome RunUpdateScript(Transaction &tr, const QString &path,
                                  const std::function<void(const ScriptRunOutcome &)> &beforeLog)
+{
+    return RunAndLog(tr, path, nullptr, beforeLog);
+}
+
+ScriptRunOutcome RunUpdateScriptText(Transaction &tr, const QString &path, const QByteArray &bytes,
+                                     const std::function<void(const ScriptRunOutcome &)> &beforeLog)
+{
+    return RunAndLog(tr, path, &bytes, beforeLog);
+}
+
+namespace {
+ScriptRunOutcome RunAndLog(Transaction &tr, const QString &path, const QByteArray *bytes,
+                           const std::function<void(const ScriptRunOutcome &)> &beforeLog)
 {
     ScriptRunOutcome r;
     try {
         ScriptRunner runner(tr);
-        runner.RunFile(path);
+        if (bytes) runner.Run(ScriptRunner::DecodeScriptText(*bytes));
+        else runner.RunFile(path);
         if (tr.IsActive()) tr.Commit();
         r.succeeded = true;
         r.outcomeText = QStringLiteral("Выполнено");
@@ -84,6 +103,7 @@ ScriptRunOutcome RunUpdateScript(Transaction &tr, const QString &path,
         try { tr.Commit(); } catch (const DbError &) {}
     }
     return r;
+}
 }
 
 void SetUpScriptLogData(DataSet &data)

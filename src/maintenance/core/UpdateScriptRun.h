@@ -18,6 +18,10 @@ struct ScriptRunOutcome {
 // once the outcome is known and before the log row is written (the program shows its message there).
 ScriptRunOutcome RunUpdateScript(Transaction &writeTr, const QString &path,
                                  const std::function<void(const ScriptRunOutcome &)> &beforeLog = {});
+// The same with the file's bytes read already (the console tool reads before it attaches, so
+// that a script from a pipe nobody writes to never holds the database open); `path` names it in the log.
+ScriptRunOutcome RunUpdateScriptText(Transaction &writeTr, const QString &path, const QByteArray &bytes,
+                                     const std::function<void(const ScriptRunOutcome &)> &beforeLog = {});
 
 // SCR_NODE (and SCR_SCRIPTNAME, the path) as stored: cut to the column's 500 characters; a character the WIN1251 column cannot
 // hold becomes "?", so that an unusual error text never costs the log row.

@@ -1,4 +1,5 @@
 #include "reports/tarif/TarifListBuilder.h"
+#include "tariff/PayRangeError.h"
 #include "db/StatementColumns.h"
 #include "reports/tarif/TarifText.h"
 #include "db/Database.h"
@@ -304,7 +305,11 @@ private:
             a.empsId = st.Get(c.empsId).toInt64();
             a.empId = st.Get(c.empId).toInt64();
             a.profId = st.Get(c.profId).toInt64();
-            a.rate = st.Get(c.rate).toMoney();
+            try {
+                a.rate = st.Get(c.rate).toMoney();
+            } catch (const MoneyRangeError &e) {
+                throw AssignmentRangeError(m_tr, a.empsId, e.WithField(QStringLiteral("оклад")));
+            }
             a.share = st.Get(c.share).toDouble();
             a.ordinarySeniority = FlagSet(st.Get(c.stage));
             a.specialSeniority = FlagSet(st.Get(c.specStage));
@@ -313,7 +318,13 @@ private:
 
             Row r;
             r.srage = m_calc.SeniorityText(ordinaryStart, a.empId, 1, m_p.date);
-            const PayBreakdown pay = m_calc.ComputeAssignmentPay(a, ordinaryStart, m_p.date, specialStart, true);
+            const PayBreakdown pay = [&] {
+                try {
+                    return m_calc.ComputeAssignmentPay(a, ordinaryStart, m_p.date, specialStart, true);
+                } catch (const MoneyRangeError &e) {
+                    throw AssignmentRangeError(m_tr, a.empsId, e);
+                }
+            }();
             r.percentStage = pay.OrdinarySeniorityPercent.ToDouble();
             r.sumStage = pay.OrdinarySenioritySum;
             if (SpecialSeniorityPaid(pay.OrdinarySenioritySum, pay.SpecialSenioritySum)) {
