@@ -1,5 +1,7 @@
 #include "db/DataSet.h"
 #include "db/WriteScope.h"
+#include "db/OperationTag.h"
+#include <QRegularExpression>
 #include <QHash>
 #include <algorithm>
 
@@ -495,6 +497,7 @@ std::optional<CheckFailure> DataSet::Post()
     } else {
         std::vector<Value> current = m_table.CurrentValues();
         WriteScope write(m_write);  // nothing half-written stays; on failure the row stays in edit
+        TagOperation(m_write, OperationDescription());
         Execute(inserting ? ChangeKind::Insert : ChangeKind::Update, current, inserting ? current : m_editOriginal);
         write.Commit();
     }
@@ -534,6 +537,7 @@ void DataSet::Delete()
         else it->kind = ChangeKind::Delete;                            // keeps the values as read
     } else {
         WriteScope write(m_write);
+        TagOperation(m_write, OperationDescription());
         Execute(ChangeKind::Delete, values, values);
         write.Commit();
     }
@@ -581,6 +585,17 @@ void DataSet::Execute(ChangeKind kind, const std::vector<Value> &current, const 
                                      "Обновите данные."));
 }
 
+QString DataSet::OperationDescription() const
+{
+    if (m_describe) return m_describe(*this);
+    // the table of the first statement that writes: "UPDATE EMPSTAF SET ..." -> EMPSTAF
+    static const QRegularExpression table(QStringLiteral("^\\s*(?:INSERT\\s+INTO|UPDATE|DELETE\\s+FROM)\\s+(\\w+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    for (const QString *sql : {&m_updateSql, &m_insertSql, &m_deleteSql})
+        if (auto m = table.match(*sql); m.hasMatch()) return QStringLiteral("Правка: ") + m.captured(1).toUpper();
+    return QStringLiteral("Правка данных");
+}
+
 void DataSet::RefreshFromDb(Bookmark row)
 {
     if (m_refreshSql.isEmpty() || !m_table.BookmarkValid(row)) return;
@@ -619,6 +634,7 @@ void DataSet::ApplyUpdates(const std::vector<DataSet *> &sets)
 
     {
         WriteScope write(w);  // all or nothing; on failure the changes stay recorded for another attempt
+        TagOperation(w, sets.front()->OperationDescription());
         for (auto it = sets.rbegin(); it != sets.rend(); ++it)
             for (const Change &c : (*it)->m_changes)
                 if (c.kind == ChangeKind::Delete) (*it)->Execute(c.kind, c.original, c.original);

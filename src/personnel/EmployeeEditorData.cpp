@@ -1,4 +1,5 @@
 #include "personnel/EmployeeEditorData.h"
+#include "db/OperationTag.h"
 #include "personnel/FieldInput.h"
 #include "tariff/PersonnelNumber.h"
 #include "db/UserError.h"
@@ -152,6 +153,12 @@ void EmployeeEditorData::SetUpDataSets()
     DSetEmpList.SetKey(QStringLiteral("EMP_ID"), QStringLiteral("GEN_EMPLIST"), DataSet::KeyTiming::OnNewRow);
     DSetEmpList.SetCachedUpdates(true);
     DSetEmpList.SetBeforePost([org](DataSet &d) { d.SetField(QStringLiteral("DEP_ID_INTERNAL"), org); });
+    // the card's save (employee, posts, allowances together) is one operation of the change journal
+    DSetEmpList.SetOperationDescription([](const DataSet &d) {
+        return QStringLiteral("Карточка работника: ")
+               + ShortPersonName(d.Field(QStringLiteral("EMP_FNAME")).toString(), d.Field(QStringLiteral("EMP_NNAME")).toString(),
+                                 d.Field(QStringLiteral("EMP_SNAME")).toString());
+    });
 
     // --- assignments
     const QStringList &ac = AssignmentColumns();

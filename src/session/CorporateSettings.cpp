@@ -1,6 +1,7 @@
 #include "session/CorporateSettings.h"
 #include "db/Database.h"
 #include "db/WriteScope.h"
+#include "db/OperationTag.h"
 #include <QLocale>
 #include <cmath>
 
@@ -88,6 +89,7 @@ void CorporateSettings::Post(Transaction &write)
     if (!m_exists || !m_modified) return;
     {
         WriteScope scope(write);
+        TagOperation(write, QStringLiteral("Справочник общего назначения"));
         ExecSql(write, QStringLiteral(
             "UPDATE CORPORATE SET CORP_COUNTRYVACANCY = :CORP_COUNTRYVACANCY, CORP_PERCENTCOUNTRY = :CORP_PERCENTCOUNTRY, "
             "CORP_SHAPKASTAFF = :CORP_SHAPKASTAFF, CORP_ROUND_REDUCT = :CORP_ROUND_REDUCT, CORP_MROT = :CORP_MROT "

@@ -25,7 +25,7 @@ int RunScriptCommand(const QStringList &args)
             ToolError(ScriptOutcomeMessage(o));
         }
     });
-    if (!r.logged)
+    if (!r.logged && !r.refused)
         ToolError(ScriptLogFailureMessage(r));
     try { db.Detach(); } catch (const DbError &) {}
     return r.succeeded && r.logged ? ToolOk : ToolFailed;

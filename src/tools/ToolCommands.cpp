@@ -24,10 +24,18 @@ const std::vector<ToolCommand> &ToolCommandTable()
          "NAME DB [--org KEY] [--date ДАТА] [--form 0..4] [--emps-id ID] [--variant normal|short|full]\n"
          "        [--from ДАТА --to ДАТА] [--year ГГГГ] [--percent П] [--dep КЛЮЧ] (--pdf FILE | --xlsx FILE) | --list",
          "построить отчёт программы без окна: в PDF или в файл Excel", RunReportCommand,
-         "--from и --to - период списка next-group; --dep - подразделение (с подчинёнными) списка emp-by-post\n"
-         "и отчёта fund; --year (обязателен) и --percent (10, если не указан) - для отчёта fund."},
+         "--from и --to - период списка next-group, журнала изменений journal и отчёта changes; --dep - подразделение\n"
+         "(с подчинёнными) списка emp-by-post и отчётов fund, journal и changes; --year (обязателен) и --percent (10, если не указан) - для отчёта fund."},
         {"import-allowances", "DB",
          "перенести доплаты из столбцов предыдущей версии в таблицы доплат (один раз)", RunImportAllowancesCommand},
+        {"undo", "DB --operation N", "отменить операцию журнала изменений (отмена сама записывается в журнал)",
+         RunUndoCommand,
+         "Возвращает прежние значения строк, изменённых операцией, восстанавливает удалённые ею строки и удаляет\n"
+         "добавленные, в одной транзакции. Если хотя бы одну из этих строк позже изменила другая операция,\n"
+         "ничего не записывается, а список таких строк выводится. Номер операции показывает окно\n"
+         "\"Журнал изменений\". Журнал добавляется в старую базу скриптом Update/journal.sql (команда script).\n"},
+        {"journal-purge", "DB --before ДАТА", "удалить из журнала изменений операции до даты (очистка записывается в журнал)",
+         RunJournalPurgeCommand},
     };
     return table;
 }

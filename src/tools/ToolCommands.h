@@ -31,3 +31,5 @@ int RunBackupCommand(const QStringList &args);   // backup DB FILE [--replace]
 int RunRestoreCommand(const QStringList &args);  // restore FILE DB [--replace]
 int RunScriptCommand(const QStringList &args);   // script DB FILE
 int RunImportAllowancesCommand(const QStringList &args);  // import-allowances DB
+int RunUndoCommand(const QStringList &args);          // undo DB --operation N
+int RunJournalPurgeCommand(const QStringList &args);  // journal-purge DB --before ДАТА

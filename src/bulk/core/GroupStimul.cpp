@@ -1,4 +1,6 @@
 #include "bulk/core/GroupStimul.h"
+#include "db/OperationTag.h"
+#include <QStringList>
 
 namespace {
 QString S(const char *text) { return QString::fromUtf8(text); }
@@ -64,6 +66,7 @@ void GroupStimul::DefineDetails()
     e.SetUpdateSql("UPDATE EMPSSTIMULATE SET STIM_ID = :STIM_ID, STIM_PERCENT = :STIM_PERCENT, STIM_SUM = :STIM_SUM "
                    "WHERE EMPSS_ID = :OLD_EMPSS_ID");
     e.SetDeleteSql("DELETE FROM EMPSSTIMULATE WHERE EMPSS_ID = :OLD_EMPSS_ID");
+    e.SetOperationDescription([](const DataSet &) { return QStringLiteral("Групповая обработка доплат: правка доплаты"); });
     e.SetRefreshSql("SELECT EMPSS_ID, EMP_ID, EMPS_ID, STIM_ID, STIM_PERCENT, STIM_SUM, STIM_ID AS STIM_ID_COD "
                     "FROM EMPSSTIMULATE WHERE EMPSS_ID = :EMPSS_ID");
     e.SetKey("EMPSS_ID", "GEN_EMPSSTIMULATE", DataSet::KeyTiming::OnNewRow);
@@ -80,6 +83,7 @@ void GroupStimul::DefineDetails()
     p.SetUpdateSql("UPDATE STAFFSTIMULATE SET STIM_ID = :STIM_ID, STIM_PERCENT = :STIM_PERCENT, STIM_SUM = :STIM_SUM "
                    "WHERE STFS_ID = :OLD_STFS_ID");
     p.SetDeleteSql("DELETE FROM STAFFSTIMULATE WHERE STFS_ID = :OLD_STFS_ID");
+    p.SetOperationDescription([](const DataSet &) { return QStringLiteral("Групповая обработка доплат: правка доплаты"); });
     p.SetRefreshSql("SELECT STFS_ID, STF_ID, STIM_ID, STIM_PERCENT, STIM_SUM, STIM_ID AS STIM_ID_COD "
                     "FROM STAFFSTIMULATE WHERE STFS_ID = :STFS_ID");
     p.SetKey("STFS_ID", "GEN_STAFFSTIMULATE", DataSet::KeyTiming::OnNewRow);
@@ -116,6 +120,7 @@ void GroupStimul::Close()
 
 void GroupStimul::MakeEmployeeList(int64_t depId)
 {
+    m_listDep[0] = depId;
     const std::vector<int64_t> keys = BranchKeys(m_read, m_org, depId);
     EmpList.Open();
     EmpList.DisableNotifications();
@@ -140,6 +145,7 @@ void GroupStimul::MakeEmployeeList(int64_t depId)
 
 void GroupStimul::MakeStaffList(int64_t depId)
 {
+    m_listDep[1] = depId;
     const std::vector<int64_t> keys = BranchKeys(m_read, m_org, depId);
     StaffList.Open();
     StaffList.DisableNotifications();
@@ -200,6 +206,15 @@ std::optional<CheckFailure> GroupStimul::Run(Page page, Action action, int64_t k
     const int empsCol = list.ColumnIndex("EMPS_ID"), empCol = list.ColumnIndex("EMP_ID"),
               stfCol = list.ColumnIndex("STF_ID");
     Transaction tr(m_db, Transaction::Kind::Write);
+    {
+        QStringList parts{QStringLiteral("%1 %2").arg(action == Action::Add ? QStringLiteral("добавлена") : QStringLiteral("удалена"),
+                                                      Lookups.KindCode(kindId))};
+        const QString dep = Lookups.DepartmentText(m_listDep[employees ? 0 : 1]);
+        if (!dep.isEmpty()) parts << dep;
+        if (!employees) parts << QStringLiteral("штатное расписание");
+        parts << RecordsText(Ticks::CountTicked(list));
+        TagOperation(tr, QStringLiteral("Групповая обработка доплат: ") + parts.join(QStringLiteral(", ")));
+    }
     int done = 0;
     {
         Statement st(tr, sql);

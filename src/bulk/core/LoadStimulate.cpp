@@ -1,4 +1,5 @@
 #include "bulk/core/LoadStimulate.h"
+#include "db/OperationTag.h"
 #include <cmath>
 #include <map>
 
@@ -35,6 +36,7 @@ Result Convert(Database &db)
 {
     Result result;
     Transaction tr(db, Transaction::Kind::Write);
+    TagOperation(tr, QStringLiteral("Импорт доплат"));
     if (QueryValue(tr, "SELECT FIRST 1 1 FROM EMPSSTIMULATE").toInt() == 1) {
         result.alreadyLoaded = true;
         return result;  // nothing written: the transaction goes unused

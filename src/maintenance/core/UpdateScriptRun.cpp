@@ -2,7 +2,10 @@
 #include "db/DataSet.h"
 #include "db/ScriptRunner.h"
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 // Characters of code page 1251 above 0x7F other than the Cyrillic letters А..я.
@@ -34,6 +37,7 @@ QString ScriptLogNodeText(const QString &outcome)
 
 QString ScriptOutcomeMessage(const ScriptRunOutcome &r)
 {
+    if (r.refused) return r.outcomeText;
     return r.succeeded ? QStringLiteral("Выполнение завершилось успешно")
                        : QStringLiteral("Возникла ошибка при выполнении скрипта ") + r.outcomeText;
 }
@@ -47,8 +51,21 @@ ScriptRunOutcome RunUpdateScript(Transaction &tr, const QString &path,
                                  const std::function<void(const ScriptRunOutcome &)> &beforeLog)
 {
     ScriptRunOutcome r;
+    const QString fileName = QFileInfo(path).fileName();
     try {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly) && ScriptRunsOnce(ScriptRunner::DecodeScriptText(f.read(4096)))) {
+            if (const auto before = ScriptRunBefore(tr, fileName)) {
+                if (tr.IsActive()) tr.Commit();
+                r.refused = true;
+                r.outcomeText = QStringLiteral("Скрипт %1 уже выполнен на этой базе %2; повторно он не выполняется")
+                                    .arg(fileName, before->toString(QStringLiteral("dd.MM.yyyy")));
+                if (beforeLog) beforeLog(r);
+                return r;
+            }
+        }
         ScriptRunner runner(tr);
+        runner.SetOperation(QStringLiteral("Скрипт ") + fileName);
         runner.RunFile(path);
         if (tr.IsActive()) tr.Commit();
         r.succeeded = true;
@@ -81,6 +98,32 @@ ScriptRunOutcome RunUpdateScript(Transaction &tr, const QString &path,
         try { tr.Commit(); } catch (const DbError &) {}
     }
     return r;
+}
+
+QString ScriptLogFileName(const QString &loggedName)
+{
+    const int slash = std::max(loggedName.lastIndexOf(QLatin1Char('/')), loggedName.lastIndexOf(QLatin1Char('\\')));
+    return loggedName.mid(slash + 1);
+}
+
+std::optional<QDate> ScriptRunBefore(Transaction &tr, const QString &fileName)
+{
+    // the log is short: its names are compared here, where either separator is understood
+    Statement st(tr, QStringLiteral("SELECT SCR_SCRIPTNAME, SCR_DATE FROM SCRIPTFULFIL WHERE SCR_NODE = :DONE "
+                                    "ORDER BY SCR_DATE, SCR_TIME, SCR_ID"));
+    st.Set(QStringLiteral("DONE"), Value(QStringLiteral("Выполнено")));
+    st.Open();
+    std::optional<QDate> found;
+    while (st.Fetch() && !found)
+        if (ScriptLogFileName(st.Get(0).toString()).compare(fileName, Qt::CaseInsensitive) == 0) found = st.Get(1).toDate();
+    st.Close();
+    return found;
+}
+
+bool ScriptRunsOnce(const QString &scriptText)
+{
+    static const QRegularExpression once(QStringLiteral("^\\s*/\\*\\s*once:"));
+    return once.match(scriptText).hasMatch();
 }
 
 void SetUpScriptLogData(DataSet &data)
