@@ -13,7 +13,9 @@
 // DB is a database file or "host:path"; user and password come from VIRMENA_USER and
 // VIRMENA_PASSWORD (else ISC_USER, ISC_PASSWORD) as for every command of the tool, never from
 // the command line, where other users could read them. Without --org: the organisation with the
-// lowest key.
+// lowest key. A template the engine cannot fully use (an unknown element or attribute, a data set
+// or field the report lacks) is an error naming its line; SIGTERM or SIGINT once the database is
+// read stops the work and leaves no file (exit 1).
 #include <QStringList>
 
 // `args` are the arguments after "report". Returns the process exit code: 0 done, 1 failed,
