@@ -1,5 +1,6 @@
 #include "db/DataSet.h"
 #include "db/WriteScope.h"
+#include "db/OperationTag.h"
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
@@ -504,6 +505,7 @@ std::optional<CheckFailure> DataSet::Post()
         WriteScope write(m_write);  // nothing half-written stays; on failure the row stays in edit
         if (!inserting)
             if (auto changed = CheckUnchanged(ChangeKind::Update, m_editOriginal)) ThrowRowsChanged({{this, *changed}});
+        TagOperation(m_write, OperationDescription());
         Execute(inserting ? ChangeKind::Insert : ChangeKind::Update, current, inserting ? current : m_editOriginal);
         write.Commit();
     }
@@ -545,6 +547,7 @@ void DataSet::Delete()
         WriteScope write(m_write);
         if (auto changed = CheckUnchanged(ChangeKind::Delete, values); changed && !changed->deleted)
             ThrowRowsChanged({{this, *changed}});
+        TagOperation(m_write, OperationDescription());
         Execute(ChangeKind::Delete, values, values);
         write.Commit();
     }
@@ -590,6 +593,17 @@ void DataSet::Execute(ChangeKind kind, const std::vector<Value> &current, const 
     if (kind == ChangeKind::Update && st.AffectedRows() == 0)
         throw DbError(QStringLiteral("Запись не найдена в базе данных: её удалил или изменил другой пользователь. "
                                      "Обновите данные."));
+}
+
+QString DataSet::OperationDescription() const
+{
+    if (m_describe) return m_describe(*this);
+    // the table of the first statement that writes: "UPDATE EMPSTAF SET ..." -> EMPSTAF
+    static const QRegularExpression table(QStringLiteral("^\\s*(?:INSERT\\s+INTO|UPDATE|DELETE\\s+FROM)\\s+(\\w+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    for (const QString *sql : {&m_updateSql, &m_insertSql, &m_deleteSql})
+        if (auto m = table.match(*sql); m.hasMatch()) return QStringLiteral("Правка: ") + m.captured(1).toUpper();
+    return QStringLiteral("Правка данных");
 }
 
 void DataSet::RefreshFromDb(Bookmark row)
@@ -781,6 +795,7 @@ void DataSet::ApplyUpdates(const std::vector<DataSet *> &sets)
                 if (change && !(c.kind == ChangeKind::Delete && change->deleted)) changed.emplace_back(s, *change);
             }
         if (!changed.empty()) ThrowRowsChanged(changed);
+        TagOperation(w, sets.front()->OperationDescription());
         for (auto it = sets.rbegin(); it != sets.rend(); ++it)
             for (const Change &c : (*it)->m_changes)
                 if (c.kind == ChangeKind::Delete) (*it)->Execute(c.kind, c.original, c.original);

@@ -110,6 +110,13 @@ public:
     // other fields; it is not called again for the column it is running for.
     void SetOnFieldChanged(std::function<void(DataSet &, int column)> f) { m_onFieldChanged = std::move(f); }
 
+    // Names the operation of this data set's writes in the change journal (TagOperation):
+    // called at every post, delete and apply, so it may describe the current row («Карточка
+    // работника: Иванов И. И.»). Without it the writes are named after the table they change.
+    // ApplyUpdates of several sets names them all by the first set.
+    void SetOperationDescription(std::function<QString(const DataSet &)> f) { m_describe = std::move(f); }
+    QString OperationDescription() const;
+
     // links: master column -> detail parameter (Requery) or detail column (LocalFilter). New
     // detail rows receive the master's values in detail columns of those names.
     void SetMaster(DataSet *master, std::vector<std::pair<QString, QString>> links,
@@ -263,6 +270,7 @@ private:
     WriteTarget m_updateTarget, m_deleteTarget;
     std::function<void(DataSet &)> m_onNewRow, m_beforePost;
     std::function<void(DataSet &, int)> m_onFieldChanged;
+    std::function<QString(const DataSet &)> m_describe;
     std::vector<int> m_fieldChangeRunning;  // columns whose change handler is running
 
     MemTable m_table;

@@ -1,4 +1,5 @@
 #include "db/ScriptRunner.h"
+#include "db/OperationTag.h"
 #include <QStringDecoder>
 #include "db/FbApi.h"
 #include <QFile>
@@ -163,6 +164,7 @@ int ScriptRunner::Run(const QString &script)
         if (head.startsWith("CONNECT ") || head.startsWith("CREATE DATABASE") || head.startsWith("CREATE SCHEMA")
             || head.startsWith("DROP DATABASE") || head.startsWith("SET TRANSACTION"))
             throw DbError("Команда не допускается в скрипте обновления: " + stmt.left(200));
+        if (!m_operation.isEmpty() && !m_tr.IsActive()) TagOperation(m_tr, m_operation);
         Statement s(m_tr, stmt, Statement::Parse::Raw);
         s.Execute();
         ++executed;

@@ -26,6 +26,11 @@ public:
     int RunFile(const QString &path);
     static QString DecodeScriptText(const QByteArray &bytes);
 
+    // Names the operation of the script's writes in the change journal; every transaction the
+    // script starts (after its own COMMIT) is named again.
+    void SetOperation(const QString &description) { m_operation = description; }
+
 private:
     Transaction &m_tr;
+    QString m_operation;
 };

@@ -24,6 +24,7 @@ ProfessionData::ProfessionData(Transaction &read, Transaction &write, int organi
                    "TPS_ID_SPECIAL = :TPS_ID_SPECIAL, PROF_DEF_M = :PROF_DEF_M, PROF_DEF_W = :PROF_DEF_W "
                    "WHERE PROF_ID = :OLD_PROF_ID");
     d.SetDeleteSql("DELETE FROM PROFESSION WHERE PROF_ID = :OLD_PROF_ID");
+    d.SetOperationDescription([](const DataSet &) { return QStringLiteral("Справочник профессий"); });
     d.SetRefreshSql(QStringLiteral("SELECT %1 FROM PROFESSION WHERE PROF_ID = :PROF_ID").arg(ProfessionColumns));
     d.SetKey("PROF_ID", "GEN_PROFESSION", DataSet::KeyTiming::BeforePost);
     d.SetParam("DEP_ID_INTERNAL", organisationKey);

@@ -30,6 +30,7 @@ SimpleDirectory::SimpleDirectory(DMVirmena &dm, SimpleDirectorySpec spec)
     d.SetUpdateSql(m_spec.updateSql);
     d.SetDeleteSql(m_spec.deleteSql);
     d.SetRefreshSql(m_spec.refreshSql);
+    d.SetOperationDescription([caption = m_spec.caption](const DataSet &) { return caption; });
     d.SetKey(m_spec.keyColumn, m_spec.generator, DataSet::KeyTiming::BeforePost, m_spec.keyStep);
     if (m_spec.partitioned) {
         d.SetParam("DEP_ID_INTERNAL", dm.OrganisationKey);

@@ -23,5 +23,5 @@ void NScriptClick(DMVirmena &dm, QWidget *owner)
         if (o.succeeded) ShowMessage(owner, ScriptOutcomeMessage(o));
         else ShowErrorMessage(owner, ScriptOutcomeMessage(o));
     });
-    if (!r.logged) ShowErrorMessage(owner, ScriptLogFailureMessage(r));
+    if (!r.logged && !r.refused) ShowErrorMessage(owner, ScriptLogFailureMessage(r));
 }

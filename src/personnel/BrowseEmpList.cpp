@@ -5,6 +5,7 @@
 #include "personnel/FormPeriod.h"
 #include "personnel/ModifiEmpList.h"
 #include "reports/fund/FondReports.h"
+#include "reports/changes/ChangesReports.h"
 #include "reports/seniority/SeniorityBuilders.h"
 #include "reports/seniority/print/SeniorityPrint.h"
 #include "reports/tarif/print/TarifPrint.h"
@@ -128,6 +129,20 @@ std::map<QString, CardIndexPrint> &Prints()
             }
             RunSeniorityReport(c.window, c.dm.DBVirmena, QStringLiteral("emp-by-post"), params, options(c));
         };
+        p[QStringLiteral("NChanges")] = [](CardIndexPrintContext &c) {
+            const auto period = FormPeriod::Ask(c.dm, c.window);
+            if (!period) return;
+            ReportParams params = ParamsOf(c);
+            params.date = period->first;
+            params.dateEnd = period->second;
+            if (c.departmentParent != 0) {
+                params.department = c.department;
+                params.departmentText = c.departmentText;
+            }
+            TarifPrintOptions options;
+            options.excel = c.excel;
+            RunReportPrint(c.window, c.dm.DBVirmena, "changes", ChangesFileBaseName(params.date, params.dateEnd), params, options);
+        };
         p[QStringLiteral("NListFiltr")] = [options](CardIndexPrintContext &c) {
             if (!c.employees) return;
             RunEmpFilterList(c.window, c.employees->Table(), c.reportDate, c.dm.OrganisationName, options(c));
@@ -153,6 +168,8 @@ const PrintItem kPrintItems[] = {
     {"", ""},
     {"NFondWage", "Расчет фонда оплаты труда"},
     {"NFondWageProf", "Сведения о фонде оплаты труда по должностям"},
+    {"", ""},
+    {"NChanges", "Изменения окладов и доплат за период"},
 };
 const PrintItem kListItems[] = {
     {"NVirmenaList1", "Форма №1 Руководители"},

@@ -1,6 +1,7 @@
 #include "personnel/EmployeeEditorData.h"
 #include "schema/ColumnTitles.h"
 #include "tariff/PayRangeError.h"
+#include "db/OperationTag.h"
 #include "personnel/FieldInput.h"
 #include "personnel/core/EmployeeChecks.h"
 #include "tariff/PersonnelNumber.h"
@@ -151,6 +152,12 @@ void EmployeeEditorData::SetUpDataSets()
     DSetEmpList.SetKey(QStringLiteral("EMP_ID"), QStringLiteral("GEN_EMPLIST"), DataSet::KeyTiming::OnNewRow);
     DSetEmpList.SetCachedUpdates(true);
     DSetEmpList.SetBeforePost([org](DataSet &d) { d.SetField(QStringLiteral("DEP_ID_INTERNAL"), org); });
+    // the card's save (employee, posts, allowances together) is one operation of the change journal
+    DSetEmpList.SetOperationDescription([](const DataSet &d) {
+        return QStringLiteral("Карточка работника: ")
+               + ShortPersonName(d.Field(QStringLiteral("EMP_FNAME")).toString(), d.Field(QStringLiteral("EMP_NNAME")).toString(),
+                                 d.Field(QStringLiteral("EMP_SNAME")).toString());
+    });
 
     // --- assignments
     const QStringList &ac = AssignmentColumns();

@@ -24,6 +24,7 @@ SeniorityBreaksData::SeniorityBreaksData(Transaction &read, Transaction &write, 
         "UPDATE EMPSPEC SET EMP_ID = :EMP_ID, EMPSS_BEGIN = :EMPSS_BEGIN, EMPSS_END = :EMPSS_END, "
         "EMPSS_STG_TYPE = :EMPSS_STG_TYPE WHERE EMPSS_ID = :OLD_EMPSS_ID"));
     DSetEmpsSpec.SetDeleteSql(QStringLiteral("DELETE FROM EMPSPEC WHERE EMPSS_ID = :OLD_EMPSS_ID"));
+    DSetEmpsSpec.SetOperationDescription([](const DataSet &) { return QStringLiteral("Перерывы в стаже"); });
     DSetEmpsSpec.SetRefreshSql(QStringLiteral(
         "SELECT EMPSS_ID, EMP_ID, EMPSS_BEGIN, EMPSS_END, EMPSS_STG_TYPE FROM EMPSPEC WHERE EMPSS_ID = :EMPSS_ID"));
     DSetEmpsSpec.SetKey(QStringLiteral("EMPSS_ID"), QStringLiteral("GEN_EMPSPEC"), DataSet::KeyTiming::BeforePost);

@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "schema/ColumnTitles.h"
 #include "db/WriteScope.h"
+#include "db/OperationTag.h"
 #include <QLocale>
 #include <cmath>
 
@@ -102,6 +103,7 @@ void CorporateSettings::Post(Transaction &write)
             const RowChange change = *changed;
             throw RowsChangedError({change}, RowsChangedText({change}, ColumnTitle), [this, change] { Reread(change); });
         }
+        TagOperation(write, QStringLiteral("Справочник общего назначения"));
         ExecSql(write, QStringLiteral(
             "UPDATE CORPORATE SET CORP_COUNTRYVACANCY = :CORP_COUNTRYVACANCY, CORP_PERCENTCOUNTRY = :CORP_PERCENTCOUNTRY, "
             "CORP_SHAPKASTAFF = :CORP_SHAPKASTAFF, CORP_ROUND_REDUCT = :CORP_ROUND_REDUCT, CORP_MROT = :CORP_MROT "

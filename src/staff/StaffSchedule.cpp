@@ -153,6 +153,7 @@ void StaffSchedule::DefinePositions()
         "STF_RATE_AVERAGE = :STF_RATE_AVERAGE, STF_PERCENT_BAD = :STF_PERCENT_BAD, "
         "STF_PERCENT_STAG = :STF_PERCENT_STAG, STF_COUNTRY = :STF_COUNTRY WHERE STF_ID = :OLD_STF_ID");
     DSetStaff.SetDeleteSql("DELETE FROM STAFF WHERE STF_ID = :OLD_STF_ID");
+    DSetStaff.SetOperationDescription([](const DataSet &) { return QStringLiteral("Штатное расписание"); });
     DSetStaff.SetRefreshSql("SELECT " + fields + ", PROF_ID AS PROF_ID_COD FROM STAFF WHERE STF_ID = :STF_ID");
     DSetStaff.SetKey("STF_ID", "GEN_STAFF", DataSet::KeyTiming::BeforePost);
     DSetStaff.SetParam("DEP_ID_INTERNAL", Value(m_org));
@@ -214,6 +215,7 @@ void StaffSchedule::DefineAllowances()
     a.SetUpdateSql("UPDATE STAFFSTIMULATE SET STF_ID = :STF_ID, STIM_ID = :STIM_ID, STIM_PERCENT = :STIM_PERCENT, "
                    "STIM_SUM = :STIM_SUM WHERE STFS_ID = :OLD_STFS_ID");
     a.SetDeleteSql("DELETE FROM STAFFSTIMULATE WHERE STFS_ID = :OLD_STFS_ID");
+    a.SetOperationDescription([](const DataSet &) { return QStringLiteral("Штатное расписание: доплаты"); });
     a.SetRefreshSql("SELECT STFS_ID, STF_ID, STIM_ID, STIM_PERCENT, STIM_SUM, STIM_ID AS STIM_ID_COD "
                     "FROM STAFFSTIMULATE WHERE STFS_ID = :STFS_ID");
     a.SetKey("STFS_ID", "GEN_STAFFSTIMULATE", DataSet::KeyTiming::BeforePost);

@@ -72,6 +72,8 @@ int RunReportCommand(const QStringList &args)
     if (a.Has("--to")) params.dateEnd = ParseToolDate(a.Value("--to"));
     if (def->name == QLatin1String("next-group") && (!a.Has("--from") || !a.Has("--to")))
         return Usage(QStringLiteral("для списка next-group укажите период: --from ДАТА --to ДАТА"));
+    if ((def->name == QLatin1String("changes") || def->name == QLatin1String("journal")) && (!a.Has("--from") || !a.Has("--to")))
+        return Usage(QStringLiteral("для отчёта %1 укажите период: --from ДАТА --to ДАТА").arg(def->name));
     if (a.Has("--form")) {
         static const QStringList forms = {"0", "1", "2", "3", "4"};
         if (!forms.contains(a.Value("--form").trimmed()))

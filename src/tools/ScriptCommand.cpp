@@ -37,7 +37,7 @@ int RunScriptCommand(const QStringList &args)
     // a file that could not be read is run the ordinary way: its failure is logged like any other
     const ScriptRunOutcome r = script.kind == InterruptibleReadResult::Read ? RunUpdateScriptText(tr, file, script.bytes, report)
                                                                           : RunUpdateScript(tr, file, report);
-    if (!r.logged)
+    if (!r.logged && !r.refused)
         ToolError(ScriptLogFailureMessage(r));
     try { db.Detach(); } catch (const DbError &) {}
     return r.succeeded && r.logged ? ToolOk : ToolFailed;

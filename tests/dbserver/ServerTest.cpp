@@ -76,8 +76,9 @@ TEST_F(FirebirdServer, ConcurrentEditsOfOneEmployee)
 {
     Database first;
     first.Create(Params("people.fdb"));
-    CreateDatabaseSchema(first);
+    CreateDatabaseSchema(first, WithJournal::No);  // as `virmena-db demo`: the data, then the journal
     const std::vector<int> orgs = GenerateDemoData(first, DemoSize::Demo);
+    AddChangeJournal(first);
     ASSERT_FALSE(orgs.empty());
     Database second;
     second.Attach(Params("people.fdb"));
@@ -115,8 +116,9 @@ TEST_F(FirebirdServer, ReportsReadOneSnapshotWhileAnotherWorkstationCommits)
 {
     Database db;
     db.Create(Params("reports.fdb"));
-    CreateDatabaseSchema(db);
+    CreateDatabaseSchema(db, WithJournal::No);  // as `virmena-db demo`: the data, then the journal
     const std::vector<int> orgs = GenerateDemoData(db, DemoSize::Demo);
+    AddChangeJournal(db);
     ASSERT_FALSE(orgs.empty());
     const int org = orgs[0];
 

@@ -40,8 +40,9 @@ TEST(KillDuringSave, EachEmployeeIsSavedWholeOrNotAtAll)
         ConnectionParams p;
         p.databaseName = file;
         db.Create(p);
-        CreateDatabaseSchema(db);
+        CreateDatabaseSchema(db, WithJournal::No);  // as `virmena-db demo`: the data, then the journal
         org = GenerateDemoData(db, DemoSize::Demo).at(0);
+        AddChangeJournal(db);
         db.Detach();
     }
     const int killPoints = 6;

@@ -202,4 +202,23 @@ QString BulkRowsChangedText(const std::vector<RowChange> &changes)
     return QStringLiteral("Данные изменены на другом рабочем месте после того, как список был составлен:\n%1.\n"
                           "Ничего не сохранено. Составить список заново?")
         .arg(list);
+namespace {
+QString LookUp(const MemTable &table, const char *keyColumn, int64_t key, const char *textColumn)
+{
+    const int k = table.ColumnIndex(QString::fromLatin1(keyColumn)), t = table.ColumnIndex(QString::fromLatin1(textColumn));
+    if (k < 0 || t < 0) return QString();
+    for (int r = 0; r < table.RecordCount(); ++r)
+        if (table.ValueAt(r, k).toInt64() == key) return table.ValueAt(r, t).toString().trimmed();
+    return QString();
+}
+}
+
+QString BulkLookups::DepartmentText(int64_t depId) const { return LookUp(Departments, "DEP_ID", depId, "DEP_TEXT"); }
+QString BulkLookups::KindCode(int64_t stimId) const { return LookUp(Kinds, "STIM_ID", stimId, "STIM_COD"); }
+
+QString RecordsText(int count)
+{
+    const int n100 = count % 100, n10 = count % 10;
+    const char *word = (n100 >= 11 && n100 <= 14) ? "записей" : n10 == 1 ? "запись" : (n10 >= 2 && n10 <= 4) ? "записи" : "записей";
+    return QStringLiteral("%1 %2").arg(count).arg(QString::fromUtf8(word));
 }

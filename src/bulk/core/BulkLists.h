@@ -24,7 +24,12 @@ struct BulkLookups {
     // The organisation's own row (DEP_PARENT 0); 0 when there is none.
     int64_t OrganisationDepartment() const;
     QString LevelName(const Value &qualId) const;  // "" when none
+    QString DepartmentText(int64_t depId) const;   // code and name ("03 Терапия"); "" when none
+    QString KindCode(int64_t stimId) const;        // the payment kind's code as shown; "" when none
 };
+
+// "1 запись", "2 записи", "5 записей": the count of a bulk operation in the change journal.
+QString RecordsText(int count);
 
 // The department and all its descendants (the shared branch rule), the department first.
 std::vector<int64_t> BranchKeys(Transaction &read, int organisationKey, int64_t depId);

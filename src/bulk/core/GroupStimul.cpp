@@ -1,5 +1,7 @@
 #include "bulk/core/GroupStimul.h"
 #include "schema/ColumnTitles.h"
+#include "db/OperationTag.h"
+#include <QStringList>
 
 namespace {
 QString S(const char *text) { return QString::fromUtf8(text); }
@@ -66,6 +68,7 @@ void GroupStimul::DefineDetails()
     e.SetUpdateSql("UPDATE EMPSSTIMULATE SET STIM_ID = :STIM_ID, STIM_PERCENT = :STIM_PERCENT, STIM_SUM = :STIM_SUM "
                    "WHERE EMPSS_ID = :OLD_EMPSS_ID");
     e.SetDeleteSql("DELETE FROM EMPSSTIMULATE WHERE EMPSS_ID = :OLD_EMPSS_ID");
+    e.SetOperationDescription([](const DataSet &) { return QStringLiteral("Групповая обработка доплат: правка доплаты"); });
     e.SetRefreshSql("SELECT EMPSS_ID, EMP_ID, EMPS_ID, STIM_ID, STIM_PERCENT, STIM_SUM, STIM_ID AS STIM_ID_COD "
                     "FROM EMPSSTIMULATE WHERE EMPSS_ID = :EMPSS_ID");
     e.SetKey("EMPSS_ID", "GEN_EMPSSTIMULATE", DataSet::KeyTiming::OnNewRow);
@@ -83,6 +86,7 @@ void GroupStimul::DefineDetails()
     p.SetUpdateSql("UPDATE STAFFSTIMULATE SET STIM_ID = :STIM_ID, STIM_PERCENT = :STIM_PERCENT, STIM_SUM = :STIM_SUM "
                    "WHERE STFS_ID = :OLD_STFS_ID");
     p.SetDeleteSql("DELETE FROM STAFFSTIMULATE WHERE STFS_ID = :OLD_STFS_ID");
+    p.SetOperationDescription([](const DataSet &) { return QStringLiteral("Групповая обработка доплат: правка доплаты"); });
     p.SetRefreshSql("SELECT STFS_ID, STF_ID, STIM_ID, STIM_PERCENT, STIM_SUM, STIM_ID AS STIM_ID_COD "
                     "FROM STAFFSTIMULATE WHERE STFS_ID = :STFS_ID");
     p.SetKey("STFS_ID", "GEN_STAFFSTIMULATE", DataSet::KeyTiming::OnNewRow);
@@ -211,6 +215,15 @@ std::optional<CheckFailure> GroupStimul::Run(Page page, Action action, int64_t k
     const QString rowKey = employees ? QStringLiteral("EMPSS_ID") : QStringLiteral("STFS_ID");
     const QString owner = employees ? QStringLiteral("EMPS_ID") : QStringLiteral("STF_ID");
     Transaction tr(m_db, Transaction::Kind::Write);
+    {
+        QStringList parts{QStringLiteral("%1 %2").arg(action == Action::Add ? QStringLiteral("добавлена") : QStringLiteral("удалена"),
+                                                      Lookups.KindCode(kindId))};
+        const QString dep = Lookups.DepartmentText(m_listDep[employees ? 0 : 1]);
+        if (!dep.isEmpty()) parts << dep;
+        if (!employees) parts << QStringLiteral("штатное расписание");
+        parts << RecordsText(Ticks::CountTicked(list));
+        TagOperation(tr, QStringLiteral("Групповая обработка доплат: ") + parts.join(QStringLiteral(", ")));
+    }
     int done = 0;
     {
         std::vector<RowChange> changed;

@@ -19,6 +19,7 @@ class GroupStimul {
     Transaction &m_read;
     Transaction m_detailWrite;
     int m_org;
+    int64_t m_listDep[2] = {0, 0};  // the department each page's list was made for (the journal's description)
 
 public:
     enum class Page { Employees, Staff };

@@ -1,4 +1,6 @@
 #include "bulk/core/IndexationRate.h"
+#include "db/OperationTag.h"
+#include <QStringList>
 #include "tariff/RoundMoney.h"
 #include <cmath>
 
@@ -62,7 +64,7 @@ void IndexationRate::Open()
 
 void IndexationRate::MakeEmployeeList(int64_t depId)
 {
-    m_empDep = depId;
+    m_listDep[0] = depId;
     const std::vector<int64_t> keys = BranchKeys(m_read, m_org, depId);
     EmpList.Open();
     EmpList.DisableNotifications();
@@ -89,7 +91,7 @@ void IndexationRate::MakeEmployeeList(int64_t depId)
 
 void IndexationRate::MakeStaffList(int64_t depId)
 {
-    m_staffDep = depId;
+    m_listDep[1] = depId;
     const std::vector<int64_t> keys = BranchKeys(m_read, m_org, depId);
     StaffList.Open();
     StaffList.DisableNotifications();
@@ -126,6 +128,10 @@ std::optional<CheckFailure> IndexationRate::Compute(Page page, std::optional<dou
     if (!percent || *percent < 0) return CheckFailure{QString::fromUtf8(PercentMissing), QStringLiteral("PERCENT")};
     MemTable &list = List(page);
     if (!list.IsOpen()) return std::nullopt;
+    m_computed[page == Page::Employees ? 0 : 1] =
+        page == Page::Employees && method == Method::Sum
+            ? QStringLiteral("сумма %1").arg(ToKopeckHalfEven(sum.ToDouble()).ToString(2))
+            : QStringLiteral("%1 %").arg(QString::number(*percent, 'g', 15)) + (roubles ? QStringLiteral(" (до рубля)") : QString());
     list.DisableNotifications();
     if (page == Page::Employees) {
         const int oldCol = list.ColumnIndex("RATE"), newCol = list.ColumnIndex("RATE_NEW");
@@ -154,7 +160,11 @@ int IndexationRate::SaveEmployees()
     if (!EmpList.IsOpen()) return 0;
     const int key = EmpList.ColumnIndex("EMPS_ID"), newCol = EmpList.ColumnIndex("RATE_NEW");
     const int oldCol = EmpList.ColumnIndex("RATE");
+    int toWrite = 0;
+    for (int r = 0; r < EmpList.RecordCount(); ++r)
+        if (Ticks::IsTicked(EmpList, r) && !EmpList.ValueAt(r, newCol).toMoney().IsZero()) ++toWrite;
     Transaction tr(m_db, Transaction::Kind::Write);
+    TagOperation(tr, OperationDescription(Page::Employees, toWrite));
     int written = 0;
     {
         // each salary written only over the one the list was made with; otherwise nothing at all
@@ -176,7 +186,7 @@ int IndexationRate::SaveEmployees()
             ++written;
         }
         if (!changed.empty())
-            throw RowsChangedError(changed, BulkRowsChangedText(changed), [this] { MakeEmployeeList(m_empDep); });
+            throw RowsChangedError(changed, BulkRowsChangedText(changed), [this] { MakeEmployeeList(m_listDep[0]); });
     }
     tr.Commit();  // a throw above leaves the transaction to roll back as it goes
     return written;
@@ -194,6 +204,7 @@ int IndexationRate::SaveStaff()
         oldCols[i] = StaffList.ColumnIndex(StaffOldFields()[i]);
     }
     Transaction tr(m_db, Transaction::Kind::Write);
+    TagOperation(tr, OperationDescription(Page::Staff, Ticks::CountTicked(StaffList)));
     int written = 0;
     {
         QStringList checked;
@@ -219,8 +230,21 @@ int IndexationRate::SaveStaff()
             ++written;
         }
         if (!changed.empty())
-            throw RowsChangedError(changed, BulkRowsChangedText(changed), [this] { MakeStaffList(m_staffDep); });
+            throw RowsChangedError(changed, BulkRowsChangedText(changed), [this] { MakeStaffList(m_listDep[1]); });
     }
     tr.Commit();
     return written;
+}
+
+QString IndexationRate::OperationDescription(Page page, int rows) const
+{
+    const int i = page == Page::Employees ? 0 : 1;
+    QStringList parts;
+    if (!m_computed[i].isEmpty()) parts << m_computed[i];
+    const QString dep = Lookups.DepartmentText(m_listDep[i]);
+    if (!dep.isEmpty()) parts << dep;
+    parts << RecordsText(rows);
+    return (page == Page::Employees ? QStringLiteral("Индексация окладов: ")
+                                    : QStringLiteral("Индексация окладов штатного расписания: "))
+           + parts.join(QStringLiteral(", "));
 }

@@ -51,8 +51,11 @@ public:
     // Writes the new salaries of the shown ticked rows (employee rows only when the new salary
     // is not 0; staff rows with zeros too) in one transaction; returns the rows written. On a
     // refusal everything is rolled back and the server's error is thrown.
+    // The change journal names the save after the last computation, the list's department and
+    // the count («Индексация окладов: 10 %, 03 Терапия, 42 записи»).
     int SaveEmployees();
     int SaveStaff();
+    QString OperationDescription(Page page, int rows) const;
 
     MemTable &List(Page page) { return page == Page::Employees ? EmpList : StaffList; }
 
@@ -68,5 +71,6 @@ private:
     Transaction &m_read;
     int m_org;
     QString m_empSort;
-    int64_t m_empDep = 0, m_staffDep = 0;  // the departments the lists were made for
+    int64_t m_listDep[2] = {0, 0};  // the department each page's list was made for
+    QString m_computed[2];          // what its last computation applied: "10 %" or "сумма 160000.00"
 };

@@ -1,5 +1,6 @@
 #include "bulk/core/LoadStimulate.h"
 #include "tariff/PayRangeError.h"
+#include "db/OperationTag.h"
 #include <cmath>
 #include <map>
 
@@ -36,6 +37,7 @@ Result Convert(Database &db)
 {
     Result result;
     Transaction tr(db, Transaction::Kind::Write);
+    TagOperation(tr, QStringLiteral("Импорт доплат"));
     if (QueryValue(tr, "SELECT FIRST 1 1 FROM EMPSSTIMULATE").toInt() == 1) {
         result.alreadyLoaded = true;
         return result;  // nothing written: the transaction goes unused

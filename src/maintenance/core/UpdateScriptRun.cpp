@@ -3,7 +3,10 @@
 #include "db/DataSet.h"
 #include "db/ScriptRunner.h"
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 // Characters of code page 1251 above 0x7F other than the Cyrillic letters А..я.
@@ -35,6 +38,7 @@ QString ScriptLogNodeText(const QString &outcome)
 
 QString ScriptOutcomeMessage(const ScriptRunOutcome &r)
 {
+    if (r.refused) return r.outcomeText;
     if (r.succeeded) return QStringLiteral("Выполнение завершилось успешно");
     const QString error = QStringLiteral("Возникла ошибка при выполнении скрипта ") + r.outcomeText;
     return r.lockText.isEmpty() ? error : r.lockText + QStringLiteral("\n") + error;
@@ -67,8 +71,28 @@ ScriptRunOutcome RunAndLog(Transaction &tr, const QString &path, const QByteArra
                            const std::function<void(const ScriptRunOutcome &)> &beforeLog)
 {
     ScriptRunOutcome r;
+    const QString fileName = QFileInfo(path).fileName();
     try {
+        // the text already read (a pipe gives it only once), else the file's beginning
+        QByteArray head;
+        if (bytes) {
+            head = bytes->left(4096);
+        } else {
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly)) head = f.read(4096);
+        }
+        if (!head.isEmpty() && ScriptRunsOnce(ScriptRunner::DecodeScriptText(head))) {
+            if (const auto before = ScriptRunBefore(tr, fileName)) {
+                if (tr.IsActive()) tr.Commit();
+                r.refused = true;
+                r.outcomeText = QStringLiteral("Скрипт %1 уже выполнен на этой базе %2; повторно он не выполняется")
+                                    .arg(fileName, before->toString(QStringLiteral("dd.MM.yyyy")));
+                if (beforeLog) beforeLog(r);
+                return r;
+            }
+        }
         ScriptRunner runner(tr);
+        runner.SetOperation(QStringLiteral("Скрипт ") + fileName);
         if (bytes) runner.Run(ScriptRunner::DecodeScriptText(*bytes));
         else runner.RunFile(path);
         if (tr.IsActive()) tr.Commit();
@@ -104,6 +128,32 @@ ScriptRunOutcome RunAndLog(Transaction &tr, const QString &path, const QByteArra
     }
     return r;
 }
+}
+
+QString ScriptLogFileName(const QString &loggedName)
+{
+    const int slash = std::max(loggedName.lastIndexOf(QLatin1Char('/')), loggedName.lastIndexOf(QLatin1Char('\\')));
+    return loggedName.mid(slash + 1);
+}
+
+std::optional<QDate> ScriptRunBefore(Transaction &tr, const QString &fileName)
+{
+    // the log is short: its names are compared here, where either separator is understood
+    Statement st(tr, QStringLiteral("SELECT SCR_SCRIPTNAME, SCR_DATE FROM SCRIPTFULFIL WHERE SCR_NODE = :DONE "
+                                    "ORDER BY SCR_DATE, SCR_TIME, SCR_ID"));
+    st.Set(QStringLiteral("DONE"), Value(QStringLiteral("Выполнено")));
+    st.Open();
+    std::optional<QDate> found;
+    while (st.Fetch() && !found)
+        if (ScriptLogFileName(st.Get(0).toString()).compare(fileName, Qt::CaseInsensitive) == 0) found = st.Get(1).toDate();
+    st.Close();
+    return found;
+}
+
+bool ScriptRunsOnce(const QString &scriptText)
+{
+    static const QRegularExpression once(QStringLiteral("^\\s*/\\*\\s*once:"));
+    return once.match(scriptText).hasMatch();
 }
 
 void SetUpScriptLogData(DataSet &data)
