@@ -409,7 +409,7 @@ void BrowseGroupStimul::NExecuteClick()
         m_gs->Run(page, action, kind, percent, sum);
     } catch (const std::exception &e) {
         wait.Restore();
-        ShowErrorMessage(this, RefusedCommandText(e));
+        ShowRefusedCommand(this, e);
         return;
     }
     Run([&] { m_gs->RefreshDetail(page); }, page);

@@ -294,7 +294,7 @@ void BrowseIndexationRate::NSaveClick()
         else m_ix->SaveStaff();
     } catch (const std::exception &e) {
         wait.Restore();
-        ShowErrorMessage(this, RefusedCommandText(e));
+        ShowRefusedCommand(this, e);
         return;
     }
     wait.Restore();

@@ -144,7 +144,13 @@ bool FormCorporate::TakeAllFields()
 bool FormCorporate::NSaveClick()
 {
     if (!TakeAllFields()) return false;
-    if (!RunAction(this, [&] { m_record.Post(m_dm.WriteTransVirmena); })) return false;
+    if (!RunAction(this, [&] { m_record.Post(m_dm.WriteTransVirmena); })) {
+        // a re-read after a save refused may have brought another workstation's values
+        E_ShapkaStaff->setPlainText(m_record.HeaderText());
+        E_PercentCountry->setText(PercentText(m_record));
+        E_Mrot->setText(MinimumWageText(m_record));
+        return false;
+    }
     RunAction(this, [&] { m_dm.LoadTariffSettings(); });
     m_closing = true;
     close();

@@ -1,4 +1,5 @@
 #include "directories/SimpleDirectory.h"
+#include "schema/ColumnTitles.h"
 #include "reports/preview/OrganisationReport.h"
 #include "session/DMVirmena.h"
 #include "ui/DataGrid.h"
@@ -25,6 +26,7 @@ SimpleDirectory::SimpleDirectory(DMVirmena &dm, SimpleDirectorySpec spec)
     DataSet &d = *m_data;
     d.SetSelectSql(m_spec.selectSql);
     d.SetInsertSql(m_spec.insertSql);
+    d.SetFieldTitles(ColumnTitle);
     d.SetUpdateSql(m_spec.updateSql);
     d.SetDeleteSql(m_spec.deleteSql);
     d.SetRefreshSql(m_spec.refreshSql);

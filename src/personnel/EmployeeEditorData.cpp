@@ -1,4 +1,5 @@
 #include "personnel/EmployeeEditorData.h"
+#include "schema/ColumnTitles.h"
 #include "personnel/FieldInput.h"
 #include "personnel/core/EmployeeChecks.h"
 #include "tariff/PersonnelNumber.h"
@@ -142,6 +143,8 @@ void EmployeeEditorData::SetUpDataSets()
                              + QStringLiteral(" FROM EMPLIST WHERE EMP_ID = :EMP_ID AND DEP_ID_INTERNAL = :ORG"));
     DSetEmpList.SetParam(QStringLiteral("ORG"), org);
     DSetEmpList.SetInsertSql(InsertSql(QStringLiteral("EMPLIST"), kEmployeeColumns));
+    for (DataSet *d : {&DSetEmpList, &DSetEmpStaf, &DSetEmpsStimulate})
+        d->SetFieldTitles([](const QString &c) { return Caption(c) != c ? Caption(c) : ColumnTitle(c); });
     DSetEmpList.SetUpdateSql(UpdateSql(QStringLiteral("EMPLIST"), kEmployeeColumns, QStringLiteral("EMP_ID")));
     DSetEmpList.SetDeleteSql(QStringLiteral("DELETE FROM EMPLIST WHERE EMP_ID = :OLD_EMP_ID"));
     DSetEmpList.SetKey(QStringLiteral("EMP_ID"), QStringLiteral("GEN_EMPLIST"), DataSet::KeyTiming::OnNewRow);

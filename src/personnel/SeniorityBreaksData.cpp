@@ -1,4 +1,5 @@
 #include "personnel/SeniorityBreaksData.h"
+#include "schema/ColumnTitles.h"
 
 SeniorityBreaksData::SeniorityBreaksData(Transaction &read, Transaction &write, int64_t empId)
     : DSetEmpsSpec(read, write),
@@ -18,6 +19,7 @@ SeniorityBreaksData::SeniorityBreaksData(Transaction &read, Transaction &write, 
     DSetEmpsSpec.SetInsertSql(QStringLiteral(
         "INSERT INTO EMPSPEC (EMPSS_ID, EMP_ID, EMPSS_BEGIN, EMPSS_END, EMPSS_STG_TYPE) "
         "VALUES (:EMPSS_ID, :EMP_ID, :EMPSS_BEGIN, :EMPSS_END, :EMPSS_STG_TYPE)"));
+    DSetEmpsSpec.SetFieldTitles(ColumnTitle);
     DSetEmpsSpec.SetUpdateSql(QStringLiteral(
         "UPDATE EMPSPEC SET EMP_ID = :EMP_ID, EMPSS_BEGIN = :EMPSS_BEGIN, EMPSS_END = :EMPSS_END, "
         "EMPSS_STG_TYPE = :EMPSS_STG_TYPE WHERE EMPSS_ID = :OLD_EMPSS_ID"));

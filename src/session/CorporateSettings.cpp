@@ -1,5 +1,7 @@
 #include "session/CorporateSettings.h"
+#include "db/DataSetRowCheck.h"
 #include "db/Database.h"
+#include "schema/ColumnTitles.h"
 #include "db/WriteScope.h"
 #include <QLocale>
 #include <cmath>
@@ -88,6 +90,18 @@ void CorporateSettings::Post(Transaction &write)
     if (!m_exists || !m_modified) return;
     {
         WriteScope scope(write);
+        // the row as read, unless another workstation saved it since (then nothing is written)
+        auto changed = CheckRowUnchanged(write, QStringLiteral("CORPORATE"), QStringLiteral("DEP_ID_INTERNAL"),
+                                         Value(m_organisationKey),
+                                         {{QStringLiteral("CORP_COUNTRYVACANCY"), m_countryVacancy},
+                                          {QStringLiteral("CORP_PERCENTCOUNTRY"), m_readPercent},
+                                          {QStringLiteral("CORP_SHAPKASTAFF"), m_readHeader},
+                                          {QStringLiteral("CORP_ROUND_REDUCT"), m_roundReduct},
+                                          {QStringLiteral("CORP_MROT"), m_readMrot}});
+        if (changed) {
+            const RowChange change = *changed;
+            throw RowsChangedError({change}, RowsChangedText({change}, ColumnTitle), [this, change] { Reread(change); });
+        }
         ExecSql(write, QStringLiteral(
             "UPDATE CORPORATE SET CORP_COUNTRYVACANCY = :CORP_COUNTRYVACANCY, CORP_PERCENTCOUNTRY = :CORP_PERCENTCOUNTRY, "
             "CORP_SHAPKASTAFF = :CORP_SHAPKASTAFF, CORP_ROUND_REDUCT = :CORP_ROUND_REDUCT, CORP_MROT = :CORP_MROT "
@@ -104,6 +118,28 @@ void CorporateSettings::Post(Transaction &write)
     m_readHeader = m_header;
     m_readMrot = m_mrot;
     m_modified = false;
+}
+
+void CorporateSettings::Reread(const RowChange &change)
+{
+    if (change.deleted) {
+        *this = CorporateSettings();
+        return;
+    }
+    for (const auto &[column, now] : change.current) {
+        // what the user changed stays his; the rest shows the database
+        auto take = [&now](Value &read, Value &shown) {
+            if (SameValue(read, shown)) shown = now;
+            read = now;
+        };
+        if (column == QLatin1String("CORP_PERCENTCOUNTRY")) take(m_readPercent, m_percent);
+        else if (column == QLatin1String("CORP_SHAPKASTAFF")) take(m_readHeader, m_header);
+        else if (column == QLatin1String("CORP_MROT")) take(m_readMrot, m_mrot);
+        else if (column == QLatin1String("CORP_COUNTRYVACANCY")) m_countryVacancy = now;
+        else if (column == QLatin1String("CORP_ROUND_REDUCT")) m_roundReduct = now;
+    }
+    m_modified = !SameValue(m_readPercent, m_percent) || !SameValue(m_readHeader, m_header)
+                 || !SameValue(m_readMrot, m_mrot);
 }
 
 void CorporateSettings::Cancel()

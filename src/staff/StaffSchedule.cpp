@@ -1,4 +1,5 @@
 #include "staff/StaffSchedule.h"
+#include "schema/ColumnTitles.h"
 #include <cstdlib>
 
 namespace {
@@ -16,6 +17,8 @@ bool IsNumberColumn(ColumnType t)
            t == ColumnType::Money4;
 }
 }
+
+static QString StaffColumnTitle(const QString &column);
 
 const std::vector<StaffColumn> &PositionColumns()
 {
@@ -60,6 +63,13 @@ QString ColumnCaption(const QString &field)
                 return last.size() == 1 ? QStringLiteral("Оклад %1 уровня").arg(last) : last;
             }
     return {};
+}
+
+// The grid's title first, then the program's general one.
+static QString StaffColumnTitle(const QString &column)
+{
+    const QString title = ColumnCaption(column);
+    return title.isEmpty() ? ColumnTitle(column) : title;
 }
 
 std::optional<Money> PositionAverage(const std::array<Money, 5> &levels)
@@ -135,6 +145,7 @@ void StaffSchedule::DefinePositions()
                            ") VALUES (:STF_ID, :DEP_ID_INTERNAL, :DEP_ID, :PROF_ID, :STF_VACANCY, :STF_RATE_BEGIN, "
                            ":STF_RATE_BEGIN2, :STF_RATE_BEGIN3, :STF_RATE_BEGIN4, :STF_RATE_END, :STF_RATE_AVERAGE, "
                            ":STF_PERCENT_BAD, :STF_PERCENT_STAG, :STF_COUNTRY)");
+    DSetStaff.SetFieldTitles(StaffColumnTitle);
     DSetStaff.SetUpdateSql(
         "UPDATE STAFF SET DEP_ID_INTERNAL = :DEP_ID_INTERNAL, DEP_ID = :DEP_ID, PROF_ID = :PROF_ID, "
         "STF_VACANCY = :STF_VACANCY, STF_RATE_BEGIN = :STF_RATE_BEGIN, STF_RATE_BEGIN2 = :STF_RATE_BEGIN2, "
@@ -196,6 +207,7 @@ void StaffSchedule::DefineAllowances()
                    "WHERE STF_ID = :STF_ID ORDER BY STFS_ID");
     a.SetInsertSql("INSERT INTO STAFFSTIMULATE (STFS_ID, STF_ID, STIM_ID, STIM_PERCENT, STIM_SUM) "
                    "VALUES (:STFS_ID, :STF_ID, :STIM_ID, :STIM_PERCENT, :STIM_SUM)");
+    a.SetFieldTitles(StaffColumnTitle);
     a.SetUpdateSql("UPDATE STAFFSTIMULATE SET STF_ID = :STF_ID, STIM_ID = :STIM_ID, STIM_PERCENT = :STIM_PERCENT, "
                    "STIM_SUM = :STIM_SUM WHERE STFS_ID = :OLD_STFS_ID");
     a.SetDeleteSql("DELETE FROM STAFFSTIMULATE WHERE STFS_ID = :OLD_STFS_ID");

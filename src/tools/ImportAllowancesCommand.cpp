@@ -1,4 +1,5 @@
 #include "bulk/core/LoadStimulate.h"
+#include "db/DataSetRowCheck.h"
 #include "tools/ToolCommands.h"
 #include "tools/ToolSupport.h"
 
@@ -29,7 +30,9 @@ int RunImportAllowancesCommand(const QStringList &args)
             ToolOut().flush();
         }
     } catch (const DbError &e) {
-        ToolError(QStringLiteral("Загрузка доплат не выполнена, база оставлена без изменений:\n") + e.text());
+        const QString locked = LockConflictText(e);
+        ToolError(QStringLiteral("Загрузка доплат не выполнена, база оставлена без изменений:\n")
+                  + (locked.isEmpty() ? QString() : locked + QStringLiteral("\n")) + e.text());
         rc = ToolFailed;
     }
     try { db.Detach(); } catch (const DbError &) {}

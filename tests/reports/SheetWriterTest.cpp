@@ -185,8 +185,16 @@ TEST(SheetWriter, RowsWithWrappedTextGetTheHeightTheyNeed)
     w.SetCell(row + 1, 1, longText);
     w.Cells(row + 1, 1).WrapText();
     w.Rows(row + 1).RowHeight(40);
+    // a text merged over two rows: the second row gets what the first does not hold
+    const int tall = row + 3;
+    w.SetColumnWidth(40, 14);
+    w.SetCell(tall, 40, QStringLiteral("Средний оклад\nдля расчета\nвакансий"));
+    w.Range(CellName(tall, 40) + ':' + CellName(tall + 1, 40)).Merge();
+    w.Cells(tall, 40).WrapText();
     QTemporaryDir dir;
     const XlsxSheet s = SaveAndReadXlsx(w, dir.filePath("heights.xlsx"));
+    EXPECT_FALSE(s.rowHeights.contains(tall));
+    EXPECT_GE(15 + s.rowHeights.value(tall + 1), 3 * 12.75);
     row = 0;
     for (const Case &c : cases) {
         ++row;

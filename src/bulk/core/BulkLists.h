@@ -4,6 +4,7 @@
 // of a department's branch, the tick column of their lists, and the reading of their number
 // boxes. A list walk visits only the rows the filter row leaves shown, and reads the rows by
 // index so that the grid's current row stays where the user left it.
+#include "db/DataSetRowCheck.h"
 #include "db/Database.h"
 #include "db/MemTable.h"
 #include <QString>
@@ -49,3 +50,11 @@ std::optional<double> ParseNumberBox(const QString &text);
 
 // A value put into a money field of the lists: to the kopeck, an exact half kopeck to the even one.
 Money ToKopeckHalfEven(long double x);
+
+// A list row as the user knows it in a message: "Иванов И. П., Врач-терапевт" (surname and
+// initials, post); a position: its post and department.
+QString ListRowName(const MemTable &list, int row);
+
+// A bulk save refused because ticked rows changed at another workstation after the list was
+// made: the rows with what changed, nothing saved, and the question whether to make the list again.
+QString BulkRowsChangedText(const std::vector<RowChange> &changes);

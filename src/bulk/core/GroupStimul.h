@@ -10,6 +10,7 @@
 #include "db/DataSet.h"
 #include "db/Money.h"
 #include <QString>
+#include <map>
 #include <optional>
 
 class GroupStimul {
@@ -55,7 +56,10 @@ public:
     // transaction; nothing happens on a list not made or empty. Adding writes the percentage
     // and the sum as given (an empty box is NULL) and never looks for an allowance of the same
     // kind; removing deletes every allowance of the kind. A refusal of the database rolls
-    // everything back and is thrown. `rows` receives the rows processed.
+    // everything back and is thrown. `rows` receives the rows processed. Removing deletes only
+    // allowances as they were read (when the list was made, or since in the detail grid): when
+    // another workstation changed or added one of the kind on a ticked row, nothing is removed
+    // and RowsChangedError names the rows, offering to make the list again.
     std::optional<CheckFailure> Run(Page page, Action action, int64_t kindId, std::optional<double> percent,
                                     std::optional<double> sum, int *rows = nullptr);
 
@@ -78,6 +82,16 @@ public:
 private:
     void DefineDetails();
     int64_t CurrentKey(Page page, const char *field) const;
+    // The allowances of the list's rows as read, by assignment (or position) key.
+    struct AllowanceRead {
+        int64_t id = 0;
+        Value kind, percent, sum;
+    };
+    void ReadAllowances(Page page);
+    void TakeDetailAsRead(Page page);  // the detail grid shows the current row's allowances as they are now
+    void RemakeList(Page page);
 
     QString m_empSort;
+    int64_t m_listDep[2] = {0, 0};
+    std::map<int64_t, std::vector<AllowanceRead>> m_allowancesRead[2];
 };

@@ -68,4 +68,5 @@ private:
     Transaction &m_read;
     int m_org;
     QString m_empSort;
+    int64_t m_empDep = 0, m_staffDep = 0;  // the departments the lists were made for
 };

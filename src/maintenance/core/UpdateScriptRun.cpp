@@ -1,4 +1,5 @@
 #include "maintenance/core/UpdateScriptRun.h"
+#include "db/DataSetRowCheck.h"
 #include "db/DataSet.h"
 #include "db/ScriptRunner.h"
 #include <QDateTime>
@@ -34,8 +35,9 @@ QString ScriptLogNodeText(const QString &outcome)
 
 QString ScriptOutcomeMessage(const ScriptRunOutcome &r)
 {
-    return r.succeeded ? QStringLiteral("Выполнение завершилось успешно")
-                       : QStringLiteral("Возникла ошибка при выполнении скрипта ") + r.outcomeText;
+    if (r.succeeded) return QStringLiteral("Выполнение завершилось успешно");
+    const QString error = QStringLiteral("Возникла ошибка при выполнении скрипта ") + r.outcomeText;
+    return r.lockText.isEmpty() ? error : r.lockText + QStringLiteral("\n") + error;
 }
 
 QString ScriptLogFailureMessage(const ScriptRunOutcome &r)
@@ -55,6 +57,7 @@ ScriptRunOutcome RunUpdateScript(Transaction &tr, const QString &path,
         r.outcomeText = QStringLiteral("Выполнено");
     } catch (const DbError &e) {
         r.outcomeText = e.text();
+        r.lockText = LockConflictText(e);
     } catch (const std::exception &e) {
         r.outcomeText = QString::fromLocal8Bit(e.what());
     }

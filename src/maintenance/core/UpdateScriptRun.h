@@ -7,6 +7,7 @@
 struct ScriptRunOutcome {
     bool succeeded = false;
     QString outcomeText;   // "Выполнено", or the text of the error that stopped the run
+    QString lockText;      // a row held at another workstation stopped it: what to tell the user
     bool logged = false;   // the log row was written and committed
     QString logError;      // why it was not
 };

@@ -243,6 +243,7 @@ private:
     }
     const std::string &ColumnName(int column);  // 1-based
     double ColumnPoints(int firstColumn, int lastColumn) const;
+    double WrappedTextHeight(const SheetCell &cell, int col1, int col2);
     double WrappedRowHeight(size_t row, const SheetWriter::RowInfo &ri);
 
     const SheetWriter &m_w;
@@ -310,43 +311,66 @@ double SheetFile::ColumnPoints(int firstColumn, int lastColumn) const
     return pixels * 0.75;
 }
 
-// The height a row needs for its wrapped texts (each in its column, or its merged range of
-// this row only), in points; 0 when every text fits one line. Spreadsheet programs keep a row
-// without a height at one line when they open a file, and cut the rest of such a text.
+// The height in points a wrapped text cell needs over columns col1..col2; 0 when one line does.
+double SheetFile::WrappedTextHeight(const SheetCell &cell, int col1, int col2)
+{
+    if (cell.kind != SheetCell::Kind::Text || cell.text.isEmpty()) return 0;
+    const SheetCellFormat &f = m_w.m_formats[cell.format];
+    if (!f.wrap || f.shrink) return 0;
+    ObjectStyle style;
+    style.fontFamily = QStringLiteral("Liberation Sans");  // drawn as Arial, the same widths
+    style.fontSize = f.fontSize > 0 ? f.fontSize : m_w.m_baseFontSize;
+    style.bold = f.bold;
+    style.italic = f.italic;
+    const FontMeasure &fm = m_fonts.Get(style);
+    // less the cell's inner margins, a little more than the spreadsheet programs keep
+    const double widthMm = (ColumnPoints(col1, col2) - 3) * 25.4 / 72 + 2 * TextPaddingX;
+    if (!cell.text.contains(QLatin1Char('\n')) && MmToDots(widthMm - 2 * TextPaddingX) >= cell.text.size() * fm.metrics.maxWidth())
+        return 0;  // cannot need a second line
+    const int lines = int(BreakTextLines(fm, cell.text, widthMm, true).size());
+    return lines > 1 ? lines * style.fontSize * 1.275 + 2.5 : 0;
+}
+
+// The height a row needs for its wrapped texts (each in its column, or its merged range), in
+// points; 0 when every text fits one line. Spreadsheet programs keep a row without a height at
+// one line when they open a file, and cut the rest of such a text. A range over several rows
+// gets what its text needs beyond the rows above on its last row.
 double SheetFile::WrappedRowHeight(size_t row, const SheetWriter::RowInfo &ri)
 {
     if (!m_canMeasure) return 0;
     double need = 0;
+    const std::vector<uint32_t> noMerges;
+    const std::vector<uint32_t> &merges = row < m_w.m_mergeRows.size() ? m_w.m_mergeRows[row] : noMerges;
     for (size_t c = 0; c < ri.cells.size(); ++c) {
-        const SheetCell &cell = ri.cells[c];
-        if (cell.kind != SheetCell::Kind::Text || cell.text.isEmpty()) continue;
-        const SheetCellFormat &f = m_w.m_formats[cell.format];
-        if (!f.wrap || f.shrink) continue;
         int col1 = int(c) + 1, col2 = col1;
         bool tall = false;
-        if (row < m_w.m_mergeRows.size())
-            for (uint32_t i : m_w.m_mergeRows[row]) {
-                const CellRange &m = m_w.m_merges[i];
-                if (m.col1 > col1 || m.col2 < col1) continue;
-                if (m.row1 != m.row2) tall = true;  // the range's own rows carry the text
-                col1 = m.col1;
-                col2 = m.col2;
-            }
-        if (tall) continue;
-        ObjectStyle style;
-        style.fontFamily = QStringLiteral("Liberation Sans");  // drawn as Arial, the same widths
-        style.fontSize = f.fontSize > 0 ? f.fontSize : m_w.m_baseFontSize;
-        style.bold = f.bold;
-        style.italic = f.italic;
-        const FontMeasure &fm = m_fonts.Get(style);
-        // less the cell's inner margins, a little more than the spreadsheet programs keep
-        const double widthMm = (ColumnPoints(col1, col2) - 3) * 25.4 / 72 + 2 * TextPaddingX;
-        if (!cell.text.contains(QLatin1Char('\n')) && MmToDots(widthMm - 2 * TextPaddingX) >= cell.text.size() * fm.metrics.maxWidth())
-            continue;  // cannot need a second line
-        const int lines = int(BreakTextLines(fm, cell.text, widthMm, true).size());
-        if (lines > 1) need = std::max(need, lines * style.fontSize * 1.275 + 2.5);
+        for (uint32_t i : merges) {
+            const CellRange &m = m_w.m_merges[i];
+            if (m.col1 > col1 || m.col2 < col1) continue;
+            tall = m.row1 != m.row2;
+            col1 = m.col1;
+            col2 = m.col2;
+        }
+        if (!tall) need = std::max(need, WrappedTextHeight(ri.cells[c], col1, col2));
     }
-    return need;
+    for (uint32_t i : merges) {
+        const CellRange &m = m_w.m_merges[i];
+        if (m.row1 == m.row2 || size_t(m.row2) != row + 1) continue;
+        const SheetCell *first = m_w.Cell(m.row1, m.col1);
+        const double whole = first ? WrappedTextHeight(*first, m.col1, m.col2) : 0;
+        if (whole <= 0) continue;
+        double above = 0;
+        for (int r = m.row1; r < m.row2; ++r) {
+            if (size_t(r - 1) >= m_w.m_rows.size()) {
+                above += 15;
+                continue;
+            }
+            const auto &info = m_w.m_rows[size_t(r - 1)];
+            above += info.height ? *info.height : std::max(15.0, WrappedRowHeight(size_t(r - 1), info));
+        }
+        need = std::max(need, whole - above);
+    }
+    return need > 15 ? std::ceil(need * 4) / 4 : 0;  // 15 points: the sheet's default row
 }
 
 void SheetFile::SpansOfRow(size_t row, std::vector<Span> &out)
