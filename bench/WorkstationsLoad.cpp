@@ -174,8 +174,10 @@ private:
             ed->DSetEmpsStimulate.First();
             kind = 'A';
             key = ed->DSetEmpsStimulate.Field("EMPSS_ID").toInt64();
-            value = Value(1.0 + double(n) / 1000.0);
-            ed->SetAllowanceText("STIM_PERCENT", value.toString());
+            // the figure as the typed text gives it (1.0 + 0.469 is not the double "1.469" reads as)
+            const QString text = QString::number(1 + n / 1000) + QStringLiteral(".") + QString::number(n % 1000).rightJustified(3, '0');
+            value = Value(text.toDouble());
+            ed->SetAllowanceText("STIM_PERCENT", text);
             if (ed->PostAllowance()) return;
         } else {
             key = ed->DSetEmpStaf.Field("EMPS_ID").toInt64();
@@ -345,8 +347,16 @@ LoadReport RunClerks(const LoadOptions &options)
             const QString what = QStringLiteral("%1 %2").arg(id.first == 'S' ? "EMPS_ID" : "EMPSS_ID").arg(id.second);
             if (anyDone && !last) {
                 ++report.silentLosses;
-                if (report.problems.size() < 20)
-                    report.problems << what + QStringLiteral(": в базе %1, ни одно сохранение этого не записывало").arg(final.toString());
+                if (report.problems.size() < 20) {
+                    QStringList seen;
+                    for (const SaveRecord &s : saves) seen << s.value.toString() + (s.done ? "+" : "-");
+                    for (const auto &[other, list] : shared.saves)
+                        for (const SaveRecord &s : list)
+                            if (other != id && SameValue(s.value, final))
+                                seen << QStringLiteral("[%1 %2 %3]").arg(QChar(other.first)).arg(other.second).arg(s.done ? "+" : "-");
+                    report.problems << what + QStringLiteral(": в базе %1, ни одно сохранение этого не записывало (%2)")
+                                                  .arg(final.toString(), seen.join(' '));
+                }
                 continue;
             }
             for (const SaveRecord &s : saves) {
