@@ -1,7 +1,9 @@
 #!/bin/sh
 # The summary tarification list of the large demonstration organisation through the command-line
 # tool, end to end: to PDF and to .xlsx, best wall time of RUNS, its CPU time and the peak memory
-# (GNU time). With OTHER=path/to/another/virmena-db the same runs are made with that program in
+# (GNU time); then the same for the large organisation eight times over (about 85,000 rows of the
+# list, made here once with "demo --size large --scale 8"), where the peak memory of the PDF shows
+# whether pages are written out as they are laid out (SCALED=0 skips it). With OTHER=path/to/another/virmena-db the same runs are made with that program in
 # turn, run by run (so both see the same load of the machine), and the outputs are compared: the
 # text of the PDF files (pdftotext, plain and -layout) and every part of the .xlsx files but the
 # time stamps (parts written by another spreadsheet writer differ in their spelling: compare
@@ -16,6 +18,11 @@ tool=$build/bin/virmena-db
 other=${OTHER:-}
 db=$work/large.fdb
 [ -f "$db" ] || "$tool" demo "$db" --size large >/dev/null
+db8=$work/large-x8.fdb
+if [ "${SCALED:-1}" != 0 ] && [ ! -f "$db8" ]; then
+    echo "making the large organisation eight times over (a few minutes)..."
+    "$tool" demo "$db8" --size large --scale 8 >/dev/null
+fi
 
 # One run: "wall user sys peak_kb" of the command.
 once() {
@@ -65,4 +72,16 @@ if [ -n "$other" ]; then
     (cd "$work/ours.x" && unzip -q ../ours.xlsx && rm -rf docProps)
     (cd "$work/other.x" && unzip -q ../other.xlsx && rm -rf docProps)
     if diff -rq "$work/ours.x" "$work/other.x" >/dev/null; then echo "  .xlsx parts: identical"; else echo "  .xlsx parts: DIFFERENT"; fi
+fi
+
+if [ "${SCALED:-1}" != 0 ]; then
+    # the large organisation x8: this build only, best of RUNS
+    big_pdf="" big_xlsx=""
+    i=0
+    while [ $i -lt "$runs" ]; do
+        r=$(once "$tool" report tarif "$db8" --org 1 --date 01.01.2026 --form 0 --pdf "$work/big.pdf"); big_pdf=$(better "$big_pdf" "$r")
+        r=$(once "$tool" report tarif "$db8" --org 1 --date 01.01.2026 --form 0 --xlsx "$work/big.xlsx"); big_xlsx=$(better "$big_xlsx" "$r")
+        i=$((i + 1))
+    done
+    report "this build, large organisation x8" "$big_pdf" "$big_xlsx" big
 fi

@@ -12,7 +12,7 @@ if ! command -v clang++ >/dev/null; then
   echo "fuzz.sh: clang++ is not installed (scripts/install-deps.sh installs it)" >&2
   exit 1
 fi
-targets=(script_splitter settings_reader template_loader r1c1_converter base64_decoder)
+targets=(script_splitter settings_reader template_loader r1c1_converter base64_decoder table_file_reader)
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DVIRMENA_FUZZ=ON >/dev/null
 cmake --build build-fuzz --target "${targets[@]/#/fuzz_}"
 failed=0

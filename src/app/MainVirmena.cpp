@@ -62,6 +62,7 @@ const std::vector<MainVirmena::MenuCommand> &MainVirmena::Commands()
         {"NIndexRate", "Индексация окладов", "BrowseIndexationRate", K::Single, false, false, Plain},
         {"NGroupStimulate", "Групповая обработка доплат", "BrowseGroupStimul", K::Single, true, false, Plain},
         {"NLoadStimulate", "Загрузка доплат из предыдущей версии", "FormLoadStimulate", K::Single, true, true, Plain},
+        {"NLoadEmployees", "Загрузка сотрудников из файла", "FormLoadEmployees", K::Single, true, false, Plain},
         {"NSutupFont", "Настройка шрифтов", "FormSetupFont", K::Single, false, false, Plain},
         {"NPasswordWage", "Смена пароля на вход в программу", "FormPasswordWage", K::Modal, false, false, Plain},
         {"NAbout", "О программе", "AboutProgram", K::Modal, false, false, Plain},
@@ -163,6 +164,7 @@ void MainVirmena::BuildMenu()
     for (const char *n : {"NIndexRate", "NGroupStimulate"}) addItem(works, n);
     works->addSeparator();
     addItem(works, "NLoadStimulate");
+    addItem(service, "NLoadEmployees");
     service->addSeparator();
     for (const char *n : {"NSutupFont", "NPasswordWage"}) addItem(service, n);
 

@@ -1,6 +1,7 @@
 #include "personnel/EmployeeEditorData.h"
 #include "tariff/PayRangeError.h"
 #include "personnel/FieldInput.h"
+#include "personnel/core/EmployeeChecks.h"
 #include "tariff/PersonnelNumber.h"
 #include "db/UserError.h"
 #include "tariff/PayRules.h"
@@ -32,12 +33,6 @@ QString UpdateSql(const QString &table, const QStringList &columns, const QStrin
     for (const QString &c : columns)
         if (c != key) sets << c + QStringLiteral(" = :") + c;
     return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :OLD_%3").arg(table, sets.join(QStringLiteral(", ")), key);
-}
-
-// The shortest decimal form with "." whatever the locale.
-QString ShortNumber(double v)
-{
-    return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
 bool IsZero(const Value &v) { return v.isNull() || v.toDouble() == 0; }
@@ -173,22 +168,8 @@ void EmployeeEditorData::SetUpDataSets()
         d.SetField(QStringLiteral("EMP_ID"), Value(EmployeeKey()));
         d.SetField(QStringLiteral("EMPS_BASIC"), 0);  // a new post is a main post
     });
-    DSetEmpStaf.AddCheck([](const DataSet &d) -> std::optional<CheckFailure> {
-        if (d.Field(QStringLiteral("DEP_ID")).isNull())
-            return CheckFailure{QStringLiteral("Введите подразделение"), QStringLiteral("DEP_ID")};
-        if (d.Field(QStringLiteral("PROF_ID")).isNull())
-            return CheckFailure{QStringLiteral("Введите должность"), QStringLiteral("PROF_ID")};
-        if (d.Field(QStringLiteral("EMPS_QUANTRATE")).isNull())
-            return CheckFailure{QStringLiteral("Введите объём работы по должности"), QStringLiteral("EMPS_QUANTRATE")};
-        // a deduction is an allowance of a negative amount; the salary itself never is
-        if (d.Field(QStringLiteral("EMPS_RATE")).toMoney() < Money())
-            return CheckFailure{QStringLiteral("Оклад не может быть отрицательным"), QStringLiteral("EMPS_RATE")};
-        const Value admitted = d.Field(QStringLiteral("EMPS_DADM")), dismissed = d.Field(QStringLiteral("EMPS_DDISM"));
-        if (!admitted.isNull() && !dismissed.isNull() && dismissed.toDate() < admitted.toDate())
-            return CheckFailure{QStringLiteral("Дата увольнения не может быть раньше даты приема на работу (%1)")
-                                    .arg(admitted.toDate().toString(QStringLiteral("dd.MM.yyyy"))),
-                                QStringLiteral("EMPS_DDISM")};
-        return std::nullopt;
+    DSetEmpStaf.AddCheck([](const DataSet &d) {
+        return CheckAssignment([&d](const QString &column) { return d.Field(column); });
     });
 
     // --- allowances of the assignments
@@ -538,13 +519,8 @@ QString EmployeeEditorData::VacancyCheck()
              {QStringLiteral("EMPS_ID"), DSetEmpStaf.Field(QStringLiteral("EMPS_ID"))},
              {QStringLiteral("EMPS_DATA"), m_reportDate}});
         const double vacancies = vacancy.toDouble();
-        // Shares are fractions such as 0.25 or 0.1: sums are compared and shown to a millionth.
-        const double filled = std::round((others.toDouble() + CurrentShare()) * 1e6) / 1e6;
-        if (vacancies + 1e-9 < filled)
-            return QStringLiteral("Превышение вакансий штатного расписания. Всего вакансий - ") + ShortNumber(vacancies)
-                   + QStringLiteral(". Заполнено - ") + ShortNumber(filled)
-                   + QStringLiteral(".\nОсвободите ставку в штатном расписании (или добавьте её туда) либо исправьте "
-                                    "объём работы по должности.");
+        const double filled = others.toDouble() + CurrentShare();
+        if (VacanciesExceeded(vacancies, filled)) return VacanciesExceededText(vacancies, filled);
     } catch (const DbError &e) {
         return QStringLiteral("Возникла ошибка при подсчете вакансий ") + e.text();
     }
@@ -694,10 +670,8 @@ void EmployeeEditorData::DeleteAllowance()
 
 std::optional<CheckFailure> EmployeeEditorData::Save()
 {
-    if (DSetEmpList.Field(QStringLiteral("EMP_TAB")).isNull())
-        return CheckFailure{QStringLiteral("Введите табельный номер"), QStringLiteral("EMP_TAB")};
-    if (DSetEmpList.Field(QStringLiteral("EMP_FNAME")).toString().trimmed().isEmpty())
-        return CheckFailure{QStringLiteral("Введите фамилию"), QStringLiteral("EMP_FNAME")};
+    if (auto failure = CheckEmployeeCard([this](const QString &column) { return DSetEmpList.Field(column); }))
+        return failure;
     if (auto failure = DSetEmpStaf.Post()) return failure;
     if (DSetEmpStaf.IsEmpty())
         return CheckFailure{QStringLiteral("Добавьте должность работника: нажмите «Добавить» и укажите подразделение"),

@@ -1,3 +1,3 @@
 #pragma once
-// Registers the card index ("Картотека") in the main window's command table.
+// Registers the card index ("Картотека") and the load of employees from a file in the main window's command table.
 void RegisterPersonnelCommands();

@@ -655,7 +655,7 @@ OrgSpec SmallHospitalSpec()
 
 // ---------------------------------------------------------------- the large organisation
 
-int BuildLarge(DemoWriter &w, const SharedKeys &shared)
+int BuildLarge(DemoWriter &w, const SharedKeys &shared, int scale)
 {
     static const char *const kinds[DemoFacts::LargeMaxDepth][6] = {
         {"Лечебный корпус", "Диагностический корпус", "Административный корпус", "Хозяйственный корпус",
@@ -679,7 +679,7 @@ int BuildLarge(DemoWriter &w, const SharedKeys &shared)
     b.CreateOrg();
 
     // Levels of 10, 25, 50, 90 and 125 departments: 300 in all, five deep.
-    const int levelSizes[DemoFacts::LargeMaxDepth] = {10, 25, 50, 90, 125};
+    const int levelSizes[DemoFacts::LargeMaxDepth] = {10 * scale, 25 * scale, 50 * scale, 90 * scale, 125 * scale};
     std::vector<int> prevLevel;
     std::vector<QString> codes, names;
     std::map<int, int> childCount;
@@ -707,14 +707,15 @@ int BuildLarge(DemoWriter &w, const SharedKeys &shared)
 
     // Five posts in each department: 1,500 positions; 6 or 7 current holders each: 10,000.
     const std::vector<ProfessionSpec> &profs = Professions();
-    std::vector<int> holders(size_t(DemoFacts::LargeStaffPositions), 6);
-    int extra = DemoFacts::LargeCurrentAssignments - 6 * DemoFacts::LargeStaffPositions;
+    const int positions = DemoFacts::LargeStaffPositions * scale;
+    std::vector<int> holders(size_t(positions), 6);
+    int extra = (DemoFacts::LargeCurrentAssignments - 6 * DemoFacts::LargeStaffPositions) * scale;
     while (extra > 0) {
-        int &h = holders[size_t(rng.Range(0, DemoFacts::LargeStaffPositions - 1))];
+        int &h = holders[size_t(rng.Range(0, positions - 1))];
         if (h == 6) { h = 7; --extra; }
     }
     int position = 0;
-    for (int dept = 0; dept < DemoFacts::LargeDepartments; ++dept) {
+    for (int dept = 0; dept < DemoFacts::LargeDepartments * scale; ++dept) {
         std::vector<int> chosen;
         while (chosen.size() < 5) {
             const int code = rng.Pick(profs).code;
@@ -745,10 +746,10 @@ int BuildLarge(DemoWriter &w, const SharedKeys &shared)
         }
     }
     // Not current on the reference day: dismissed in 2025, admitted in 2027.
-    for (int i = 0; i < 500; ++i)
+    for (int i = 0; i < 500 * scale; ++i)
         b.NewMainHolder(rng.Range(0, b.PositionCount() - 1), 1.0,
                         rng.DateBetween(QDate(2005, 1, 1), QDate(2020, 12, 31)), rng.DateBetween(kDismissFrom, kDismissTo));
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 200 * scale; ++i)
         b.NewMainHolder(rng.Range(0, b.PositionCount() - 1), 1.0, rng.DateBetween(kFutureFrom, kFutureTo));
     b.AddBreaks(int(b.People().size()) / 12);
     b.AddCommission();
@@ -758,7 +759,7 @@ int BuildLarge(DemoWriter &w, const SharedKeys &shared)
 } // namespace
 } // namespace demo
 
-std::vector<int> GenerateDemoData(Database &db, DemoSize size)
+std::vector<int> GenerateDemoData(Database &db, DemoSize size, int scale)
 {
     using namespace demo;
     Transaction tr(db, Transaction::Kind::Write);
@@ -772,7 +773,7 @@ std::vector<int> GenerateDemoData(Database &db, DemoSize size)
         orgs.push_back(OrganisationBuilder(w, shared, small).Build());
     } else {
         DemoWriter w(tr, 1000);
-        orgs.push_back(BuildLarge(w, shared));
+        orgs.push_back(BuildLarge(w, shared, std::max(1, scale)));
     }
     tr.Commit();
     return orgs;

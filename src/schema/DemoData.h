@@ -13,8 +13,10 @@ enum class DemoSize {
 
 // Adds the demonstration organisations to a database made by CreateDatabaseSchema and commits.
 // Shared directories (qualification groups, levels, categories, grades) are added when missing.
-// Returns the organisation keys made, in order.
-std::vector<int> GenerateDemoData(Database &db, DemoSize size);
+// Returns the organisation keys made, in order. `scale` multiplies the large organisation
+// (departments, positions, assignments) for the benchmarks of long lists; the figures of
+// DemoFacts are those of scale 1.
+std::vector<int> GenerateDemoData(Database &db, DemoSize size, int scale = 1);
 
 // Names and figures the demonstration promises (the README and the tests rely on them).
 namespace DemoFacts {

@@ -84,18 +84,26 @@ int RunCreateCommand(const QStringList &args)
 
 int RunDemoCommand(const QStringList &args)
 {
-    const ToolArgs a = ParseToolArgs(args, {"--size"}, {}, 1);
+    const ToolArgs a = ParseToolArgs(args, {"--size", "--scale"}, {}, 1);
     if (!a.error.isEmpty()) return ToolUsageError("demo", a.error);
     const QString size = a.values.count("--size") ? a.values.at("--size") : QStringLiteral("demo");
     if (size != "demo" && size != "large")
         return ToolUsageError("demo", QStringLiteral("размер должен быть demo или large, а не \"%1\"").arg(size));
+    // the large organisation several times over, for the benchmarks of long lists
+    int scale = 1;
+    if (a.values.count("--scale")) {
+        bool ok = false;
+        scale = a.values.at("--scale").trimmed().toInt(&ok);
+        if (!ok || scale < 1 || scale > 16 || size != "large")
+            return ToolUsageError("demo", QStringLiteral("--scale: число от 1 до 16, и только с --size large"));
+    }
     const QString name = a.positional[0];
 
     const bool existedBefore = LocalFileExists(name);
     Database db;
     if (!CreateStructuredDatabase(db, name, existedBefore)) return ToolFailed;
     try {
-        const std::vector<int> orgs = GenerateDemoData(db, size == "large" ? DemoSize::Large : DemoSize::Demo);
+        const std::vector<int> orgs = GenerateDemoData(db, size == "large" ? DemoSize::Large : DemoSize::Demo, scale);
         Transaction tr(db, Transaction::Kind::Read);
         ToolOut() << QStringLiteral("База с демонстрационными данными создана: %1\n").arg(name);
         for (int org : orgs) {

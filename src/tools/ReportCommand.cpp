@@ -2,6 +2,7 @@
 #include "db/Database.h"
 #include "db/SnapshotTransaction.h"
 #include "platform/OutputFile.h"
+#include "platform/StopSignals.h"
 #include "reports/ReportRegistry.h"
 #include "reports/engine/PageRenderer.h"
 #include "reports/engine/TemplateLoader.h"
@@ -125,12 +126,19 @@ int RunReportCommand(const QStringList &args)
     } catch (const std::exception &e) {
         return Fail(QString::fromUtf8(e.what()));
     }
+    TemplateLoadResult loaded;
     if (!pdf.isEmpty()) {
         if (!QFileInfo::exists(templatePath))
             return Fail(QStringLiteral("Нет шаблона %1").arg(QDir::toNativeSeparators(templatePath)));
-        const TemplateLoadResult loaded = LoadReportTemplate(templatePath);
+        loaded = LoadReportTemplate(templatePath);
         if (!loaded.error.isEmpty())
             return Fail(QStringLiteral("Шаблон %1 не читается: %2").arg(QDir::toNativeSeparators(templatePath), loaded.error));
+        // what the engine would skip (an element or attribute it does not know) leaves out part
+        // of the report: here that is an error, not a PDF that looks complete
+        if (!loaded.warnings.isEmpty())
+            return Fail(QStringLiteral("Шаблон %1 содержит ошибки:\n%2").arg(QDir::toNativeSeparators(templatePath), loaded.warnings.join('\n')));
+        if (loaded.tpl.name.isEmpty()) loaded.tpl.name = def->templateName;
+        if (loaded.tpl.title.isEmpty()) loaded.tpl.title = def->title;
     }
 
     try {
@@ -159,19 +167,43 @@ int RunReportCommand(const QStringList &args)
         }
         db.Detach();
 
+        // From here on a termination signal (the client library took them while attached)
+        // stops the work between pages and leaves no file.
+        const std::atomic<bool> &stop = CatchStopSignals();
+        auto interrupted = [&](const QString &file) {
+            return Fail(QStringLiteral("Построение отчёта прервано сигналом %1, файл %2 не записан")
+                            .arg(StopSignalNumber())
+                            .arg(QDir::toNativeSeparators(file)));
+        };
         if (!pdf.isEmpty()) {
+            LayoutOptions options;
+            options.today = params.date;
+            options.cancel = &stop;
             QStringList problems;
-            PreparedReport rep = PrepareReport(*def, data, params, &problems);
-            for (const QString &p : problems) ToolErr() << QStringLiteral("Шаблон: ") << p << "\n";
-            ToolErr().flush();
+            // pages go into the file as they are laid out: a long list never sits whole in memory;
+            // the file is a temporary beside the target (the owner's alone, or the replaced file's
+            // mode) until the last page is in
+            PdfLayoutResult r;
             QString err;
-            if (!WriteThroughTemporary(pdf, [&](const QString &tmp, QString *e) { return ExportReportToPdf(rep, tmp, e); }, &err))
-                return Fail(err);
-            ToolOut() << QStringLiteral("%1: %2 стр. -> %3\n").arg(def->name).arg(rep.PageCount()).arg(QDir::toNativeSeparators(pdf));
+            const bool written = WriteThroughTemporary(pdf, [&](const QString &tmp, QString *e) {
+                r = LayoutReportToPdf(loaded.tpl, data, options, tmp, [&](const PreparedReport &head) {
+                    problems = head.warnings;
+                    return problems.isEmpty();
+                });
+                if (!r.written && e) *e = r.error;
+                return r.written;
+            }, &err);
+            if (!problems.isEmpty())
+                return Fail(QStringLiteral("Шаблон %1 не подходит к данным отчёта:\n%2")
+                                .arg(QDir::toNativeSeparators(templatePath), problems.join('\n')));
+            if (r.stopped || stop) return interrupted(pdf);
+            if (!written) return Fail(err);
+            ToolOut() << QStringLiteral("%1: %2 стр. -> %3\n").arg(def->name).arg(r.pages).arg(QDir::toNativeSeparators(pdf));
         } else {
             SheetWriter sheet;
             def->sheet(data, params, sheet);
             data = ReportDataSet();  // the sheet holds what it needs: free the lists before the file is made
+            if (stop) return interrupted(xlsx);
             QString err;
             if (!WriteThroughTemporary(xlsx, [&](const QString &tmp, QString *e) { return sheet.Save(tmp, e); }, &err))
                 return Fail(err);

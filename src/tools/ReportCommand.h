@@ -13,8 +13,11 @@
 // DB is a database file or "host:path"; user and password come from VIRMENA_USER and
 // VIRMENA_PASSWORD (else ISC_USER, ISC_PASSWORD) as for every command of the tool, never from
 // the command line, where other users could read them. Without --org: the organisation with the
-// lowest key. An existing FILE is replaced only with --replace; a device, folder, link or fifo
-// and a database file never. A new file is readable by its owner only; a replaced one keeps its mode.
+// lowest key. A template the engine cannot fully use (an unknown element or attribute, a data set
+// or field the report lacks) is an error naming its line; SIGTERM or SIGINT once the database is
+// read stops the work and leaves no file (exit 1). An existing FILE is replaced only with
+// --replace; a device, folder, link or fifo and a database file never. A new file is readable by
+// its owner only; a replaced one keeps its mode.
 #include <QStringList>
 
 // `args` are the arguments after "report". Returns the process exit code: 0 done, 1 failed,

@@ -7,7 +7,7 @@ const std::vector<ToolCommand> &ToolCommandTable()
 {
     static const std::vector<ToolCommand> table = {
         {"create", "DB [--org NAME]", "создать базу: структура, постоянные строки и одна организация", RunCreateCommand},
-        {"demo", "DB [--size demo|large]", "создать базу с демонстрационными данными", RunDemoCommand},
+        {"demo", "DB [--size demo|large [--scale N]]", "создать базу с демонстрационными данными", RunDemoCommand},
         {"backup", "DB FILE [--replace]", "создать резервную копию базы средствами сервера", RunBackupCommand},
         {"restore", "FILE DB [--replace]", "восстановить базу из резервной копии", RunRestoreCommand},
         {"script", "DB FILE", "выполнить скрипт обновления структуры и записать его в журнал", RunScriptCommand,
@@ -30,6 +30,18 @@ const std::vector<ToolCommand> &ToolCommandTable()
          "Новый файл доступен только владельцу (0600); заменённый сохраняет свои права."},
         {"import-allowances", "DB",
          "перенести доплаты из столбцов предыдущей версии в таблицы доплат (один раз)", RunImportAllowancesCommand},
+        {"export-employees", "DB --org KEY [--date ДАТА] FILE.xlsx [--replace]",
+         "выгрузить работников, их должности на дату и надбавки в файл Excel в форме загрузки", RunExportEmployeesCommand,
+         "Одна строка - одна должность, действующая на дату (по умолчанию сегодня). Существующий файл\n"
+         "заменяется только с --replace; новый файл доступен только владельцу.\n"},
+        {"import-employees", "DB --org KEY FILE [--create-missing] [--update-existing] [--check-only]",
+         "загрузить работников, должности и надбавки из файла .xlsx или .csv", RunImportEmployeesCommand,
+         "Каждая строка проверяется до записи; при любой ошибке ничего не записывается (код выхода 1),\n"
+         "ошибки печатаются по одной в строке. Запись - одна транзакция.\n"
+         "  --create-missing   добавить в справочники подразделения и должности, которых в них нет\n"
+         "  --update-existing  изменить работников с табельными номерами, которые уже есть в организации\n"
+         "                     (только заполненные в файле столбцы); без него такие строки пропускаются\n"
+         "  --check-only       только проверить файл, ничего не записывая\n"},
     };
     return table;
 }

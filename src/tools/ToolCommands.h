@@ -31,3 +31,5 @@ int RunBackupCommand(const QStringList &args);   // backup DB FILE [--replace]
 int RunRestoreCommand(const QStringList &args);  // restore FILE DB [--replace]
 int RunScriptCommand(const QStringList &args);   // script DB FILE
 int RunImportAllowancesCommand(const QStringList &args);  // import-allowances DB
+int RunExportEmployeesCommand(const QStringList &args);   // export-employees DB --org K [--date D] FILE [--replace]
+int RunImportEmployeesCommand(const QStringList &args);   // import-employees DB --org K FILE [options]

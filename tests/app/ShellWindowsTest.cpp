@@ -208,7 +208,7 @@ TEST_F(HelpTest, TheGuideOpensThePageOfTheWindowOrTheContents)
     }
     // every window's number has its page, and every page of the guide is reachable from the contents
     for (int topic : {1001, 1008, 1009, 1010, 1011, 1012, 1013, 1015, 1018, 1019, 1020, 1021, 1022, 1023, 1025, 1026,
-                      1027, 1028, 1029, 1030, 1031})
+                      1027, 1028, 1029, 1030, 1031, 1040})
         EXPECT_EQ(QFileInfo(GuideHelpBackend::PageFor({HH_HELP_CONTEXT, contents, {}, topic, nullptr})).fileName(),
                   QString("%1.htm").arg(topic));
     backend.Show({HH_CLOSE_ALL, {}, {}, 0, nullptr});

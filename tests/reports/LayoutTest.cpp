@@ -413,10 +413,43 @@ TEST(TextLayout, LongHyphenatedWordsBreakAfterAHyphen)
     double width = DotsToMm(fm.metrics.horizontalAdvance("Врач-анестезиолог-")) + 2 * TextPaddingX + 0.5;
     QStringList lines = BreakTextLines(fm, "Врач-анестезиолог-реаниматолог", width, true);
     EXPECT_EQ(lines, (QStringList{"Врач-анестезиолог-", "реаниматолог"}));
-    // without a hyphen a word too long for the line is cut where it must be
-    lines = BreakTextLines(fm, "Электрооборудования", DotsToMm(fm.metrics.horizontalAdvance("Электро")) + 2 * TextPaddingX + 0.1, true);
-    EXPECT_EQ(lines.join(""), "Электрооборудования");
-    EXPECT_GT(lines.size(), 1);
+    // a word too long for the line is hyphenated between syllables: a consonant stays with the
+    // vowel after it, no piece is one letter, and every piece with its hyphen fits
+    struct Case {
+        const char *word;
+        const char *fits;  // the width of this text is the line's
+        double points;
+    };
+    const Case cases[] = {
+        {"Электрооборудования", "Электро", 9},
+        {"квалификационного", "квалификационн", 6.5},
+        {"квалификационного", "квалиф", 6.5},
+        {"переподготовки", "перепод", 9},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.word);
+        ObjectStyle st;
+        st.fontSize = c.points;
+        const auto &m = fonts.Get(st);
+        const double lineMm = DotsToMm(m.metrics.horizontalAdvance(c.fits)) + 2 * TextPaddingX + 0.1;
+        lines = BreakTextLines(m, c.word, lineMm, true);
+        ASSERT_GT(lines.size(), 1);
+        QString joined;
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString &l = lines[i];
+            EXPECT_LE(m.metrics.horizontalAdvance(l), MmToDots(lineMm - 2 * TextPaddingX) + 0.01) << l.toStdString();
+            const QString piece = i + 1 < lines.size() ? l.chopped(1) : l;
+            if (i + 1 < lines.size()) {
+                EXPECT_TRUE(l.endsWith('-')) << l.toStdString();
+                static const QString vowels = QStringLiteral("аеёиоуыэюя");
+                EXPECT_FALSE(!vowels.contains(piece.back().toLower()) && vowels.contains(lines[i + 1].front().toLower()))
+                    << l.toStdString() << " / " << lines[i + 1].toStdString();
+            }
+            EXPECT_GE(piece.size(), 2) << l.toStdString();
+            joined += piece;
+        }
+        EXPECT_EQ(joined, QString::fromUtf8(c.word));
+    }
     // line feeds always break; no wrapping keeps each line whole
     EXPECT_EQ(BreakTextLines(fm, "один\nдва три", 5, false), (QStringList{"один", "два три"}));
 }

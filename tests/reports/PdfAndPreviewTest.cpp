@@ -3,13 +3,16 @@
 #include "reports/engine/PdfWriter.h"
 #include "reports/engine/ReportLayout.h"
 #include "reports/engine/TemplateLoader.h"
+#include <memory>
 #include "reports/preview/ReportPreview.h"
 #include <QApplication>
+#include <QDir>
 #include <QInputDialog>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace {
@@ -82,6 +85,75 @@ TEST(PdfExport, TextReadsBackInCyrillic)
     // an unwritable place is an error, not a silent nothing
     EXPECT_FALSE(ExportReportToPdf(rep, dir.filePath("no/such/folder/x.pdf"), &err));
     EXPECT_FALSE(err.isEmpty());
+}
+
+// Pages written into the file as the layout hands them over make the same document as the whole
+// report written at once (the page count of "Лист 2 из N" filled in at the end); stopped, they
+// leave no file.
+TEST(PdfExport, PagesWrittenAsTheyAreLaidOutMakeTheSameDocument)
+{
+    auto loaded = ParseReportTemplate(SimpleXml);
+    ReportDataSet data;
+    auto *t = data.AddTable("frxDSetDepReport", {"DEP_DEF_FULL"});
+    for (int i = 1; i <= 200; ++i) t->Append({Value(QStringLiteral("Хирургическое отделение №%1 (ёЁ)").arg(i))});
+    LayoutOptions opt;
+    opt.today = QDate(2024, 2, 29);
+    QTemporaryDir dir;
+    const QString whole = dir.filePath("whole.pdf"), streamed = dir.filePath("streamed.pdf");
+    const PreparedReport rep = LayoutReport(loaded.tpl, data, opt);
+    ASSERT_GE(rep.PageCount(), 5);
+    ASSERT_TRUE(ExportReportToPdf(rep, whole));
+    const PdfLayoutResult r = LayoutReportToPdf(loaded.tpl, data, opt, streamed);
+    ASSERT_TRUE(r.written) << r.error.toStdString();
+    EXPECT_EQ(r.pages, rep.PageCount());
+    const QString text = RunTool("pdftotext", {"-layout", streamed, "-"});
+    EXPECT_TRUE(text.contains(QStringLiteral("Лист 2 из %1").arg(rep.PageCount()))) << text.left(400).toStdString();
+    EXPECT_EQ(text, RunTool("pdftotext", {"-layout", whole, "-"}));
+
+    // refused before the first page, or cancelled on the way: no file
+    const QString none = dir.filePath("none.pdf");
+    EXPECT_TRUE(LayoutReportToPdf(loaded.tpl, data, opt, none, [](const PreparedReport &) { return false; }).stopped);
+    EXPECT_FALSE(QFile::exists(none));
+    std::atomic<bool> cancel{true};
+    opt.cancel = &cancel;
+    const PdfLayoutResult c = LayoutReportToPdf(loaded.tpl, data, opt, none);
+    EXPECT_TRUE(c.stopped);
+    EXPECT_FALSE(c.written);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"streamed.pdf", "whole.pdf"}));
+}
+
+// Embedded subsets carry the six-letter tag before their name, so a reader knows them for
+// subsets; the tag follows the glyphs kept, so two different subsets of one font differ.
+TEST(PdfExport, EmbeddedFontsAreTaggedSubsets)
+{
+    QTemporaryDir dir;
+    const QString few = dir.filePath("few.pdf"), many = dir.filePath("many.pdf");
+    ASSERT_TRUE(ExportReportToPdf(MakeReport(1), few));
+    ASSERT_TRUE(ExportReportToPdf(MakeReport(80), many));
+    std::map<QString, QString> tagOf[2];  // font name -> tag, in each file
+    int file = 0;
+    for (const QString &pdf : {few, many}) {
+        const QStringList lines = RunTool("pdffonts", {pdf}).split('\n', Qt::SkipEmptyParts);
+        ASSERT_GT(lines.size(), 2) << pdf.toStdString();
+        for (const QString &line : lines.mid(2)) {  // after the two heading lines
+            const QStringList f = line.split(' ', Qt::SkipEmptyParts);
+            ASSERT_GE(f.size(), 7) << line.toStdString();
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+\\S+$")).match(f[0]).hasMatch()) << line.toStdString();
+            // name, type (two words), encoding, then emb sub uni
+            EXPECT_EQ(f.mid(f.size() - 5, 3), QStringList({"yes", "yes", "yes"})) << line.toStdString();
+            // the sizes of one font share its one subset
+            const QString name = f[0].mid(7), tag = f[0].left(6);
+            EXPECT_TRUE(!tagOf[file].count(name) || tagOf[file][name] == tag) << line.toStdString();
+            tagOf[file][name] = tag;
+        }
+        ++file;
+    }
+    // the body font holds more digits in the longer report: another subset, another tag
+    ASSERT_FALSE(tagOf[0].empty());
+    int differ = 0;
+    for (const auto &[name, tag] : tagOf[0])
+        if (tagOf[1].count(name) && tagOf[1][name] != tag) ++differ;
+    EXPECT_GT(differ, 0);
 }
 
 // Pages with every kind of drawing the engine does: fonts of several sizes and faces, wrapped,
@@ -318,6 +390,32 @@ TEST(ReportPreview, MissingTemplateGivesAnEmptyPreview)
     EXPECT_EQ(preview.Report().PageCount(), 0);
     preview.ShowPage(0);  // nothing to show, nothing breaks
     EXPECT_FALSE(preview.EditObjectAt(QPointF(20, 20)));
+}
+
+// A template that names a data set or field the report lacks still shows what it can, with the
+// problem and its line under the pages; the files it offers to write are named after the report.
+TEST(ReportPreview, TemplateProblemsAreShownUnderThePagesAndFilesNamedAfterTheReport)
+{
+    auto loaded = ParseReportTemplate(R"(<Report name="x" title="Список">
+  <ReportTitle height="5"><Text left="0" top="0" width="50" height="5">Заголовок</Text></ReportTitle>
+  <MasterData dataSet="frxNoSuchSet" height="5"><Text left="0" top="0" width="50" height="5">x</Text></MasterData>
+</Report>)");
+    ASSERT_TRUE(loaded.error.isEmpty());
+    ReportDataSet data;
+    ReportPreview preview;
+    preview.SetFileName(QStringLiteral("Тарификационный список, форма 3"), QDate(2026, 1, 1));
+    preview.StartLayout(std::make_shared<ReportTemplate>(loaded.tpl), data);
+    preview.WaitForLayout();
+    EXPECT_EQ(preview.Report().PageCount(), 1);
+    const QString shown = preview.WarningText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Шаблон отчёта с ошибками"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("строка 3: нет набора данных frxNoSuchSet"))) << shown.toStdString();
+    EXPECT_EQ(preview.DefaultFileName("pdf"), QStringLiteral("Тарификационный список, форма 3 01.01.2026.pdf"));
+
+    ReportDataSet deps;
+    deps.AddTable("frxDSetDepReport", {"DEP_DEF_FULL"})->Append({Value(QStringLiteral("Отделение"))});
+    ReportPreview plain(LayoutReport(ParseReportTemplate(SimpleXml).tpl, deps));
+    EXPECT_TRUE(plain.WarningText().isEmpty()) << plain.WarningText().toStdString();
 }
 
 TEST(ReportPreview, PageSetupLaysOutAgainAndPrintingGoesThroughThePrinter)

@@ -149,6 +149,60 @@ TEST(SheetWriter, RowFormatsReachLaterCellsAndAutoFitDropsHeights)
     EXPECT_FALSE(s.rowHeights.contains(4));
 }
 
+// A row without a height of its own gets the height its wrapped texts need: spreadsheet
+// programs open such a row one line high and cut the rest of the text.
+TEST(SheetWriter, RowsWithWrappedTextGetTheHeightTheyNeed)
+{
+    const QString longText = QStringLiteral("Заместитель главного врача по медицинской части");
+    struct Case {
+        const char *what;
+        QString text;
+        double columnWidth;   // characters
+        int mergedColumns;    // 1: no merge
+        bool wrap;
+        int minLines, maxLines;  // 0, 0: no height written
+    };
+    const Case cases[] = {
+        {"short text", QStringLiteral("Врач"), 20, 1, true, 0, 0},
+        {"long text, no wrapping", longText, 10, 1, false, 0, 0},
+        {"long text wrapped in a narrow column", longText, 12, 1, true, 3, 6},
+        {"the same over a merge two columns wide", longText, 12, 2, true, 2, 3},
+        {"line feeds", QStringLiteral("Средний оклад\nдля расчета\nвакансий"), 40, 1, true, 3, 3},
+    };
+    SheetWriter w;
+    int row = 0;
+    for (const Case &c : cases) {
+        ++row;
+        const int col = 2 * row;  // a column (and the two after it) of its own
+        w.SetColumnWidth(col, c.columnWidth);
+        w.SetColumnWidth(col + 1, c.columnWidth);
+        w.SetColumnWidth(col + 2, c.columnWidth);
+        w.SetCell(row, col, c.text);
+        if (c.mergedColumns > 1) w.Range(CellName(row, col) + ':' + CellName(row, col + c.mergedColumns - 1)).Merge();
+        w.Cells(row, col).WrapText(c.wrap);
+    }
+    // an explicit height stays as it is
+    w.SetCell(row + 1, 1, longText);
+    w.Cells(row + 1, 1).WrapText();
+    w.Rows(row + 1).RowHeight(40);
+    QTemporaryDir dir;
+    const XlsxSheet s = SaveAndReadXlsx(w, dir.filePath("heights.xlsx"));
+    row = 0;
+    for (const Case &c : cases) {
+        ++row;
+        SCOPED_TRACE(c.what);
+        if (c.maxLines == 0) {
+            EXPECT_FALSE(s.rowHeights.contains(row));
+            continue;
+        }
+        // about 12.75 points a line of the 10-point font, with the cell's margins
+        const double h = s.rowHeights.value(row);
+        EXPECT_GE(h, c.minLines * 12.75) << h;
+        EXPECT_LE(h, c.maxLines * 12.75 + 5) << h;
+    }
+    EXPECT_DOUBLE_EQ(s.rowHeights.value(row + 1), 40);
+}
+
 TEST(SheetWriter, BadInputIsRefused)
 {
     SheetWriter w;

@@ -234,7 +234,7 @@ TEST(TarifCard, FiguresAndSheet)
         EXPECT_DOUBLE_EQ(x.Number("B13"), 20000);
         EXPECT_DOUBLE_EQ(x.Number("E14"), 1);
         EXPECT_DOUBLE_EQ(x.Number("H16"), 20000);
-        EXPECT_EQ(x.Text("D17"), QStringLiteral("30.00% (6000.00)"));
+        EXPECT_EQ(x.Text("D17"), QStringLiteral("30.00% (6 000.00)"));
         // compensating allowances first, by code; the "Итого" column and its total
         EXPECT_EQ(x.Text("A19"), QStringLiteral("Выплаты компенсационного и стимулирующего характера"));
         EXPECT_EQ(x.Text("J20"), QStringLiteral("Итого"));

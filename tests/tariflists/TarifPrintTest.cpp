@@ -62,11 +62,14 @@ TEST(TarifPrint, PreviewOrSpreadsheet)
     QTemporaryDir dir;
     TarifPrintOptions excel{true, dir.path(), false};
     const QString list = RunTarifList(nullptr, f.db.Db(), p, excel);
-    EXPECT_TRUE(QFileInfo(list).fileName().startsWith(QStringLiteral("Форма 3 ")));
+    // the forms and the card are named apart: the form, the employee
+    EXPECT_TRUE(QFileInfo(list).fileName().startsWith(QStringLiteral("Тарификационный список, форма 3 "))) << list.toStdString();
     EXPECT_EQ(ReadXlsx(list).Text("A1"), QStringLiteral("Форма № 3"));
     p.empsId = f.a1;
     const QString card = RunTarifCard(nullptr, f.db.Db(), p, excel);
     EXPECT_EQ(ReadXlsx(card).Text("A3"), QStringLiteral("Тарификационная карточка"));
+    EXPECT_TRUE(QFileInfo(card).fileName().startsWith(QStringLiteral("Тарификационная карточка, Петрова Анна Сергеевна ")))
+        << card.toStdString();
     EXPECT_NE(list, RunTarifList(nullptr, f.db.Db(), p, excel));  // a second run never overwrites the first
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 

@@ -5,7 +5,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QElapsedTimer>
 #include <QStandardPaths>
+#include <QThread>
+#include <csignal>
+#include <filesystem>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -248,7 +252,9 @@ TEST_F(BadInput, FullDiskIsAFailureAndLeavesNoPartialFile)
 
 namespace {
 
-// A template that is there but cannot be read is an error of the tool naming its line, not a blank PDF.
+// A template that is there but cannot be read, names a data set or field the report does not
+// have, or holds elements the engine does not know is an error of the tool naming its line, not
+// a PDF with only its title and footer.
 TEST_F(BadInput, BrokenTemplateIsAnErrorNamingItsLine)
 {
     // the tool reads templates from Report/ beside itself: a copy of it with a broken one
@@ -256,18 +262,89 @@ TEST_F(BadInput, BrokenTemplateIsAnErrorNamingItsLine)
     ASSERT_TRUE(QFile::copy(VIRMENA_DB_TOOL, place.File("virmena-db")));
     QFile::setPermissions(place.File("virmena-db"), QFile::permissions(VIRMENA_DB_TOOL));
     QDir().mkpath(place.File("Report"));
-    QFile t(place.File("Report/Department.xml"));
-    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
-    t.write("<Report name=\"x\">\n<ReportTitle height=\"5\">\n</Report>\n");
-    t.close();
+    const QByteArray head = "<Report name=\"x\">\n<ReportTitle height=\"5\"><Text left=\"0\" top=\"0\" width=\"50\" height=\"5\">Заголовок</Text></ReportTitle>\n";
+    struct Case {
+        const char *what;
+        QByteArray xml;
+        const char *line, *problem;
+    };
+    const Case cases[] = {
+        {"not well formed", "<Report name=\"x\">\n<ReportTitle height=\"5\">\n</Report>\n", "строка 3", ""},
+        {"a data set the report lacks",
+         head + "<MasterData dataSet=\"frxNoSuchSet\" height=\"5\">\n<Text left=\"0\" top=\"0\" width=\"50\" height=\"5\">x</Text>\n</MasterData></Report>\n",
+         "строка 3", "frxNoSuchSet"},
+        {"a field the data set lacks",
+         head + "<MasterData dataSet=\"frxDSetDepReport\" height=\"5\">\n<Text left=\"0\" top=\"0\" width=\"50\" height=\"5\">[frxDSetDepReport.NO_FIELD]</Text>\n</MasterData></Report>\n",
+         "строка 4", "NO_FIELD"},
+        {"an element the engine does not know",
+         head + "<MasterData dataSet=\"frxDSetDepReport\" height=\"5\">\n<Picture left=\"0\" top=\"0\" width=\"50\" height=\"5\"/>\n</MasterData></Report>\n",
+         "строка 4", "Picture"},
+    };
     const QString pdf = dir->File("broken.pdf");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile t(place.File("Report/Department.xml"));
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        t.write(c.xml);
+        t.close();
+        QProcess p;
+        p.start(place.File("virmena-db"), {"report", "department", db, "--pdf", pdf});
+        p.waitForFinished(120000);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains("Шаблон") && err.contains(c.line) && err.contains(c.problem)) << err.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf));
+        EXPECT_EQ(Listing(dir->Path()).filter("broken").size(), 0) << Listing(dir->Path()).join(' ').toStdString();
+    }
+    // the shipped template over the same data is fine
+    QFile::remove(place.File("Report/Department.xml"));
+    ASSERT_TRUE(QFile::copy(QFileInfo(VIRMENA_DB_TOOL).absolutePath() + "/Report/Department.xml", place.File("Report/Department.xml")));
     QProcess p;
     p.start(place.File("virmena-db"), {"report", "department", db, "--pdf", pdf});
     p.waitForFinished(120000);
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
-    EXPECT_TRUE(err.contains("Шаблон") && err.contains("строка 3")) << err.toStdString();
-    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(p.exitCode(), 0) << QString::fromUtf8(p.readAllStandardError()).toStdString();
+    EXPECT_TRUE(QFile::exists(pdf));
+    QFile::remove(pdf);
+}
+
+// A termination signal once the data are read (while the pages are laid out and written) stops
+// the report: a Russian line, a failure exit code, and no file, whole or partial.
+TEST_F(BadInput, TerminationSignalDuringALongReportStopsItAndLeavesNoFile)
+{
+    const QString big = dir->File("large.fdb");
+    ASSERT_EQ(Tool({"demo", big, "--size", "large"}).exitCode, 0);
+    TempDir out;
+    const QString pdf = out.File("list.pdf");
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        QProcess p;
+        p.start(VIRMENA_DB_TOOL, {"report", "tarif", big, "--form", "0", "--pdf", pdf});
+        ASSERT_TRUE(p.waitForStarted());
+        // the writing has begun once the tool holds its (unnamed) temporary file in the output
+        // folder: the database is read by then
+        const std::string folder = out.Path().toStdString() + '/';
+        auto writing = [&] {
+            std::error_code ec;
+            for (const auto &fd : std::filesystem::directory_iterator("/proc/" + std::to_string(p.processId()) + "/fd", ec)) {
+                const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+                if (!ec && target.rfind(folder, 0) == 0) return true;
+            }
+            return false;
+        };
+        QElapsedTimer clock;
+        clock.start();
+        while (!writing() && p.state() == QProcess::Running && clock.elapsed() < 120000) QThread::msleep(2);
+        ASSERT_EQ(p.state(), QProcess::Running) << "the report ended before it could be stopped";
+        ::kill(pid_t(p.processId()), signal);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("прервано"))) << err.toStdString();
+        EXPECT_TRUE(QDir(out.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+            << QDir(out.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
+    }
+    QFile::remove(big);
 }
 
 } // namespace

@@ -133,3 +133,54 @@ bool PaintReportToPdf(const PreparedReport &report, const QString &path, QString
     }
     return true;
 }
+
+PdfLayoutResult LayoutReportToPdf(const ReportTemplate &tpl, const ReportDataSet &data, const LayoutOptions &options,
+                                  const QString &path, const std::function<bool(const PreparedReport &head)> &ready)
+{
+    PdfLayoutResult result;
+    PdfPageWriter writer;
+    std::atomic<bool> stop{false};
+    bool begun = false, refused = false, unsupported = false, failed = false;
+    auto cancelled = [&] { return options.cancel && options.cancel->load(); };
+    auto begin = [&](const PreparedReport &head) {
+        begun = true;
+        if (ready && !ready(head)) refused = true;
+        else if (!writer.Begin(head.styles, path, &unsupported, &result.error)) failed = !unsupported;
+        return !refused && !unsupported && !failed;
+    };
+    LayoutOptions opt = options;
+    opt.cancel = &stop;
+    opt.pageDone = [&](const PreparedReport &head, PreparedPage &&page) {
+        if (stop) return;
+        if ((!begun && !begin(head)) || !writer.AddPage(page, &unsupported) || cancelled()) stop = true;
+    };
+    PreparedReport head = LayoutReport(tpl, data, opt);
+    result.warnings = head.warnings;
+    if (!begun && !cancelled() && !begin(head)) stop = true;  // a template without bands gives no page
+    if (stop && !unsupported) {
+        writer.Cancel();
+        result.stopped = refused || cancelled();
+        return result;
+    }
+    if (!unsupported) {
+        const int pages = writer.PagesWritten();
+        if (writer.Finish(head.DisplayTitle(), &unsupported, &result.error)) {
+            result.written = true;
+            result.pages = pages;
+            return result;
+        }
+        if (!unsupported) return result;
+    }
+    // a font of the report cannot be embedded by our writer: the whole report through the painter
+    opt.pageDone = nullptr;
+    opt.cancel = options.cancel;
+    PreparedReport whole = LayoutReport(tpl, data, opt);
+    if (cancelled()) {
+        result.stopped = true;
+        return result;
+    }
+    result.written = PaintReportToPdf(whole, path, &result.error, [&](int, int) { return !cancelled(); });
+    result.stopped = !result.written && cancelled();
+    result.pages = result.written ? whole.PageCount() : 0;
+    return result;
+}

@@ -3,7 +3,9 @@
 // and the PDF file.
 #include "reports/engine/PreparedReport.h"
 #include "reports/engine/PdfWriter.h"
+#include "reports/engine/ReportLayout.h"
 #include "reports/engine/TextLayout.h"
+#include <QStringList>
 #include <functional>
 
 class QPainter;
@@ -32,3 +34,21 @@ bool ExportReportToPdf(const PreparedReport &report, const QString &path, QStrin
 // The same through the general painter and QPdfWriter: any font, five times slower.
 bool PaintReportToPdf(const PreparedReport &report, const QString &path, QString *error = nullptr,
                       const PdfProgress &onPage = {});
+
+// What LayoutReportToPdf did.
+struct PdfLayoutResult {
+    bool written = false;   // the file is in place
+    bool stopped = false;   // the cancel flag or `ready` stopped the work; no file was written
+    int pages = 0;
+    QStringList warnings;   // template problems met laying it out
+    QString error;          // the file could not be written
+};
+
+// Lays the template out over the data and writes each page into the PDF file as soon as it is
+// laid out, so that the memory grows with one page and not with the document (the page count
+// in texts that print it is filled in at the end). `ready` sees the report's head (styles,
+// warnings) before the first page is written and may refuse it; `options.cancel` is looked at
+// after every page. A report whose fonts our writer cannot embed is laid out whole and drawn
+// through the painter. Stopped or failed, no file is left (nor an older one replaced).
+PdfLayoutResult LayoutReportToPdf(const ReportTemplate &tpl, const ReportDataSet &data, const LayoutOptions &options,
+                                  const QString &path, const std::function<bool(const PreparedReport &head)> &ready = {});

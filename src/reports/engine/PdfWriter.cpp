@@ -1,4 +1,6 @@
 #include "reports/engine/PdfWriter.h"
+#include "reports/engine/ReportExpression.h"
+#include "reports/engine/ReportLayout.h"
 #include "reports/engine/TextLayout.h"
 #include <initializer_list>
 #include <QDateTime>
@@ -204,14 +206,15 @@ public:
     {
         const int descriptor = newId(), file = newId(), toUnicode = newId();
         auto scaled = [&](double units) { return units * 1000.0 / m_unitsPerEm; };
+        const std::string name = SubsetTag() + '+' + m_name.toStdString();
         std::string s;
         for (FontFace *face : faces) {
             const int cid = newId();
-            s = "<< /Type /Font /Subtype /Type0 /BaseFont /" + m_name.toStdString()
+            s = "<< /Type /Font /Subtype /Type0 /BaseFont /" + name
               + " /Encoding /Identity-H /DescendantFonts [" + std::to_string(cid) + " 0 R] /ToUnicode " + std::to_string(toUnicode)
               + " 0 R >>";
             write(face->objectId, s, QByteArray());
-            s = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + m_name.toStdString()
+            s = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name
               + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor "
               + std::to_string(descriptor) + " 0 R /CIDToGIDMap /Identity /DW 0 /W [";
             for (size_t g = 0; g < m_used.size(); ++g) {
@@ -224,7 +227,7 @@ public:
             write(cid, s, QByteArray());
         }
 
-        s = "<< /Type /FontDescriptor /FontName /" + m_name.toStdString() + " /Flags 4 /FontBBox [";
+        s = "<< /Type /FontDescriptor /FontName /" + name + " /Flags 4 /FontBBox [";
         for (int i = 0; i < 4; ++i) {
             Num(s, scaled(m_bbox[i]));
             s += i < 3 ? " " : "";
@@ -269,6 +272,27 @@ public:
     }
 
 private:
+    // Six capital letters before the name of an embedded subset, as PDF readers expect: taken
+    // from the glyphs kept, so that two subsets of one font differ and one report gives the same
+    // file on every run.
+    std::string SubsetTag() const
+    {
+        uint64_t h = 1469598103934665603ull;
+        auto mix = [&h](uint64_t v) {
+            h ^= v;
+            h *= 1099511628211ull;
+        };
+        for (QChar c : m_name) mix(c.unicode());
+        for (size_t g = 0; g < m_used.size(); ++g)
+            if (m_used[g]) mix(g);
+        std::string tag;
+        for (int i = 0; i < 6; ++i) {
+            tag += char('A' + h % 26);
+            h /= 26;
+        }
+        return tag;
+    }
+
     uint32_t GlyphOffset(int g) const
     {
         const QByteArray &loca = m_tables.at("loca");
@@ -474,8 +498,8 @@ void Color(std::string &c, const QColor &color, const char *op)
 // Draws one page's objects into a content stream, in the order and places PageRenderer uses.
 class PageContent {
 public:
-    PageContent(const PreparedReport &report, FontMeasureCache &fonts, std::function<FontFace *(const ObjectStyle &)> fontOf)
-        : m_report(report), m_fonts(fonts), m_fontOf(std::move(fontOf))
+    PageContent(const std::vector<ObjectStyle> &styles, FontMeasureCache &fonts, std::function<FontFace *(uint16_t style)> fontOf)
+        : m_styles(styles), m_fonts(fonts), m_fontOf(std::move(fontOf))
     {
     }
 
@@ -488,7 +512,7 @@ public:
         Num(c, heightPoints);
         c += " cm\n";
         for (const PreparedObject &o : page.objects) {
-            const ObjectStyle &s = m_report.styles[o.style];
+            const ObjectStyle &s = m_styles[o.style];
             if (o.kind == PreparedObject::Kind::Line) {
                 Pen(c, s);
                 Segment(c, QPointF(MmToDots(o.rect.left()), MmToDots(o.rect.top())),
@@ -502,7 +526,7 @@ public:
                 Rect(c, r);
                 c += "f\n";
             }
-            if (o.kind == PreparedObject::Kind::Text && !o.text.isEmpty() && !Text(c, o, s)) return false;
+            if (o.kind == PreparedObject::Kind::Text && !o.text.isEmpty() && !Text(c, o, s, m_fontOf(o.style))) return false;
             if (s.frame != FrameNone) {
                 Pen(c, s);
                 if (s.frame & FrameLeft) Segment(c, r.topLeft(), r.bottomLeft());
@@ -568,9 +592,8 @@ private:
         m_path = false;
     }
 
-    bool Text(std::string &c, const PreparedObject &o, const ObjectStyle &s)
+    bool Text(std::string &c, const PreparedObject &o, const ObjectStyle &s, FontFace *face)
     {
-        FontFace *face = m_fontOf(s);
         EmbeddedFont *font = face->file;
         const FontMeasure &fm = m_fonts.Get(s);
         const TextPlacement t = PlaceText(fm, o.text, o.rect, s);
@@ -627,9 +650,9 @@ private:
         return true;
     }
 
-    const PreparedReport &m_report;
+    const std::vector<ObjectStyle> &m_styles;
     FontMeasureCache &m_fonts;
-    std::function<FontFace *(const ObjectStyle &)> m_fontOf;
+    std::function<FontFace *(uint16_t style)> m_fontOf;
     QColor m_fill, m_stroke;
     double m_width = -1;
     bool m_path = false;
@@ -637,111 +660,215 @@ private:
 
 } // namespace
 
-bool WritePdfFile(const PreparedReport &report, const QString &path, bool *unsupported, QString *error,
-                  const PdfProgress &onPage)
-{
-    *unsupported = false;
-    // every font first: one that cannot be embedded sends the report the general way before
-    // anything is written
+struct PdfPageWriter::State {
+    std::vector<ObjectStyle> styles;
     FontMeasureCache fonts;
     std::map<QString, std::unique_ptr<EmbeddedFont>> byFile;   // one per font file, whatever the size
     std::map<std::pair<EmbeddedFont *, int>, std::unique_ptr<FontFace>> faces;
     // faces in the order the styles first use them: names and object numbers follow it, so the
     // same report gives the same file on every run (the map above is ordered by address)
     std::vector<FontFace *> faceOrder;
-    std::vector<FontFace *> byStyle(report.styles.size(), nullptr);
-    for (size_t i = 0; i < report.styles.size(); ++i) {
-        const ObjectStyle &s = report.styles[i];
-        const QRawFont raw = QRawFont::fromFont(fonts.Get(s).font);
-        if (!raw.isValid()) { *unsupported = true; return false; }
+    std::vector<FontFace *> byStyle;
+    std::unique_ptr<QSaveFile> file;
+    std::unique_ptr<PdfFile> pdf;
+    std::unique_ptr<PageContent> content;
+    int catalog = 0, pages = 0, info = 0, resources = 0;
+    std::vector<int> pageIds;
+    std::string c;
+    // Texts that print the page count, not known before the end: drawn at Finish into a second
+    // content stream of their page, whose object number the page names at once.
+    struct Deferred {
+        int contentId = 0;
+        double height = 0;
+        PreparedPage page;
+    };
+    std::vector<Deferred> deferred;
+};
+
+PdfPageWriter::PdfPageWriter() = default;
+
+PdfPageWriter::~PdfPageWriter()
+{
+    Cancel();
+}
+
+void PdfPageWriter::Cancel()
+{
+    if (m_state && m_state->file) m_state->file->cancelWriting();
+    m_state.reset();
+}
+
+int PdfPageWriter::PagesWritten() const
+{
+    return m_state ? int(m_state->pageIds.size()) : 0;
+}
+
+bool PdfPageWriter::Begin(const std::vector<ObjectStyle> &styles, const QString &path, bool *unsupported, QString *error)
+{
+    *unsupported = false;
+    m_state = std::make_unique<State>();
+    State &st = *m_state;
+    st.styles = styles;
+    m_path = path;
+    // every font first: one that cannot be embedded sends the report the general way before
+    // anything is written
+    st.byStyle.assign(st.styles.size(), nullptr);
+    for (size_t i = 0; i < st.styles.size(); ++i) {
+        const ObjectStyle &s = st.styles[i];
+        const QRawFont raw = QRawFont::fromFont(st.fonts.Get(s).font);
         // a bold or italic face the family lacks would be made up by the painter
-        if ((s.bold && raw.weight() < QFont::DemiBold) || (s.italic && raw.style() == QFont::StyleNormal)) {
+        if (!raw.isValid() || (s.bold && raw.weight() < QFont::DemiBold) || (s.italic && raw.style() == QFont::StyleNormal)) {
             *unsupported = true;
+            m_state.reset();
             return false;
         }
         const QString key = raw.familyName() + '|' + raw.styleName() + '|' + QString::number(raw.weight()) + '|' + QString::number(int(raw.style()));
-        auto &font = byFile[key];
+        auto &font = st.byFile[key];
         if (!font) {
             font = std::make_unique<EmbeddedFont>();
-            if (!font->Load(raw)) { *unsupported = true; return false; }
+            if (!font->Load(raw)) {
+                *unsupported = true;
+                m_state.reset();
+                return false;
+            }
         }
-        const int pixelSize = fonts.Get(s).font.pixelSize();
-        auto &face = faces[{font.get(), pixelSize}];
+        const int pixelSize = st.fonts.Get(s).font.pixelSize();
+        auto &face = st.faces[{font.get(), pixelSize}];
         if (!face) {
             face = std::make_unique<FontFace>();
             face->file = font.get();
             face->raw = raw;
             face->pixelSize = pixelSize;
-            faceOrder.push_back(face.get());
+            st.faceOrder.push_back(face.get());
         }
-        byStyle[i] = face.get();
+        st.byStyle[i] = face.get();
     }
 
     // written under a temporary name and put in place only when every byte reached the disk: a
     // PDF cut short must neither pass for a report nor replace an older good file
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
+    st.file = std::make_unique<QSaveFile>(path);
+    if (!st.file->open(QIODevice::WriteOnly)) {
+        if (error) *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, st.file->errorString());
+        m_state.reset();
         return false;
     }
-    PdfFile pdf(file);
-    pdf.Write(std::string("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"));
-    const int catalog = pdf.NewId(), pages = pdf.NewId(), info = pdf.NewId(), resources = pdf.NewId();
+    st.pdf = std::make_unique<PdfFile>(*st.file);
+    st.pdf->Write(std::string("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"));
+    st.catalog = st.pdf->NewId();
+    st.pages = st.pdf->NewId();
+    st.info = st.pdf->NewId();
+    st.resources = st.pdf->NewId();
     int fontNumber = 0;
-    for (FontFace *face : faceOrder) {
-        face->objectId = pdf.NewId();
+    for (FontFace *face : st.faceOrder) {
+        face->objectId = st.pdf->NewId();
         face->resourceName = "F" + QByteArray::number(++fontNumber);
     }
-    const ObjectStyle *base = report.styles.data();
-    PageContent content(report, fonts, [&](const ObjectStyle &s) { return byStyle[size_t(&s - base)]; });
-    std::vector<int> pageIds;
-    pageIds.reserve(report.pages.size());
-    std::string c;
-    // a report without pages still gives a file with one empty page, as the painter does
-    const std::vector<PreparedPage> blank(report.pages.empty() ? 1 : 0);
-    for (const PreparedPage &page : report.pages.empty() ? blank : report.pages) {
-        const QRect box = LayoutOf(page).fullRectPoints();
-        c.clear();
-        if (!content.Draw(page, box.height(), c)) {
-            file.cancelWriting();
-            *unsupported = true;
-            return false;
-        }
-        const int contentId = pdf.NewId(), pageId = pdf.NewId();
-        pdf.Object(contentId, "<<", QByteArray::fromRawData(c.data(), qsizetype(c.size())));
-        pdf.Object(pageId, "<< /Type /Page /Parent " + std::to_string(pages) + " 0 R /MediaBox [0 0 " + std::to_string(box.width()) + ' '
-                               + std::to_string(box.height()) + "] /Resources " + std::to_string(resources) + " 0 R /Contents "
-                               + std::to_string(contentId) + " 0 R >>");
-        pageIds.push_back(pageId);
-        if (onPage && !onPage(int(pageIds.size()), report.PageCount())) {
-            file.cancelWriting();
-            if (error) *error = QStringLiteral("Запись файла %1 прервана").arg(path);
-            return false;
-        }
-    }
+    std::vector<FontFace *> &byStyle = st.byStyle;
+    st.content = std::make_unique<PageContent>(st.styles, st.fonts, [&byStyle](uint16_t style) { return byStyle[style]; });
+    return true;
+}
 
+bool PdfPageWriter::AddPage(const PreparedPage &page, bool *unsupported)
+{
+    *unsupported = false;
+    if (!m_state) return false;
+    State &st = *m_state;
+    const QRect box = LayoutOf(page).fullRectPoints();
+    const QChar mark(TotalPagesMark);
+    auto counts = [&](const PreparedObject &o) { return o.kind == PreparedObject::Kind::Text && o.text.contains(mark); };
+    const bool anyCount = std::any_of(page.objects.begin(), page.objects.end(), counts);
+    st.c.clear();
+    bool drawn = true;
+    State::Deferred later;
+    if (!anyCount) {
+        drawn = st.content->Draw(page, box.height(), st.c);
+    } else {
+        PreparedPage now;
+        now.width = later.page.width = page.width;
+        now.height = later.page.height = page.height;
+        for (const PreparedObject &o : page.objects) (counts(o) ? later.page : now).objects.push_back(o);
+        // the second stream starts from the state the first one found
+        st.c += "q\n";
+        drawn = st.content->Draw(now, box.height(), st.c);
+        st.c += "Q\n";
+    }
+    if (!drawn) {
+        *unsupported = true;
+        Cancel();
+        return false;
+    }
+    const int contentId = st.pdf->NewId(), pageId = st.pdf->NewId();
+    std::string contents = std::to_string(contentId) + " 0 R";
+    if (anyCount) {
+        later.contentId = st.pdf->NewId();
+        later.height = box.height();
+        contents = '[' + contents + ' ' + std::to_string(later.contentId) + " 0 R]";
+        st.deferred.push_back(std::move(later));
+    }
+    st.pdf->Object(contentId, "<<", QByteArray::fromRawData(st.c.data(), qsizetype(st.c.size())));
+    st.pdf->Object(pageId, "<< /Type /Page /Parent " + std::to_string(st.pages) + " 0 R /MediaBox [0 0 " + std::to_string(box.width()) + ' '
+                               + std::to_string(box.height()) + "] /Resources " + std::to_string(st.resources) + " 0 R /Contents "
+                               + contents + " >>");
+    st.pageIds.push_back(pageId);
+    return true;
+}
+
+bool PdfPageWriter::Finish(const QString &title, bool *unsupported, QString *error)
+{
+    *unsupported = false;
+    if (!m_state) return false;
+    State &st = *m_state;
+    // a report without pages still gives a file with one empty page, as the painter does
+    if (st.pageIds.empty() && !AddPage(PreparedPage(), unsupported)) return false;
+    const int pageCount = int(st.pageIds.size());
+    for (State::Deferred &d : st.deferred) {
+        FillPageCount(d.page, pageCount);
+        st.c.clear();
+        if (!st.content->Draw(d.page, d.height, st.c)) {
+            *unsupported = true;
+            Cancel();
+            return false;
+        }
+        st.pdf->Object(d.contentId, "<<", QByteArray::fromRawData(st.c.data(), qsizetype(st.c.size())));
+    }
+    PdfFile &pdf = *st.pdf;
     std::string fontList;
-    for (auto &[key, font] : byFile) {
+    for (auto &[key, font] : st.byFile) {
         std::vector<FontFace *> ofFile;
-        for (FontFace *face : faceOrder)
+        for (FontFace *face : st.faceOrder)
             if (face->file == font.get()) ofFile.push_back(face);
         font->Finish(ofFile, [&] { return pdf.NewId(); },
                      [&](int id, const std::string &dict, const QByteArray &stream) { pdf.Object(id, dict, stream); });
     }
-    for (FontFace *face : faceOrder) fontList += '/' + face->resourceName.toStdString() + ' ' + std::to_string(face->objectId) + " 0 R ";
-    pdf.Object(resources, "<< /ProcSet [/PDF /Text] /Font << " + fontList + ">> >>");
+    for (FontFace *face : st.faceOrder) fontList += '/' + face->resourceName.toStdString() + ' ' + std::to_string(face->objectId) + " 0 R ";
+    pdf.Object(st.resources, "<< /ProcSet [/PDF /Text] /Font << " + fontList + ">> >>");
     std::string kids;
-    for (int id : pageIds) kids += std::to_string(id) + " 0 R ";
-    pdf.Object(pages, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pageIds.size()) + " >>");
-    pdf.Object(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
-    pdf.Object(info, "<< /Title " + HexUtf16(report.DisplayTitle()) + " /Creator " + HexUtf16(QStringLiteral("Вирмена")) + " /Producer "
-                         + HexUtf16(QStringLiteral("Вирмена")) + " /CreationDate (D:"
-                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")).toStdString() + ") >>");
-    pdf.Finish(catalog, info);
-    if (pdf.Failed()) file.cancelWriting();
-    if (pdf.Failed() || !file.commit()) {
-        if (error) *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
-        return false;
+    for (int id : st.pageIds) kids += std::to_string(id) + " 0 R ";
+    pdf.Object(st.pages, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(st.pageIds.size()) + " >>");
+    pdf.Object(st.catalog, "<< /Type /Catalog /Pages " + std::to_string(st.pages) + " 0 R >>");
+    pdf.Object(st.info, "<< /Title " + HexUtf16(title) + " /Creator " + HexUtf16(QStringLiteral("Вирмена")) + " /Producer "
+                            + HexUtf16(QStringLiteral("Вирмена")) + " /CreationDate (D:"
+                            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")).toStdString() + ") >>");
+    pdf.Finish(st.catalog, st.info);
+    const bool ok = !pdf.Failed() && st.file->commit();
+    if (!ok && error) *error = QStringLiteral("Не удалось записать файл %1: %2").arg(m_path, st.file->errorString());
+    if (!ok) st.file->cancelWriting();
+    m_state.reset();
+    return ok;
+}
+
+bool WritePdfFile(const PreparedReport &report, const QString &path, bool *unsupported, QString *error,
+                  const PdfProgress &onPage)
+{
+    PdfPageWriter writer;
+    if (!writer.Begin(report.styles, path, unsupported, error)) return false;
+    for (const PreparedPage &page : report.pages) {
+        if (!writer.AddPage(page, unsupported)) return false;
+        if (onPage && !onPage(writer.PagesWritten(), report.PageCount())) {
+            writer.Cancel();
+            if (error) *error = QStringLiteral("Запись файла %1 прервана").arg(path);
+            return false;
+        }
     }
-    return true;
+    return writer.Finish(report.DisplayTitle(), unsupported, error);
 }

@@ -212,9 +212,9 @@ bool PreparedReport::operator==(const PreparedReport &o) const
     return true;
 }
 
-QString PreparedReport::DefaultFileName(const QString &extension) const
+QString ReportFileName(const QString &baseName, const QDate &date, const QString &extension)
 {
-    QString base = DisplayTitle().trimmed();
+    QString base = baseName.trimmed();
     if (base.isEmpty()) base = QStringLiteral("Отчет");
     if (date.isValid()) base += ' ' + date.toString(QStringLiteral("dd.MM.yyyy"));
     // characters Windows refuses in a file name, and the folder separators
@@ -222,4 +222,9 @@ QString PreparedReport::DefaultFileName(const QString &extension) const
     for (QChar &c : base)
         if (refused.contains(c) || c.unicode() < 32) c = '_';
     return base + '.' + extension;
+}
+
+QString PreparedReport::DefaultFileName(const QString &extension) const
+{
+    return ReportFileName(fileBaseName.isEmpty() ? DisplayTitle() : fileBaseName, date, extension);
 }

@@ -13,6 +13,11 @@
 
 class QIODevice;
 
+// "<base> <date>.<extension>" (without the date when it is invalid), with the characters file
+// systems refuse replaced: the one pattern of every report file the program offers to write,
+// PDF, spreadsheet and saved pages alike.
+QString ReportFileName(const QString &baseName, const QDate &date, const QString &extension);
+
 struct PreparedObject {
     enum class Kind : uint8_t { Text, Line, Rect };
     Kind kind = Kind::Text;
@@ -46,6 +51,9 @@ public:
     QString name;
     QString title;                       // the report's Russian title (not kept in saved files)
     QDate date;                          // the date the report is made for, when it has one
+    // The name its files get before the date ("Тарификационный список, форма 3"); empty: the
+    // title. Not kept in saved files.
+    QString fileBaseName;
     PageSetup page;                      // the set-up the pages were laid out with
     std::vector<ObjectStyle> styles;
     std::vector<PreparedPage> pages;
@@ -55,8 +63,8 @@ public:
     int PageCount() const { return int(pages.size()); }
     // The title for the user: the Russian title, else the template's name.
     QString DisplayTitle() const { return title.isEmpty() ? name : title; }
-    // "Тарификационный список 15.01.2026.pdf": title and date, without characters that file
-    // systems refuse.
+    // "Тарификационный список 15.01.2026.pdf": the file base name (else the title) and the
+    // date, as ReportFileName gives it.
     QString DefaultFileName(const QString &extension) const;
     uint16_t AddStyle(const ObjectStyle &style);
 

@@ -126,15 +126,17 @@ private:
 
     // ---- binding -------------------------------------------------------------------------
 
-    void Warn(const QString &w)
+    // A problem of the template, named with the line of the element being bound.
+    void Warn(const QString &problem)
     {
+        const QString w = m_line > 0 ? QStringLiteral("строка %1: %2").arg(m_line).arg(problem) : problem;
         if (!m_out.warnings.contains(w)) m_out.warnings << w;
     }
 
     ReportDataSource *Source(const QString &name)
     {
         auto *s = m_data.Find(name);
-        if (!s) Warn(QStringLiteral("Нет набора данных %1").arg(name));
+        if (!s) Warn(QStringLiteral("нет набора данных %1").arg(name));
         return s;
     }
 
@@ -147,7 +149,7 @@ private:
             e.source = Source(e.dataSet);
             if (e.source) {
                 e.fieldIndex = e.source->FieldIndex(e.field);
-                if (e.fieldIndex < 0) Warn(QStringLiteral("Нет поля %1.%2").arg(e.dataSet, e.field));
+                if (e.fieldIndex < 0) Warn(QStringLiteral("нет поля %1.%2").arg(e.dataSet, e.field));
             }
             break;
         case ReportExpr::Kind::Count:
@@ -178,7 +180,7 @@ private:
         QString err;
         auto e = ParseReportExpression(text, &err);
         if (!e) {
-            Warn(QStringLiteral("Ошибка в условии \"%1\": %2").arg(text, err));
+            Warn(QStringLiteral("ошибка в условии \"%1\": %2").arg(text, err));
             return nullptr;
         }
         BindExpr(*e, scope, aggSlots, data);
@@ -209,7 +211,7 @@ private:
             QString err;
             auto e = ParseReportExpression(inner, &err);
             if (!e) {
-                Warn(QStringLiteral("Ошибка в выражении [%1]: %2").arg(inner, err));
+                Warn(QStringLiteral("ошибка в выражении [%1]: %2").arg(inner, err));
                 literal += text.mid(i, j - i + 1);
             } else {
                 BindExpr(*e, scope, aggSlots, data);
@@ -228,12 +230,14 @@ private:
         if (!t) return nullptr;
         auto b = std::make_unique<BoundBand>();
         b->tpl = t;
+        m_line = t->line;
         b->visibleIf = Condition(t->visibleIf, scope, aggSlots, data);
         bool outlineUsesTotalPages = false;
         BindParts(b->outline, outlineUsesTotalPages, t->outline, scope, aggSlots, data);
         for (const auto &o : t->objects) {
             BoundObject bo;
             bo.tpl = &o;
+            m_line = o.line;
             if (o.kind == TemplateObject::Kind::Text) BindText(bo, o.text, scope, aggSlots, data);
             bo.visibleIf = Condition(o.visibleIf, scope, aggSlots, data);
             bo.boldIf = Condition(o.boldIf, scope, aggSlots, data);
@@ -256,6 +260,7 @@ private:
     {
         auto d = std::make_unique<BoundData>();
         d->tpl = &t;
+        m_line = t.line;
         d->source = Source(t.dataSet);
         BoundData *dp = d.get();
         d->rowBands.push_back(BindBand(&t.row, Scope::Run, &d->runSlots, dp));
@@ -263,6 +268,7 @@ private:
         d->header = BindBand(t.header ? &*t.header : nullptr, Scope::Run, &d->runSlots, dp);
         d->footer = BindBand(t.footer ? &*t.footer : nullptr, Scope::Run, &d->runSlots, dp);
         for (const auto &g : t.groups) {
+            m_line = t.line;
             BoundGroup bg;
             bg.condition = Condition(g.condition, Scope::Group, &bg.aggSlots, dp);
             if (!bg.condition) continue;
@@ -270,11 +276,12 @@ private:
             bg.footer = BindBand(g.footer ? &*g.footer : nullptr, Scope::Group, &bg.aggSlots, dp);
             d->groups.push_back(std::move(bg));
         }
+        m_line = t.line;
         if (master && d->source) {
             d->masterField = master->FieldIndex(t.masterField);
             d->detailField = d->source->FieldIndex(t.detailField);
-            if (d->masterField < 0) Warn(QStringLiteral("Нет поля %1.%2").arg(master->Name(), t.masterField));
-            if (d->detailField < 0) Warn(QStringLiteral("Нет поля %1.%2").arg(d->source->Name(), t.detailField));
+            if (d->masterField < 0) Warn(QStringLiteral("нет поля %1.%2").arg(master->Name(), t.masterField));
+            if (d->detailField < 0) Warn(QStringLiteral("нет поля %1.%2").arg(d->source->Name(), t.detailField));
             if (d->masterField >= 0 && d->detailField >= 0) {
                 int saved = d->source->Row();
                 for (int r = 0; r < d->source->RowCount(); ++r) {
@@ -522,6 +529,7 @@ private:
         m_keepNext = shown.back()->tpl->KeepsWithNext();
         if (m_keepNext && !m_keep) m_keep = here;
         else if (!m_keepNext && m_holds == 0) m_keep.reset();
+        if (m_holds == 0) m_lastRun.reset();  // a band of its own now stands before what follows
         m_lastBand = std::move(here);
         return true;
     }
@@ -680,7 +688,9 @@ private:
         if (d.tpl->keepTogether) {
             ++m_holds;
             if (!m_keep) {
-                if (d.tpl->keepWithPrevious && m_lastBand.page == m_pageNo - 1) m_keep = m_lastBand;
+                // the band before goes along: a data band kept together just before goes whole
+                if (d.tpl->keepWithPrevious && m_lastRun && m_lastRun->page == m_pageNo - 1) m_keep = m_lastRun;
+                else if (d.tpl->keepWithPrevious && m_lastBand.page == m_pageNo - 1) m_keep = m_lastBand;
                 else m_keep = Here();
             }
         }
@@ -781,7 +791,10 @@ private:
         if (d.footer) PlaceBand(*d.footer);
         m_outlineParents.resize(outlineMark);
         if (headerRepeats && !m_repeat.empty() && m_repeat.back() == d.header.get()) m_repeat.pop_back();
-        if (d.tpl->keepTogether && --m_holds == 0 && !m_keepNext) m_keep.reset();
+        if (d.tpl->keepTogether && --m_holds == 0) {
+            m_lastRun = m_keep;
+            if (!m_keepNext) m_keep.reset();
+        }
     }
 
     const ReportTemplate &m_tpl;
@@ -791,6 +804,7 @@ private:
     PreparedReport m_out;
     ExprContext m_ctx;
     FontMeasureCache m_fonts;
+    int m_line = 0;  // the template line being bound, for the warnings
 
     std::unique_ptr<BoundBand> m_title, m_pageHeader, m_columnHeader, m_pageFooter, m_summary;
     std::vector<std::unique_ptr<BoundData>> m_masters;
@@ -809,6 +823,7 @@ private:
 
     std::optional<KeepMark> m_keep;  // start of the bands held together, while any are
     KeepMark m_lastBand;             // where the last band placed began
+    std::optional<KeepMark> m_lastRun;  // where the keepTogether data band just ended began
     bool m_keepNext = false;         // the last band placed keeps with the next one
     int m_holds = 0;                 // keepTogether data bands being laid out
 };

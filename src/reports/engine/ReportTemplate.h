@@ -47,6 +47,7 @@ struct TemplateObject {
     enum class Kind { Text, Line, Rect };
     Kind kind = Kind::Text;
     QString name;
+    int line = 0;         // where it stands in the template file (for messages)
     QRectF rect;          // within the band; a line runs from rect.topLeft() to rect.bottomRight()
     QString text;         // literal text with [expressions]
     ObjectStyle style;
@@ -69,6 +70,7 @@ enum class BandKind {
 struct TemplateBand {
     BandKind kind = BandKind::DataRow;
     QString name;
+    int line = 0;  // in the template file
     double height = 0;
     bool stretch = false;
     bool startNewPage = false;       // begin a new page before the band (not on an empty page)
@@ -99,6 +101,7 @@ struct TemplateGroup {
 // master row's masterField.
 struct TemplateDataBand {
     QString name;
+    int line = 0;  // in the template file
     QString dataSet;
     QString masterField, detailField;  // detail bands only
     bool printIfEmpty = false;          // header and footer even without rows

@@ -181,6 +181,7 @@ private:
     {
         TemplateObject o;
         o.kind = kind;
+        o.line = int(m_xml.lineNumber());
         o.style = m_res.tpl.defaultStyle;
         o.name = Attr("name");
         o.rect = Geometry(kind == TemplateObject::Kind::Line);
@@ -221,6 +222,7 @@ private:
     void ReadBandAttributes(TemplateBand &b, QStringList extra = {})
     {
         b.name = Attr("name");
+        b.line = int(m_xml.lineNumber());
         b.height = Number("height", 0);
         if (b.height < 0) Fail(QStringLiteral("высота полосы не может быть отрицательной"));
         b.stretch = Bool("stretch", false);
@@ -272,6 +274,7 @@ private:
             Fail(QStringLiteral("полосы данных вложены глубже %1 уровней").arg(MaxTemplateDataNesting));
         TemplateDataBand d;
         d.name = Attr("name");
+        d.line = int(m_xml.lineNumber());
         d.dataSet = Attr("dataSet");
         if (d.dataSet.isEmpty()) Fail(QStringLiteral("у полосы данных нет атрибута dataSet"));
         d.printIfEmpty = Bool("printIfEmpty", false);

@@ -38,6 +38,46 @@ bool IsBreakableBlank(const QString &s, int i)
     return !(i > 0 && i + 1 < s.size() && s[i - 1].isDigit() && s[i + 1].isDigit());
 }
 
+// Letters a Russian line does not start with.
+bool StartsNoLine(QChar c)
+{
+    static const QString letters = QStringLiteral("ьъйЬЪЙ");
+    return letters.contains(c);
+}
+
+// Where a word wider than the line is cut: as many characters as fit with a hyphen after them
+// (a cut between letters is hyphenated), at least two on either side of a cut between letters,
+// and the rest not starting with a letter no line starts with. Only a word that does not leave
+// room for two letters and a hyphen is cut by characters as they fit.
+int WordCut(const FontMeasure &m, const QString &word, double width)
+{
+    const int n = int(word.size());
+    int fit = 0;
+    while (fit + 1 < n && m.metrics.horizontalAdvance(word.left(fit + 1) + QLatin1Char('-')) <= width) ++fit;
+    if (fit < 2) {
+        int bare = 1;
+        while (bare + 1 < n && m.metrics.horizontalAdvance(word.left(bare + 1)) <= width) ++bare;
+        return bare;
+    }
+    static const QString vowels = QStringLiteral("аеёиоуыэюяАЕЁИОУЫЭЮЯaeiouyAEIOUY");
+    auto vowel = [](QChar c) { return vowels.contains(c); };
+    auto hasVowel = [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            if (vowel(word[i])) return true;
+        return false;
+    };
+    // between syllables, roughly: never a consonant torn from the vowel after it, and a vowel
+    // on either side
+    auto goodCut = [&](int c) {
+        if (!(word[c - 1].isLetter() && word[c].isLetter())) return true;
+        return n - c >= 2 && !StartsNoLine(word[c]) && !(!vowel(word[c - 1]) && vowel(word[c])) && hasVowel(0, c)
+               && hasVowel(c, n);
+    };
+    for (int c = fit; c >= 2; --c)
+        if (goodCut(c)) return c;
+    return fit;
+}
+
 void BreakParagraph(const FontMeasure &m, const QString &para, double width, QStringList &out)
 {
     if (m.Width(para) <= width) { out << para; return; }
@@ -72,16 +112,14 @@ void BreakParagraph(const FontMeasure &m, const QString &para, double width, QSt
                 word = word.mid(cut);
                 if (m.metrics.horizontalAdvance(word) <= width) break;
             }
-            QString piece;
-            for (QChar c : word) {
-                if (!piece.isEmpty() && m.metrics.horizontalAdvance(piece + c) > width) {
-                    out << piece;
-                    piece.clear();
-                }
-                piece += c;
+            while (word.size() > 1 && m.metrics.horizontalAdvance(word) > width) {
+                const int cut = WordCut(m, word, width);
+                const bool hyphen = word[cut - 1].isLetter() && word[cut].isLetter();
+                out << word.left(cut) + (hyphen ? QStringLiteral("-") : QString());
+                word = word.mid(cut);
             }
-            line = piece;
-            lineWidth = m.metrics.horizontalAdvance(piece);
+            line = word;
+            lineWidth = m.metrics.horizontalAdvance(word);
         } else {
             if (!line.isEmpty()) line += ' ';
             line += word;

@@ -2,6 +2,7 @@
 #include "platform/OutputFile.h"
 #include "platform/ProgramFile.h"
 #include "platform/SettingsFile.h"
+#include "reports/engine/PreparedReport.h"
 #include "reports/xlsx/SheetWriter.h"
 #include "ui/LongWork.h"
 #include "ui/MessageBoxes.h"
@@ -44,12 +45,11 @@ void RememberReportFolder(const QString &filePath)
     }
 }
 
-QString AskSheetPath(QWidget *parent, const QString &baseName)
+QString AskSheetPath(QWidget *parent, const QString &baseName, const QDate &date)
 {
-    QString safe = baseName + ' ' + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-    for (QChar bad : QStringLiteral("/\\:*?\"<>|")) safe.replace(bad, '_');
+    const QString name = ReportFileName(baseName, date.isValid() ? date : QDate::currentDate(), QStringLiteral("xlsx"));
     QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить таблицу"),
-                                                QDir(LastReportFolder()).filePath(safe + QStringLiteral(".xlsx")),
+                                                QDir(LastReportFolder()).filePath(name),
                                                 QStringLiteral("Книга Excel (*.xlsx)"));
     if (path.isEmpty()) return {};
     if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) path += QStringLiteral(".xlsx");
@@ -72,14 +72,15 @@ void AnnounceWrittenFile(QWidget *parent, const QString &path, const QString &no
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
-QString DeliverSheet(QWidget *parent, const SheetWriter &sheet, const QString &baseName, const QString &folder, bool open)
+QString DeliverSheet(QWidget *parent, const SheetWriter &sheet, const QString &baseName, const QString &folder, bool open,
+                     const QDate &date)
 {
     QString error, path;
     if (!folder.isEmpty()) {
         path = NewReportFilePath(folder, baseName, QStringLiteral(".xlsx"), &error);
         if (path.isEmpty()) throw std::runtime_error(error.toStdString());
     } else {
-        path = AskSheetPath(parent, baseName);
+        path = AskSheetPath(parent, baseName, date);
         if (path.isEmpty()) return {};
     }
     // the dialog asked before replacing a file; a device, a link or a database is never replaced

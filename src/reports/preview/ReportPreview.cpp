@@ -359,12 +359,21 @@ void ReportPreview::AddWarnings(const QStringList &warnings)
     ShowWarnings();
 }
 
+QString ReportPreview::WarningText() const
+{
+    return m_status->isHidden() ? QString() : m_status->text();
+}
+
 void ReportPreview::ShowWarnings()
 {
     QStringList all = m_loadWarnings;
     for (const QString &w : m_report.warnings)
         if (!all.contains(w)) all << w;
-    m_status->setText(all.join("; "));
+    // a template that names what the report lacks gives pages with parts missing: say so plainly
+    m_status->setText(all.isEmpty() ? QString()
+                                    : QStringLiteral("Шаблон отчёта с ошибками, на страницах может не хватать данных: ")
+                                          + all.join("; "));
+    m_status->setStyleSheet(QStringLiteral("color: #b00000"));
     m_status->setVisible(!all.isEmpty());
 }
 
@@ -587,9 +596,23 @@ void ReportPreview::PrintTo(QPrinter &printer, int from, int to)
     p.end();
 }
 
+void ReportPreview::SetFileName(const QString &baseName, const QDate &date)
+{
+    m_fileBase = baseName;
+    m_fileDate = date;
+}
+
+QString ReportPreview::DefaultFileName(const QString &extension) const
+{
+    if (m_fileBase.isEmpty()) return m_report.DefaultFileName(extension);
+    return ReportFileName(m_fileBase, m_fileDate.isValid() ? m_fileDate : m_report.date, extension);
+}
+
 void ReportPreview::OnPrint()
 {
     if (!WaitForLayoutShown()) return;
+    // the print dialog names a file it prints into after the document, not "print.pdf"
+    m_printer.setDocName(DefaultFileName(QStringLiteral("pdf")));
     QPrintDialog dlg(&m_printer, this);
     dlg.setMinMax(1, std::max(1, m_report.PageCount()));
     if (dlg.exec() != QDialog::Accepted) return;
@@ -674,7 +697,7 @@ bool ReportPreview::ExportPdf(const QString &path)
 void ReportPreview::OnExportPdf()
 {
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в PDF"),
-                                                QDir(LastReportFolder()).filePath(m_report.DefaultFileName(QStringLiteral("pdf"))),
+                                                QDir(LastReportFolder()).filePath(DefaultFileName(QStringLiteral("pdf"))),
                                                 QStringLiteral("Документ PDF (*.pdf)"));
     if (path.isEmpty()) return;
     if (!path.endsWith(".pdf", Qt::CaseInsensitive)) path += ".pdf";
@@ -708,6 +731,7 @@ bool ReportPreview::OpenPrepared(const QString &path)
     m_tpl.reset();
     m_data = nullptr;
     m_report = std::move(r);
+    m_fileBase.clear();  // another report now: its own title names its files
     m_rebuild = nullptr;  // the pages no longer come from this run's data
     m_found = {};
     m_page = 0;
@@ -719,7 +743,7 @@ bool ReportPreview::OpenPrepared(const QString &path)
 
 void ReportPreview::OnSave()
 {
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить отчет"), m_report.DefaultFileName(QStringLiteral("vrp")),
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить отчет"), DefaultFileName(QStringLiteral("vrp")),
                                                 QString::fromUtf8(PreparedFilter));
     if (path.isEmpty()) return;
     if (!path.endsWith(".vrp", Qt::CaseInsensitive)) path += ".vrp";
@@ -732,7 +756,8 @@ void ReportPreview::OnOpen()
     if (!path.isEmpty()) OpenPrepared(path);
 }
 
-void ShowReportPreview(QWidget *parent, const QString &templateName, const ReportDataSet &data)
+void ShowReportPreview(QWidget *parent, const QString &templateName, const ReportDataSet &data, const QString &fileBaseName,
+                       const QDate &date)
 {
     TemplateLoadResult loaded = LoadReportTemplate(ReportTemplatePath(templateName));
     // A missing template gives the empty preview; one that is there but broken is named, since an
@@ -745,6 +770,7 @@ void ShowReportPreview(QWidget *parent, const QString &templateName, const Repor
     auto tpl = std::make_shared<ReportTemplate>(std::move(loaded.tpl));
     if (tpl->name.isEmpty()) tpl->name = templateName;
     ReportPreview preview(parent);
+    preview.SetFileName(fileBaseName, date);
     QStringList problems = loaded.warnings;
     if (!loaded.error.isEmpty()) problems.prepend(loaded.error);
     preview.AddWarnings(problems);

@@ -48,6 +48,8 @@ public:
     void SetProgressDelay(int ms) { m_progressDelay = ms; }
     // Problems met loading the template, shown under the pages with those of the layout.
     void AddWarnings(const QStringList &warnings);
+    // The line under the pages that names the template's problems; empty when there are none.
+    QString WarningText() const;
 
     // The settings file where the zoom the user chose is kept (section "ReportPreview");
     // without one every preview opens at page width.
@@ -93,6 +95,11 @@ public:
     // user confirmed a new text.
     bool EditObjectAt(QPointF mm);
 
+    // The name the files of this report get (export, save, print to a file): `baseName` and
+    // `date` as ReportFileName puts them together; without it the report's title and date.
+    void SetFileName(const QString &baseName, const QDate &date);
+    QString DefaultFileName(const QString &extension) const;
+
     bool ExportPdf(const QString &path);
     bool SavePrepared(const QString &path);
     bool OpenPrepared(const QString &path);
@@ -130,6 +137,8 @@ private:
     const ReportDataSet *m_data = nullptr;
     LayoutOptions m_layoutOptions;
     QStringList m_loadWarnings;
+    QString m_fileBase;
+    QDate m_fileDate;
     ZoomFit m_fit = ZoomFit::PageWidth;
     std::vector<QTreeWidgetItem *> m_outlineItems;  // by outline entry
     QLabel *m_status = nullptr;
@@ -173,4 +182,6 @@ private:
 
 // Loads a template by name from Report/ beside the program, lays it out over the data sets and
 // shows the preview modally. A missing template gives an empty preview without a message.
-void ShowReportPreview(QWidget *parent, const QString &templateName, const ReportDataSet &data);
+// `fileBaseName` and `date` name the files the user writes from it (see SetFileName).
+void ShowReportPreview(QWidget *parent, const QString &templateName, const ReportDataSet &data,
+                       const QString &fileBaseName = {}, const QDate &date = {});

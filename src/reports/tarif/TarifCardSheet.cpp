@@ -90,7 +90,7 @@ public:
         const double percent = f("E_PERCENT_STAGE").toDouble();
         if (percent != 0)
             m_s.SetCell(17, D, QString::number(percent, 'f', 2) + QStringLiteral("% (")
-                                   + f("E_SUM_STAGE").toMoney().ToString(2) + QLatin1Char(')'));
+                                   + MoneyDisplayText(f("E_SUM_STAGE").toMoney()) + QLatin1Char(')'));
         Rg(D, 17, D, 17).Underline();
 
         int last = 17;

@@ -92,9 +92,13 @@ TarifListWalk::Step TarifListWalk::Next()
             step.closesGroup = m_groupHasRows;
             m_groupActive = m_groupHasRows = false;
             m_groupPkg = Value();
+        } else {
+            m_headerSeen = true;
         }
         return step;
     }
+    step.afterHeader = m_headerSeen;
+    m_headerSeen = false;
     const Value pkg = m_list.FieldValue(m_pkg);
     if (!m_groupActive || !Same(pkg, m_groupPkg)) {
         step.closesGroup = m_groupHasRows;

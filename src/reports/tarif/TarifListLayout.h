@@ -47,6 +47,9 @@ public:
         bool closesGroup = false;   // the running group had rows and ends before this row
         bool opensGroup = false;    // a data row starting a qualification group: its caption comes first
         bool nameLine = false;      // a data row starting a new person (or vacancy) line
+        // the first data row after a department header: the printed list names its group
+        // again under the header, though the running group goes on
+        bool afterHeader = false;
     };
     explicit TarifListWalk(const ReportDataSource &list);
     // The step for the current row of the list; call once per row, in order.
@@ -58,6 +61,7 @@ private:
     const ReportDataSource &m_list;
     int m_dep, m_shapka, m_pkg, m_tab;
     bool m_groupActive = false, m_groupHasRows = false;
+    bool m_headerSeen = false;
     Value m_groupPkg;
     bool m_named = false;
     Value m_nameTab, m_nameDep, m_namePkg;

@@ -4,6 +4,8 @@
 #include "reports/engine/MemTableSource.h"
 #include "reports/tarif/TarifListLayout.h"
 #include "reports/xlsx/SheetWriter.h"
+#include <algorithm>
+#include <iterator>
 
 namespace {
 void Add(ReportDataSet &out, const char *name, const std::shared_ptr<MemTable> &table)
@@ -11,68 +13,119 @@ void Add(ReportDataSet &out, const char *name, const std::shared_ptr<MemTable> &
     out.Add(std::make_unique<MemTableDataSource>(QString::fromLatin1(name), std::shared_ptr<const MemTable>(table)));
 }
 
-// The printed lines of every assignment and vacancy, in list order.
-void AddLines(ReportDataSet &out)
-{
-    const QStringList fields = {"EMPS_ID", "STF_ID", "LINE_KIND", "LINE_LAST", "TEXT_A", "TEXT_E", "EMPS_RATE",
-                                "EMPS_RATE_COUNTRY", "SHARE_TEXT", "E_ITOG1", "E_ITOG8", "EMPS_TEXT", "COMP_NAME",
-                                "COMP_PERCENT", "COMP_SUM", "STIM_NAME", "STIM_PERCENT", "STIM_SUM"};
-    std::vector<std::vector<Value>> rows;
+// The printed lines of every assignment and vacancy, in list order: a group caption, a name or
+// continuation line, then the pay line and the further allowance lines. A line keeps only its
+// list row, kind and allowance number and reads the rest from the list when the template asks:
+// a list of 85,000 assignments would otherwise hold its figures twice over (a row of values per
+// line came to some 200 MB).
+class TarifLinesSource : public ReportDataSource {
+public:
+    enum Field { EmpsId, StfId, LineKind, LineLast, TextA, TextE, EmpsRate, EmpsRateCountry, ShareText, Itog1, Itog8, EmpsText,
+                 CompName, CompPercent, CompSum, StimName, StimPercent, StimSum, FieldCount };
+
+    explicit TarifLinesSource(const ReportDataSet &data)
+        : m_list(data.Find(QString::fromLatin1(TarifSet::List))), m_allowances(data)
     {
-        ReportDataSource *list = out.Find(QString::fromLatin1(TarifSet::List));
-        TarifRowAllowances allowances(out);
-        TarifListWalk walk(*list);
-        std::vector<TarifAllowanceCell> comp, stim;
-        for (int r = 0; r < list->RowCount(); ++r) {
-            list->SetRow(r);
+        m_fields = {"EMPS_ID", "STF_ID", "LINE_KIND", "LINE_LAST", "TEXT_A", "TEXT_E", "EMPS_RATE", "EMPS_RATE_COUNTRY",
+                    "SHARE_TEXT", "E_ITOG1", "E_ITOG8", "EMPS_TEXT", "COMP_NAME", "COMP_PERCENT", "COMP_SUM", "STIM_NAME",
+                    "STIM_PERCENT", "STIM_SUM"};
+        const char *listFields[] = {"EMPS_ID", "STF_ID", "PKG_DEF_SHORT", "EMPS_RATE", "EMPS_RATE_COUNTRY", "E_ITOG1", "E_ITOG8",
+                                    "EMPS_TEXT"};
+        for (int i = 0; i < int(std::size(listFields)); ++i) m_at[i] = m_list->FieldIndex(QString::fromLatin1(listFields[i]));
+        const int saved = m_list->Row();
+        TarifListWalk walk(*m_list);
+        for (int r = 0; r < m_list->RowCount(); ++r) {
+            m_list->SetRow(r);
             const TarifListWalk::Step step = walk.Next();
             if (!step.dataRow) continue;
-            const Value emps = list->FieldValue(QStringLiteral("EMPS_ID")), stf = list->FieldValue(QStringLiteral("STF_ID"));
-            auto line = [&](int kind) {
-                std::vector<Value> v(size_t(fields.size()));
-                v[0] = emps;
-                v[1] = stf;
-                v[2] = kind;
-                v[3] = 0;
-                rows.push_back(std::move(v));
-                return &rows.back();
-            };
-            if (step.opensGroup) (*line(0))[4] = list->FieldValue(QStringLiteral("PKG_DEF_SHORT"));
-            if (step.nameLine) {
-                auto *v = line(1);
-                (*v)[4] = TarifNameLineText(*list);
-                (*v)[5] = TarifProfessionLineText(*list, true);
-            } else {
-                (*line(2))[5] = TarifProfessionLineText(*list, false);
-            }
-            allowances.Cells(*list, comp, stim);
-            const size_t n = std::max<size_t>({1, comp.size(), stim.size()});
-            for (size_t i = 0; i < n; ++i) {
-                auto &v = *line(i == 0 ? 3 : 4);
-                if (i == 0) {
-                    v[6] = list->FieldValue(QStringLiteral("EMPS_RATE"));
-                    v[7] = list->FieldValue(QStringLiteral("EMPS_RATE_COUNTRY"));
-                    v[8] = TarifShareCellText(*list);
-                    v[9] = list->FieldValue(QStringLiteral("E_ITOG1"));
-                    v[10] = list->FieldValue(QStringLiteral("E_ITOG8"));
-                    v[11] = list->FieldValue(QStringLiteral("EMPS_TEXT"));
-                }
-                if (i + 1 == n) v[3] = 1;
-                if (i < comp.size()) {
-                    v[12] = comp[i].name;
-                    v[13] = comp[i].percent;
-                    v[14] = comp[i].amount;
-                }
-                if (i < stim.size()) {
-                    v[15] = stim[i].name;
-                    v[16] = stim[i].percent;
-                    v[17] = stim[i].amount;
-                }
-            }
+            // a sub-department that follows its parent in the same group gets its group
+            // caption too: on paper a department never starts without one
+            if (step.opensGroup || step.afterHeader) m_lines.push_back({r, 0, 0, 0});
+            m_lines.push_back({r, uint8_t(step.nameLine ? 1 : 2), 0, 0});
+            m_allowances.Cells(*m_list, m_comp, m_stim);
+            const size_t n = std::max<size_t>({1, m_comp.size(), m_stim.size()});
+            for (size_t i = 0; i < n; ++i) m_lines.push_back({r, uint8_t(i == 0 ? 3 : 4), uint8_t(i + 1 == n), uint16_t(i)});
+        }
+        m_list->SetRow(saved);
+        m_cellsRow = -1;
+    }
+
+    QString Name() const override { return QString::fromLatin1(TarifSet::Lines); }
+    QStringList FieldNames() const override { return m_fields; }
+    int RowCount() const override { return int(m_lines.size()); }
+    void SetRow(int row) override { m_row = row; }
+    int Row() const override { return m_row; }
+    using ReportDataSource::FieldValue;
+
+    Value FieldValue(int field) const override
+    {
+        if (m_row < 0 || m_row >= int(m_lines.size())) return Value();
+        const Line &l = m_lines[size_t(m_row)];
+        switch (field) {
+        case LineKind: return Value(int(l.kind));
+        case LineLast: return Value(int(l.last));
+        default: break;
+        }
+        // the list's own current row belongs to the band that walks it
+        struct AtRow {
+            ReportDataSource *list;
+            int saved;
+            AtRow(ReportDataSource *source, int row) : list(source), saved(source->Row()) { list->SetRow(row); }
+            ~AtRow() { list->SetRow(saved); }
+        } at(m_list, l.listRow);
+        auto list = [&](int i) { return m_at[i] >= 0 ? m_list->FieldValue(m_at[i]) : Value(); };
+        const bool pay = l.kind == 3;
+        switch (field) {
+        case EmpsId: return list(0);
+        case StfId: return list(1);
+        case TextA:
+            if (l.kind == 0) return list(2);
+            return l.kind == 1 ? Value(TarifNameLineText(*m_list)) : Value();
+        case TextE: return l.kind == 1 || l.kind == 2 ? Value(TarifProfessionLineText(*m_list, l.kind == 1)) : Value();
+        case EmpsRate: return pay ? list(3) : Value();
+        case EmpsRateCountry: return pay ? list(4) : Value();
+        case ShareText: return pay ? Value(TarifShareCellText(*m_list)) : Value();
+        case Itog1: return pay ? list(5) : Value();
+        case Itog8: return pay ? list(6) : Value();
+        case EmpsText: return pay ? list(7) : Value();
+        default: break;
+        }
+        if (field < CompName || field >= FieldCount || l.kind < 3) return Value();
+        if (m_cellsRow != l.listRow) {
+            m_allowances.Cells(*m_list, m_comp, m_stim);
+            m_cellsRow = l.listRow;
+        }
+        const bool comp = field < StimName;
+        const std::vector<TarifAllowanceCell> &cells = comp ? m_comp : m_stim;
+        if (l.index >= cells.size()) return Value();
+        const TarifAllowanceCell &c = cells[l.index];
+        switch ((field - CompName) % 3) {
+        case 0: return Value(c.name);
+        case 1: return c.percent;
+        default: return c.amount;
         }
     }
-    MemoryDataSource *lines = out.AddTable(QString::fromLatin1(TarifSet::Lines), fields);
-    for (auto &v : rows) lines->Append(std::move(v));
+
+private:
+    struct Line {
+        int listRow;
+        uint8_t kind;   // 0 group caption, 1 name, 2 continuation, 3 pay, 4 further allowances
+        uint8_t last;   // the last line of the row
+        uint16_t index; // the allowance beside it
+    };
+    ReportDataSource *m_list;
+    TarifRowAllowances m_allowances;
+    QStringList m_fields;
+    int m_at[8];
+    std::vector<Line> m_lines;
+    int m_row = 0;
+    mutable std::vector<TarifAllowanceCell> m_comp, m_stim;  // of the list row m_cellsRow
+    mutable int m_cellsRow = -1;
+};
+
+void AddLines(ReportDataSet &out)
+{
+    out.Add(std::make_unique<TarifLinesSource>(out));
 }
 } // namespace
 
@@ -123,5 +176,19 @@ void RegisterTarifReports(ReportRegistry &r)
 
 QString TarifListFileBaseName(int formNumber)
 {
-    return formNumber == 0 ? QStringLiteral("Сводная форма") : QStringLiteral("Форма %1").arg(formNumber);
+    return formNumber == 0 ? QStringLiteral("Тарификационный список, сводная форма")
+                           : QStringLiteral("Тарификационный список, форма %1").arg(formNumber);
+}
+
+QString TarifCardFileBaseName(const ReportDataSet &cardData)
+{
+    QString name;
+    if (ReportDataSource *card = cardData.Find(QString::fromLatin1(TarifSet::Card)); card && card->RowCount() > 0) {
+        card->SetRow(0);
+        for (const char *field : {"EMP_FNAME", "EMP_NNAME", "EMP_SNAME"}) {
+            const QString part = card->FieldValue(QString::fromLatin1(field)).toString().trimmed();
+            if (!part.isEmpty()) name += (name.isEmpty() ? QString() : QStringLiteral(" ")) + part;
+        }
+    }
+    return name.isEmpty() ? QStringLiteral("Тарификационная карточка") : QStringLiteral("Тарификационная карточка, ") + name;
 }

@@ -49,6 +49,8 @@ void WriteTarifCardSheet(const ReportDataSet &data, SheetWriter &sheet);
 // The entries "tarif" (template TarifList_New) and "card" (template EmpListCard).
 void RegisterTarifReports(ReportRegistry &registry);
 
-// File names of the prints, without a folder or an extension: "Форма 3", "Сводная форма",
-// "Карточка 125".
+// File names of the prints, without a folder, date or extension: "Тарификационный список,
+// форма 3", "Тарификационный список, сводная форма", "Тарификационная карточка, Петрова Анна
+// Сергеевна" (the card's from its built data).
 QString TarifListFileBaseName(int formNumber);
+QString TarifCardFileBaseName(const ReportDataSet &cardData);

@@ -1,12 +1,14 @@
 // Writing the sheet as an .xlsx file: the parts of the package (workbook, styles, shared
 // strings, the worksheet) printed as XML straight from the cells kept in memory, zipped by
 // ZipWriter into a file beside the target and put in its place only when complete.
+#include "reports/engine/TextLayout.h"
 #include "reports/xlsx/CellReference.h"
 #include "reports/xlsx/SheetWriter.h"
 #include "platform/OutputFile.h"
 #include "reports/xlsx/ZipWriter.h"
 #include <QDateTime>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHash>
 #include <algorithm>
 #include <charconv>
@@ -198,6 +200,16 @@ public:
         m_xfOfFormat[1].assign(w.m_formats.size(), Unknown);
         m_baseXf = XfOf(SheetCellFormat(), false);
     }
+    // A further sheet of the same workbook: the formats and strings of the sheets before it
+    // are shared (one styles part, one strings part).
+    SheetFile(const SheetWriter &w, SheetFile &&before)
+        : m_w(w), m_xfs(std::move(before.m_xfs)), m_xfIndex(std::move(before.m_xfIndex)),
+          m_stringIndex(std::move(before.m_stringIndex)), m_strings(std::move(before.m_strings)), m_stringUses(before.m_stringUses)
+    {
+        m_xfOfFormat[0].assign(w.m_formats.size(), Unknown);
+        m_xfOfFormat[1].assign(w.m_formats.size(), Unknown);
+        m_baseXf = XfOf(SheetCellFormat(), false);
+    }
 
     std::string Worksheet();
     std::string SharedStrings() const;
@@ -231,8 +243,12 @@ private:
         m_x << "<c r=\"" << column << row << "\" s=\"";
     }
     const std::string &ColumnName(int column);  // 1-based
+    double ColumnPoints(int firstColumn, int lastColumn) const;
+    double WrappedRowHeight(size_t row, const SheetWriter::RowInfo &ri);
 
     const SheetWriter &m_w;
+    FontMeasureCache m_fonts;
+    bool m_canMeasure = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
     Xml m_x;
     // cell formats: the writer's format index (plain and as a date) -> xf; xfs distinct
     std::vector<uint32_t> m_xfOfFormat[2];
@@ -281,6 +297,57 @@ const std::string &SheetFile::ColumnName(int column)
             m_columnNames[c] = ColumnLetters(int(c)).toStdString();
     }
     return m_columnNames[size_t(column)];
+}
+
+// The width of columns as the spreadsheet program draws them, in points (96 pixels an inch).
+double SheetFile::ColumnPoints(int firstColumn, int lastColumn) const
+{
+    double pixels = 0;
+    for (int c = firstColumn; c <= lastColumn; ++c) {
+        auto it = m_w.m_columnWidths.find(c);
+        const double characters = it != m_w.m_columnWidths.end() ? it->second : DefaultColumnCharacters;
+        pixels += StoredColumnWidth(characters) * DigitPixels;
+    }
+    return pixels * 0.75;
+}
+
+// The height a row needs for its wrapped texts (each in its column, or its merged range of
+// this row only), in points; 0 when every text fits one line. Spreadsheet programs keep a row
+// without a height at one line when they open a file, and cut the rest of such a text.
+double SheetFile::WrappedRowHeight(size_t row, const SheetWriter::RowInfo &ri)
+{
+    if (!m_canMeasure) return 0;
+    double need = 0;
+    for (size_t c = 0; c < ri.cells.size(); ++c) {
+        const SheetCell &cell = ri.cells[c];
+        if (cell.kind != SheetCell::Kind::Text || cell.text.isEmpty()) continue;
+        const SheetCellFormat &f = m_w.m_formats[cell.format];
+        if (!f.wrap || f.shrink) continue;
+        int col1 = int(c) + 1, col2 = col1;
+        bool tall = false;
+        if (row < m_w.m_mergeRows.size())
+            for (uint32_t i : m_w.m_mergeRows[row]) {
+                const CellRange &m = m_w.m_merges[i];
+                if (m.col1 > col1 || m.col2 < col1) continue;
+                if (m.row1 != m.row2) tall = true;  // the range's own rows carry the text
+                col1 = m.col1;
+                col2 = m.col2;
+            }
+        if (tall) continue;
+        ObjectStyle style;
+        style.fontFamily = QStringLiteral("Liberation Sans");  // drawn as Arial, the same widths
+        style.fontSize = f.fontSize > 0 ? f.fontSize : m_w.m_baseFontSize;
+        style.bold = f.bold;
+        style.italic = f.italic;
+        const FontMeasure &fm = m_fonts.Get(style);
+        // less the cell's inner margins, a little more than the spreadsheet programs keep
+        const double widthMm = (ColumnPoints(col1, col2) - 3) * 25.4 / 72 + 2 * TextPaddingX;
+        if (!cell.text.contains(QLatin1Char('\n')) && MmToDots(widthMm - 2 * TextPaddingX) >= cell.text.size() * fm.metrics.maxWidth())
+            continue;  // cannot need a second line
+        const int lines = int(BreakTextLines(fm, cell.text, widthMm, true).size());
+        if (lines > 1) need = std::max(need, lines * style.fontSize * 1.275 + 2.5);
+    }
+    return need;
 }
 
 void SheetFile::SpansOfRow(size_t row, std::vector<Span> &out)
@@ -388,9 +455,10 @@ std::string SheetFile::Worksheet()
             m_x.Uint(XfOf(*ri.format, false));
             m_x << "\" customFormat=\"1\"";
         }
-        if (ri.height) {
+        const double height = ri.height ? *ri.height : WrappedRowHeight(r, ri);
+        if (height > 0) {
             m_x << " ht=\"";
-            m_x.Number(*ri.height);
+            m_x.Number(height);
             m_x << "\" customHeight=\"1\"";
         }
         if (!any) {
@@ -792,6 +860,88 @@ bool SheetWriter::Save(const QString &path, QString *error) const
         return fail(QStringLiteral("Не удалось записать файл %1: нет места на диске или нет доступа к папке").arg(path));
     }
     std::error_code ec;  // one step: an older file of that name stays whole until the new one is there
+    std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()), std::filesystem::path(path.toStdU16String()), ec);
+    if (ec) return fail(QStringLiteral("Не удалось записать файл %1").arg(path));
+    cleanup.file.clear();
+    return true;
+}
+
+bool SaveWorkbook(const QString &path, const std::vector<std::pair<QString, const SheetWriter *>> &sheets, QString *error)
+{
+    auto fail = [&](const QString &what) {
+        if (error) *error = what;
+        return false;
+    };
+    if (sheets.empty()) return fail(QStringLiteral("Нет листов для файла %1").arg(path));
+    const QString temporary = path + QStringLiteral(".tmp-xlsx");
+    QFile::remove(temporary);
+    struct RemoveOnExit {
+        QString file;
+        ~RemoveOnExit() { if (!file.isEmpty()) QFile::remove(file); }
+    } cleanup{temporary};
+
+    // every sheet printed first: the shared strings and formats are known only then
+    std::vector<std::string> parts;
+    std::unique_ptr<SheetFile> file = std::make_unique<SheetFile>(*sheets[0].second);
+    parts.push_back(file->Worksheet());
+    for (size_t i = 1; i < sheets.size(); ++i) {
+        file = std::make_unique<SheetFile>(*sheets[i].second, std::move(*file));
+        parts.push_back(file->Worksheet());
+    }
+    const size_t n = sheets.size();
+    auto utf8 = [](const QString &s) { return s.toStdString(); };
+    QString workbook = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<workbook xmlns=\"%1\" xmlns:r=\"%2\">"
+                                      "<bookViews><workbookView/></bookViews><sheets>")
+                           .arg(QString::fromUtf8(MainNs.data(), qsizetype(MainNs.size())), QString::fromUtf8(RelNs.data(), qsizetype(RelNs.size())));
+    QString names, rels, types;
+    QString definedNames;
+    for (size_t i = 0; i < n; ++i) {
+        const QString name = sheets[i].first.toHtmlEscaped();
+        workbook += QStringLiteral("<sheet name=\"%1\" sheetId=\"%2\" r:id=\"rId%2\"/>").arg(name).arg(i + 1);
+        names += QStringLiteral("<vt:lpstr>%1</vt:lpstr>").arg(name);
+        rels += QStringLiteral("<Relationship Id=\"rId%1\" Type=\"%2/worksheet\" Target=\"worksheets/sheet%1.xml\"/>")
+                    .arg(i + 1).arg(QString::fromUtf8(RelNs.data(), qsizetype(RelNs.size())));
+        types += QStringLiteral("<Override PartName=\"/xl/worksheets/sheet%1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument."
+                                "spreadsheetml.worksheet+xml\"/>").arg(i + 1);
+        const int *titles = sheets[i].second->m_repeatRows;
+        if (titles[0] > 0 && titles[1] >= titles[0])
+            definedNames += QStringLiteral("<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"%1\">'%2'!$%3:$%4</definedName>")
+                                .arg(i).arg(name).arg(titles[0]).arg(titles[1]);
+    }
+    workbook += QStringLiteral("</sheets>");
+    if (!definedNames.isEmpty()) workbook += QStringLiteral("<definedNames>") + definedNames + QStringLiteral("</definedNames>");
+    workbook += QStringLiteral("<calcPr fullCalcOnLoad=\"1\"/></workbook>");
+    const QString relNs = QString::fromUtf8(RelNs.data(), qsizetype(RelNs.size()));
+    rels += QStringLiteral("<Relationship Id=\"rId%1\" Type=\"%2/styles\" Target=\"styles.xml\"/>").arg(n + 1).arg(relNs);
+    if (file->HasStrings())
+        rels += QStringLiteral("<Relationship Id=\"rId%1\" Type=\"%2/sharedStrings\" Target=\"sharedStrings.xml\"/>").arg(n + 2).arg(relNs);
+    const std::string workbookRels = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships xmlns=\""
+                                     + std::string(PackageRelNs) + "\">" + utf8(rels) + "</Relationships>";
+    std::string contentTypes = file->ContentTypes();
+    // the single sheet's entry gives way to one per sheet
+    const std::string one = "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument."
+                            "spreadsheetml.worksheet+xml\"/>";
+    const size_t at = contentTypes.find(one);
+    if (at != std::string::npos) contentTypes.replace(at, one.size(), utf8(types));
+    std::string app = SheetFile::AppProperties();
+    const std::string oneName = "<vt:i4>1</vt:i4></vt:variant></vt:vector></HeadingPairs><TitlesOfParts><vt:vector size=\"1\" baseType=\"lpstr\"><vt:lpstr>"
+                                + std::string(SheetName) + "</vt:lpstr>";
+    const size_t atName = app.find(oneName);
+    if (atName != std::string::npos)
+        app.replace(atName, oneName.size(), "<vt:i4>" + std::to_string(n) + "</vt:i4></vt:variant></vt:vector></HeadingPairs><TitlesOfParts><vt:vector size=\""
+                                                + std::to_string(n) + "\" baseType=\"lpstr\">" + utf8(names));
+
+    ZipWriter zip(CompressionLevel);
+    if (!zip.Open(temporary))
+        return fail(QStringLiteral("Не удалось записать файл %1: нет такой папки, нет доступа к ней или нет места на диске").arg(path));
+    auto add = [&zip](const char *name, const std::string &part) { return zip.Add(name, part.data(), part.size()); };
+    bool written = add("[Content_Types].xml", contentTypes) && add("_rels/.rels", SheetFile::PackageRelations())
+                   && add("docProps/core.xml", SheetFile::CoreProperties()) && add("docProps/app.xml", app)
+                   && add("xl/workbook.xml", utf8(workbook)) && add("xl/_rels/workbook.xml.rels", workbookRels)
+                   && add("xl/styles.xml", file->Styles()) && (!file->HasStrings() || add("xl/sharedStrings.xml", file->SharedStrings()));
+    for (size_t i = 0; written && i < n; ++i) written = add(("xl/worksheets/sheet" + std::to_string(i + 1) + ".xml").c_str(), parts[i]);
+    if (!written || !zip.Finish()) return fail(QStringLiteral("Не удалось записать файл %1: нет места на диске или нет доступа к папке").arg(path));
+    std::error_code ec;
     std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()), std::filesystem::path(path.toStdU16String()), ec);
     if (ec) return fail(QStringLiteral("Не удалось записать файл %1").arg(path));
     cleanup.file.clear();

@@ -154,6 +154,7 @@ public:
 private:
     friend class SheetRange;
     friend class SheetFile;
+    friend bool SaveWorkbook(const QString &, const std::vector<std::pair<QString, const SheetWriter *>> &, QString *);
     SheetCell &At(int row, int column);
     struct RowInfo {
         std::vector<SheetCell> cells;
@@ -184,6 +185,9 @@ private:
     int m_repeatRows[2] = {0, 0};       // first and last row printed on every page; 0: none
     mutable std::vector<std::vector<char>> m_evaluating;
 };
+
+// A workbook of several sheets (name, content), the first shown when opened; written as Save writes one.
+bool SaveWorkbook(const QString &path, const std::vector<std::pair<QString, const SheetWriter *>> &sheets, QString *error = nullptr);
 
 // A new file "<folder>/<baseName> yyyy-MM-dd hh-mm-ss.xlsx" (with " (2)", " (3)" ... when
 // taken), created empty so no later report takes the same name; the folder is made if needed.

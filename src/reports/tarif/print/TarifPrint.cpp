@@ -9,7 +9,8 @@
 #include <stdexcept>
 
 QString RunReportPrint(QWidget *parent, Database &db, const char *report, const QString &fileName,
-                       const ReportParams &params, const TarifPrintOptions &options)
+                       const ReportParams &params, const TarifPrintOptions &options,
+                       const std::function<QString(const ReportDataSet &)> &nameFromData)
 {
     const ReportDefinition *def = ReportRegistry::Instance().Find(QString::fromLatin1(report));
     if (!def) throw std::logic_error(std::string("report not registered: ") + report);
@@ -17,16 +18,17 @@ QString RunReportPrint(QWidget *parent, Database &db, const char *report, const 
     wait.Restore();  // the progress dialog shows the work
     ReportDataSet data;
     if (!BuildReportDataShown(parent, *def, db, params, data)) return {};
+    const QString name = nameFromData ? nameFromData(data) : fileName;
     if (!options.excel) {
         wait.Restore();
-        ShowReportPreview(parent, def->templateName, data);
+        ShowReportPreview(parent, def->templateName, data, name, params.date);
         return {};
     }
     SheetWriter sheet;
     def->sheet(data, params, sheet);
     wait.Restore();
     // the user says where (or the caller's folder); no program to open it is no failure
-    return DeliverSheet(parent, sheet, fileName, options.sheetFolder, options.openSheet);
+    return DeliverSheet(parent, sheet, name, options.sheetFolder, options.openSheet, params.date);
 }
 
 QString RunTarifList(QWidget *parent, Database &db, const ReportParams &params, const TarifPrintOptions &options)
@@ -36,7 +38,7 @@ QString RunTarifList(QWidget *parent, Database &db, const ReportParams &params, 
 
 QString RunTarifCard(QWidget *parent, Database &db, const ReportParams &params, const TarifPrintOptions &options)
 {
-    return RunReportPrint(parent, db, "card", QStringLiteral("Карточка %1").arg(params.empsId), params, options);
+    return RunReportPrint(parent, db, "card", QString(), params, options, TarifCardFileBaseName);
 }
 
 const std::vector<TarifListCommand> &TarifListCommands()

@@ -20,8 +20,11 @@ struct TarifPrintOptions {
 
 // Any registered report the same way: `fileName` is the spreadsheet's name without a folder or
 // an extension.
+// The preview's files and the spreadsheet are named alike: `fileName` (or what `nameFromData`
+// makes of the built data, when given) and the report date.
 QString RunReportPrint(QWidget *parent, Database &db, const char *report, const QString &fileName,
-                       const ReportParams &params, const TarifPrintOptions &options);
+                       const ReportParams &params, const TarifPrintOptions &options,
+                       const std::function<QString(const ReportDataSet &)> &nameFromData = {});
 
 // The list of params.formNumber (1..4, or 0 the summary list) on params.date. Returns the path of
 // the spreadsheet written, empty after the preview.
