@@ -183,7 +183,8 @@ int RunReportCommand(const QStringList &args)
             options.cancel = &stop;
             QStringList problems;
             // pages go into the file as they are laid out: a long list never sits whole in memory;
-            // the file is a temporary beside the target until the last page is in
+            // the file is a temporary beside the target (the owner's alone, or the replaced file's
+            // mode) until the last page is in
             PdfLayoutResult r;
             QString err;
             const bool written = WriteThroughTemporary(pdf, [&](const QString &tmp, QString *e) {

@@ -202,6 +202,8 @@ QString BulkRowsChangedText(const std::vector<RowChange> &changes)
     return QStringLiteral("Данные изменены на другом рабочем месте после того, как список был составлен:\n%1.\n"
                           "Ничего не сохранено. Составить список заново?")
         .arg(list);
+}
+
 namespace {
 QString LookUp(const MemTable &table, const char *keyColumn, int64_t key, const char *textColumn)
 {

@@ -93,6 +93,5 @@ private:
     void RemakeList(Page page);
 
     QString m_empSort;
-    int64_t m_listDep[2] = {0, 0};
     std::map<int64_t, std::vector<AllowanceRead>> m_allowancesRead[2];
 };
