@@ -22,7 +22,8 @@ int RunScriptCommand(const QStringList &args)
             ToolOut() << ScriptOutcomeMessage(o) << '\n';
             ToolOut().flush();
         } else {
-            ToolError(ScriptOutcomeMessage(o));
+            const QString details = ScriptOutcomeDetails(o);
+            ToolError(details.isEmpty() ? ScriptOutcomeMessage(o) : ScriptOutcomeMessage(o) + "\n" + details);
         }
     });
     if (!r.logged)

@@ -34,8 +34,14 @@ QString ScriptLogNodeText(const QString &outcome)
 
 QString ScriptOutcomeMessage(const ScriptRunOutcome &r)
 {
-    return r.succeeded ? QStringLiteral("Выполнение завершилось успешно")
-                       : QStringLiteral("Возникла ошибка при выполнении скрипта ") + r.outcomeText;
+    if (r.succeeded) return QStringLiteral("Выполнение завершилось успешно");
+    if (!r.place.isEmpty()) return QStringLiteral("Возникла ошибка при выполнении скрипта: ") + r.place;
+    return QStringLiteral("Возникла ошибка при выполнении скрипта ") + r.outcomeText;
+}
+
+QString ScriptOutcomeDetails(const ScriptRunOutcome &r)
+{
+    return !r.succeeded && !r.place.isEmpty() ? r.outcomeText : QString();
 }
 
 QString ScriptLogFailureMessage(const ScriptRunOutcome &r)
@@ -53,6 +59,9 @@ ScriptRunOutcome RunUpdateScript(Transaction &tr, const QString &path,
         if (tr.IsActive()) tr.Commit();
         r.succeeded = true;
         r.outcomeText = QStringLiteral("Выполнено");
+    } catch (const ScriptStatementError &e) {
+        r.outcomeText = e.text();
+        r.place = QStringLiteral("строка %1, оператор «%2»").arg(e.Line()).arg(e.Beginning());
     } catch (const DbError &e) {
         r.outcomeText = e.text();
     } catch (const std::exception &e) {

@@ -7,6 +7,7 @@
 struct ScriptRunOutcome {
     bool succeeded = false;
     QString outcomeText;   // "Выполнено", or the text of the error that stopped the run
+    QString place;         // the failing statement: "строка 3, оператор «INSERT INTO ...»"; "" when none
     bool logged = false;   // the log row was written and committed
     QString logError;      // why it was not
 };
@@ -24,7 +25,10 @@ QString ScriptLogNodeText(const QString &outcome);
 
 // The messages of a run, the same in the program and in virmena-db: the outcome ("Выполнение
 // завершилось успешно" or the failure with the error's text) and a log row that could not be written.
+// A failing statement is named by its line in the file and its beginning; the server's own text
+// is then the details (under the details button; printed after the message by the tool).
 QString ScriptOutcomeMessage(const ScriptRunOutcome &r);
+QString ScriptOutcomeDetails(const ScriptRunOutcome &r);
 QString ScriptLogFailureMessage(const ScriptRunOutcome &r);
 constexpr int ScriptLogTextLength = 500;
 
