@@ -51,7 +51,8 @@ QMargins FrameMargins(const QWidget *window)
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w != window && w->isVisible() && !(w->windowFlags() & Qt::FramelessWindowHint) && !margins(w).isNull())
             return margins(w);
-    return QMargins(1, 24, 1, 1);
+    // unknown yet: a generous guess keeps the whole frame on the screen whatever the manager draws
+    return QMargins(4, 28, 4, 8);
 }
 
 QScreen *ScreenFor(const QRect &rect, const QWidget *window)
@@ -90,11 +91,8 @@ void FitIntoScreen(QWidget *window, bool keepPosition)
         // a layout's minimum must not hold the window past the screen's edge
         window->setMinimumSize(window->minimumSize().boundedTo(fitted.size()));
     }
-    if (!keepPosition) {
-        // the window manager places it, within the screen once it fits
-        if (fitted.size() != client.size()) window->resize(fitted.size());
-        return;
-    }
+    // a window that fits is placed by the window manager; one cut to the screen is put on it here
+    if (!keepPosition && fitted.size() == client.size()) return;
     if (fitted != client) window->setGeometry(fitted);
 }
 

@@ -48,7 +48,7 @@ public:
         QThread::msleep(500);  // the server takes its first clients
         m_wm.start(wm, {"--sm-disable"});
         m_wm.waitForStarted(5000);
-        QThread::msleep(1500);  // the manager takes the screen
+        QThread::msleep(3000);  // the manager takes the screen (a loaded machine needs its time)
     }
     ~VirtualScreen()
     {
