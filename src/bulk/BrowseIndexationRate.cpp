@@ -288,6 +288,11 @@ void BrowseIndexationRate::NSaveClick()
 {
     const Page page = CurrentPage();
     Grid(page)->CommitEditor();
+    // nothing ticked is nothing to save: no word of success
+    if (Ticks::CountTicked(m_ix->List(page)) == 0) {
+        ShowMessage(this, S(IndexationRate::NothingTicked));
+        return;
+    }
     WaitCursor wait;
     try {
         if (page == Page::Employees) m_ix->SaveEmployees();

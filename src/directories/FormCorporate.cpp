@@ -37,6 +37,7 @@ QString MinimumWageText(const CorporateSettings &r)
 FormCorporate::FormCorporate(DMVirmena &dm, QWidget *parent)
     : WindowFrame(dm, QStringLiteral("FormCorporate"), QStringLiteral("Справочник общего назначения"), parent), m_dm(dm)
 {
+    SetEscapeCloses(true);
     SetHelpContext(this, 1011);
     setMinimumSize(500, 270);
 

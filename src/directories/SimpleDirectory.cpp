@@ -14,6 +14,7 @@
 SimpleDirectory::SimpleDirectory(DMVirmena &dm, SimpleDirectorySpec spec)
     : WindowFrame(dm, spec.objectName, spec.caption), m_spec(std::move(spec))
 {
+    SetEscapeCloses(true);
     SetHelp(m_spec.help);
     if (m_spec.minSize.isValid()) setMinimumSize(m_spec.minSize);
     resize(std::max(m_spec.minSize.width(), 640), std::max(m_spec.minSize.height(), 420));

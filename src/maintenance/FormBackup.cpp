@@ -44,10 +44,14 @@ void FormBackup::NExecuteClick()
     } catch (const std::exception &e) {
         // the lines received so far stay in the log
         SetRunning(false);
+        // a run that reported anything ends its report with how it ended
+        if (!LogLines().isEmpty())
+            AddLine(QStringLiteral("Сохранение завершилось аварийно, резервная копия не создана (файл копии: %1)").arg(f.backupFile));
         wait.Restore();
         ShowErrorMessage(this, QStringLiteral("Сохранение завершилось аварийно. ") + ErrorText(e));
         return;
     }
     SetRunning(false);
     AddLine(QStringLiteral("=================== Сохранение окончено ======================="));
+    AddLine(QStringLiteral("Сохранение завершено успешно. Резервная копия: %1").arg(f.backupFile));
 }

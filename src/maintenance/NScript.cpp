@@ -2,6 +2,7 @@
 #include "session/DMVirmena.h"
 #include "maintenance/core/UpdateScriptRun.h"
 #include "ui/MessageBoxes.h"
+#include "ui/MessageKinds.h"
 #include "ui/WaitCursor.h"
 #include <QDir>
 #include <QFileDialog>
@@ -9,7 +10,7 @@
 void NScriptClick(DMVirmena &dm, QWidget *owner)
 {
     QFileDialog dialog(owner, QStringLiteral("Выбор скрипта"), QString(),
-                       QStringLiteral("Скрипты (*.sql);;Все файлы (*.*)"));
+                       QStringLiteral("Скрипты (*.sql);;Все файлы (*)"));
     dialog.setObjectName(QStringLiteral("ScriptDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -21,6 +22,8 @@ void NScriptClick(DMVirmena &dm, QWidget *owner)
         // the log row is written once the user has closed this message
         wait.Restore();
         if (o.succeeded) ShowMessage(owner, ScriptOutcomeMessage(o));
+        else if (const QString details = ScriptOutcomeDetails(o); !details.isEmpty())
+            ShowMessageWithDetails(owner, ScriptOutcomeMessage(o), details, false);
         else ShowErrorMessage(owner, ScriptOutcomeMessage(o));
     });
     if (!r.logged && !r.refused) ShowErrorMessage(owner, ScriptLogFailureMessage(r));

@@ -1,4 +1,5 @@
 #include "personnel/BrowseEmpList.h"
+#include "ui/DateField.h"
 #include "ui/InterfaceFonts.h"
 #include "session/DMVirmena.h"
 #include "personnel/FormFondPay.h"
@@ -22,7 +23,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -191,7 +191,7 @@ void RegisterCardIndexPrint(const QString &item, CardIndexPrint print)
 BrowseEmpList::BrowseEmpList(DMVirmena &dm)
     : WindowFrame(dm, QStringLiteral("BrowseEmpList"), QStringLiteral("Картотека работников"))
 {
-    SetHelp(1012);
+    SetHelp(1013);
     setMinimumSize(700, 400);
     resize(1180, 680);
     m_data = std::make_unique<CardIndexData>(dm.ReadTransVirmena, dm.WriteTransVirmena, dm.OrganisationKey);
@@ -201,10 +201,10 @@ BrowseEmpList::BrowseEmpList(DMVirmena &dm)
     auto *tl = new QHBoxLayout(top);
     tl->setContentsMargins(6, 4, 6, 4);
     tl->addWidget(new QLabel(QStringLiteral("Дата :"), top));
-    E_Date = new QDateEdit(QDate::currentDate(), top);
+    E_Date = new DateField(QStringLiteral("Дата"), top);
     E_Date->setObjectName(QStringLiteral("E_Date"));
-    E_Date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    E_Date->setCalendarPopup(true);
+    E_Date->SetRequired(true);
+    E_Date->setDate(QDate::currentDate());
     tl->addWidget(E_Date);
     tl->addSpacing(12);
     CBExcel = new QCheckBox(QStringLiteral("Печать в Excel"), top);
@@ -470,6 +470,7 @@ void BrowseEmpList::NModifiClick()
 void BrowseEmpList::OpenEditor(int openMode, int64_t empId)
 {
     if (m_editor) return;
+    if (!E_Date->Commit()) return;
     auto *editor = new ModifiEmpList(Dm(), openMode, empId, E_Date->date());
     m_editor = editor;
     ApplyInterfaceFonts(editor, Dm().Fonts);
@@ -534,6 +535,7 @@ void BrowseEmpList::NPrintItemClick(const QString &item)
 {
     auto it = Prints().find(item);
     if (it == Prints().end()) return;
+    if (!E_Date->Commit()) return;
     CardIndexData::OpenHeadingRecord(m_corporate, E_Date->date(), Dm().OrganisationName);
     const Value node = m_tree->CurrentKey();
     int64_t parent = 0;

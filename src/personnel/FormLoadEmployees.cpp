@@ -8,7 +8,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include "ui/DateField.h"
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -126,10 +126,10 @@ FormLoadEmployees::FormLoadEmployees(DMVirmena &dm, QWidget *parent)
     pl->addWidget(G_Row);
 
     // --- export and the load
-    D_ExportDate = new QDateEdit(QDate::currentDate(), this);
+    D_ExportDate = new DateField(QStringLiteral("Дата выгрузки"), this);
     D_ExportDate->setObjectName(QStringLiteral("D_ExportDate"));
-    D_ExportDate->setCalendarPopup(true);
-    D_ExportDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    D_ExportDate->SetRequired(true);
+    D_ExportDate->setDate(QDate::currentDate());
     auto *exportButton = new QPushButton(QStringLiteral("Выгрузить сотрудников в файл..."), this);
     exportButton->setObjectName(QStringLiteral("B_Export"));
     exportButton->setToolTip(QStringLiteral("Работники с должностями, действующими на дату, в форме загрузки: "
@@ -408,6 +408,7 @@ bool FormLoadEmployees::ExportEmployees(const QString &path, const QDate &date)
 
 void FormLoadEmployees::ChooseExportPath()
 {
+    if (!D_ExportDate->Commit()) return;
     const QDate date = D_ExportDate->date();
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Выгрузить сотрудников в файл"), EmployeeExportFileName(date),
                                                       QStringLiteral("Книга Excel (*.xlsx)"));

@@ -3,9 +3,8 @@
 #include "ui/InterfaceFonts.h"
 #include "reports/seniority/SeniorityBuilders.h"
 #include "ui/MessageBoxes.h"
+#include "ui/DateField.h"
 #include "ui/Placement.h"
-#include <QCalendarWidget>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,19 +15,11 @@
 #include <QVBoxLayout>
 
 namespace {
-// One day before the first date accepted: the field shows nothing then.
-QDate EmptyMark() { return PeriodFirstDate().addDays(-1); }
-
-QDateEdit *DateField(QWidget *parent, const char *name)
+DateField *NewDateField(QWidget *parent, const char *name, const QString &caption)
 {
-    auto *e = new QDateEdit(parent);
+    auto *e = new DateField(caption, parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    e->setDateRange(EmptyMark(), PeriodLastDate());
-    e->setSpecialValueText(QStringLiteral(" "));
-    e->setCalendarPopup(true);
-    e->calendarWidget()->setWindowTitle(QStringLiteral("Выбор даты"));
-    e->calendarWidget()->setMinimumDate(PeriodFirstDate());
+    e->setDateRange(PeriodFirstDate(), PeriodLastDate());
     e->setDate(QDate::currentDate());
     return e;
 }
@@ -41,9 +32,9 @@ FormPeriod::FormPeriod(DMVirmena &dm, QWidget *parent) : DialogFrame(parent), m_
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
 
-    E_DateBegin = DateField(this, "E_DateBegin");
-    E_DateEnd = DateField(this, "E_DateEnd");
-    for (QDateEdit *e : {E_DateBegin, E_DateEnd}) e->installEventFilter(this);
+    E_DateBegin = NewDateField(this, "E_DateBegin", QStringLiteral("С"));
+    E_DateEnd = NewDateField(this, "E_DateEnd", QStringLiteral("По"));
+    for (DateField *e : {E_DateBegin, E_DateEnd}) e->Line()->installEventFilter(this);
     NExecute = new QPushButton(QStringLiteral("Выполнить"), this);
     NExecute->setObjectName(QStringLiteral("NExecute"));
     NExecute->setToolTip(QStringLiteral("(Ctrl+Enter)"));
@@ -72,26 +63,24 @@ FormPeriod::FormPeriod(DMVirmena &dm, QWidget *parent) : DialogFrame(parent), m_
     new PlacementStorage(this, dm.SettingsFileName, PlacementStorage::Position | PlacementStorage::State);
 }
 
-QDate FormPeriod::FieldDate(const QDateEdit *field)
+QDate FormPeriod::FieldDate(const DateField *field)
 {
-    // a field whose text was wiped shows the special blank, or no valid date at all
-    if (field->date() <= EmptyMark() || field->text().trimmed().isEmpty()) return {};
     return field->date();
 }
 
-void FormPeriod::ClearField(QDateEdit *field)
+void FormPeriod::ClearField(DateField *field)
 {
-    field->setDate(EmptyMark());
+    field->setDate(QDate());
 }
-
 
 bool FormPeriod::eventFilter(QObject *watched, QEvent *event)
 {
     // Enter moves on to the next field, as in the rest of the program's small forms.
-    if (event->type() == QEvent::KeyPress && (watched == E_DateBegin || watched == E_DateEnd)) {
+    if (event->type() == QEvent::KeyPress && (watched == E_DateBegin->Line() || watched == E_DateEnd->Line())) {
         auto *k = static_cast<QKeyEvent *>(event);
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !(k->modifiers() & Qt::ControlModifier)) {
-            focusNextChild();
+            DateField *field = watched == E_DateBegin->Line() ? E_DateBegin : E_DateEnd;
+            if (field->Commit()) focusNextChild();
             return true;
         }
     }
@@ -100,10 +89,16 @@ bool FormPeriod::eventFilter(QObject *watched, QEvent *event)
 
 void FormPeriod::NExecuteClick()
 {
+    if (!E_DateBegin->Commit() || !E_DateEnd->Commit()) return;
     const QDate begin = FieldDate(E_DateBegin), end = FieldDate(E_DateEnd);
     if (!begin.isValid() || !end.isValid()) {
         ShowMessage(this, QStringLiteral("Введите дату"));
         (begin.isValid() ? E_DateEnd : E_DateBegin)->setFocus();
+        return;
+    }
+    if (begin > end) {
+        ShowMessage(this, QStringLiteral("Дата начала позже даты окончания"));
+        E_DateBegin->setFocus();
         return;
     }
     m_dm.PeriodBegin = begin;

@@ -45,6 +45,9 @@ std::optional<CorporateSettings::FieldError> CorporateSettings::SetPercentText(c
         double d = QLocale::c().toDouble(QString(t).replace(',', '.'), &ok);
         if (!ok || !std::isfinite(d))
             return FieldError{NotANumber(text, QStringLiteral("Процент повышения на селе")), QStringLiteral("CORP_PERCENTCOUNTRY")};
+        if (d < 0)
+            return FieldError{QStringLiteral("Процент повышения на селе не может быть отрицательным."),
+                              QStringLiteral("CORP_PERCENTCOUNTRY")};
         v = d;
     }
     if (!(v == m_percent)) {

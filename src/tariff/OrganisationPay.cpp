@@ -141,19 +141,42 @@ OrganisationPayRun ComputeOrganisationPay(Transaction &tr, int organisationKey, 
     return run;
 }
 
+const std::vector<PayCsvColumn> &PayCsvColumns()
+{
+    static const std::vector<PayCsvColumn> columns = {
+        {"Код назначения", "ключ назначения (EMPS_ID); пусто у вакансии"},
+        {"Табельный номер", "табельный номер работника; пусто у вакансии"},
+        {"Код штатной единицы", "ключ штатной единицы (STF_ID) подразделения и должности"},
+        {"Оклад за долю ставки", "оклад за занимаемую долю ставки с повышением на селе"},
+        {"Компенсационные выплаты", "сумма доплат компенсационного характера"},
+        {"Стимулирующие выплаты", "сумма доплат стимулирующего характера"},
+        {"Повышение на селе", "повышение полной ставки за работу на селе"},
+        {"Стаж, %", "процент за стаж"},
+        {"За стаж", "сумма за стаж"},
+        {"Спецстаж, %", "процент за специальный стаж"},
+        {"За спецстаж", "сумма за специальный стаж"},
+        {"Итого", "оплата всего"},
+        {"Доплата до МРОТ", "доплата до минимального размера оплаты труда"},
+    };
+    return columns;
+}
+
 void WritePayCsv(const std::vector<PayLine> &lines, QTextStream &out)
 {
-    out << "EMPS_ID,EMP_TAB,STF_ID,RatePay,CompensationSum,StimulationSum,RuralIncrease,"
-           "OrdinarySeniorityPercent,OrdinarySenioritySum,SpecialSeniorityPercent,SpecialSenioritySum,"
-           "TotalPay,MinimumWageTopUp\n";
+    // a decimal comma: a spreadsheet with Russian settings reads "6250,00" as a number
+    const auto amount = [](Money m) { return Amount(m).replace(QLatin1Char('.'), QLatin1Char(',')); };
+    out << QChar(0xFEFF);
+    QStringList titles;
+    for (const PayCsvColumn &c : PayCsvColumns()) titles << QString::fromUtf8(c.title);
+    out << titles.join(QLatin1Char(';')) << '\n';
     for (const PayLine &l : lines) {
         const PayBreakdown &p = l.pay;
-        out << Key(l.empsId) << ',' << Key(l.empTab) << ',' << Key(l.stfId) << ','
-            << Amount(p.RatePay) << ',' << Amount(p.CompensationSum) << ','
-            << Amount(p.StimulationSum) << ',' << Amount(p.RuralIncrease) << ','
-            << Amount(p.OrdinarySeniorityPercent) << ',' << Amount(p.OrdinarySenioritySum) << ','
-            << Amount(p.SpecialSeniorityPercent) << ',' << Amount(p.SpecialSenioritySum) << ','
-            << Amount(p.TotalPay) << ',' << Amount(p.MinimumWageTopUp) << '\n';
+        out << Key(l.empsId) << ';' << Key(l.empTab) << ';' << Key(l.stfId) << ';'
+            << amount(p.RatePay) << ';' << amount(p.CompensationSum) << ';'
+            << amount(p.StimulationSum) << ';' << amount(p.RuralIncrease) << ';'
+            << amount(p.OrdinarySeniorityPercent) << ';' << amount(p.OrdinarySenioritySum) << ';'
+            << amount(p.SpecialSeniorityPercent) << ';' << amount(p.SpecialSenioritySum) << ';'
+            << amount(p.TotalPay) << ';' << amount(p.MinimumWageTopUp) << '\n';
     }
 }
 

@@ -54,3 +54,14 @@ int RunPayCommand(const QStringList &args)
         return ToolFailed;
     }
 }
+
+QString PayHelpDetails()
+{
+    QString text = QStringLiteral(
+        "Файл CSV для электронной таблицы с русскими настройками: кодировка UTF-8 с меткой порядка байтов,\n"
+        "поля разделены точкой с запятой, в суммах десятичная запятая без разделителя тысяч.\n"
+        "Первая строка - названия столбцов:\n");
+    for (const PayCsvColumn &c : PayCsvColumns())
+        text += QStringLiteral("  %1 - %2\n").arg(QString::fromUtf8(c.title), QString::fromUtf8(c.meaning));
+    return text;
+}

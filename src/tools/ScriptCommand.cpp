@@ -31,7 +31,8 @@ int RunScriptCommand(const QStringList &args)
             ToolOut() << ScriptOutcomeMessage(o) << '\n';
             ToolOut().flush();
         } else {
-            ToolError(ScriptOutcomeMessage(o));
+            const QString details = ScriptOutcomeDetails(o);
+            ToolError(details.isEmpty() ? ScriptOutcomeMessage(o) : ScriptOutcomeMessage(o) + "\n" + details);
         }
     };
     // a file that could not be read is run the ordinary way: its failure is logged like any other

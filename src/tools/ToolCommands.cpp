@@ -19,7 +19,8 @@ const std::vector<ToolCommand> &ToolCommandTable()
          "    они подтверждаются вместе со строкой журнала выполненных скриптов.\n"
          "Каждый запуск, успешный или нет, оставляет строку в журнале (SCRIPTFULFIL)."},
         {"pay", "DB --org KEY --date ДАТА [--vacancies]",
-         "оплата каждого назначения на дату (и вакансий) в CSV для бухгалтерии", RunPayCommand},
+         "оплата каждого назначения на дату (и вакансий) в CSV для бухгалтерии", RunPayCommand, nullptr,
+         PayHelpDetails},
         {"report",
          "NAME DB [--org KEY] [--date ДАТА] [--form 0..4] [--emps-id ID] [--variant normal|short|full]\n"
          "        [--from ДАТА --to ДАТА] [--year ГГГГ] [--percent П] [--dep КЛЮЧ] (--pdf FILE | --xlsx FILE) [--replace] | --list",
@@ -91,6 +92,7 @@ int RunTool(const QStringList &args)
             if (args.size() > 1 && (args[1] == "--help" || args[1] == "-h")) {
                 ToolOut() << "virmena-db " << c.name << ' ' << c.usage << "\n    " << QString::fromUtf8(c.summary) << '\n';
                 if (c.details) ToolOut() << '\n' << QString::fromUtf8(c.details);
+                if (c.detailsText) ToolOut() << '\n' << c.detailsText();
                 ToolOut().flush();
                 return ToolOk;
             }

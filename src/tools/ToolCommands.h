@@ -15,6 +15,7 @@ struct ToolCommand {
     const char *summary;  // one line of help
     ToolCommandFunction run;
     const char *details = nullptr;  // more for "virmena-db NAME --help"
+    QString (*detailsText)() = nullptr;  // more still, made when asked
 };
 
 // Exit codes shared by all commands: every wrong use of the arguments is ToolUsage.

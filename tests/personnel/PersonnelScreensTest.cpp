@@ -12,6 +12,7 @@
 #include "reports/preview/ReportPreview.h"
 #include <QAction>
 #include <QTest>
+#include "ui/DateField.h"
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>

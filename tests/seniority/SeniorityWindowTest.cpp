@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include "ui/DateField.h"
 #include <QDateEdit>
 #include <QMenu>
 #include <QMessageBox>

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolBar>
@@ -156,8 +157,12 @@ TEST(Placement, PositionSizeSplittersAndColumnsComeBack)
     store->AddSplitter(splitter);
     store->AddColumns(grid->horizontalHeader());
     EXPECT_EQ(w.size(), QSize(420, 310));  // before it is shown
-    EXPECT_EQ(w.pos(), QPoint(file.ReadInteger("BrowseTest", "Left", -1), file.ReadInteger("BrowseTest", "Top", -1)));
+    // the client area's position, saved and restored as such when the window is shown
+    const QPoint saved(file.ReadInteger("BrowseTest", "Left", -1), file.ReadInteger("BrowseTest", "Top", -1));
+    EXPECT_GE(saved.x(), 30);
+    EXPECT_GE(saved.y(), 40);
     w.show();
+    EXPECT_EQ(w.geometry(), QRect(saved, QSize(420, 310)));
     EXPECT_EQ(grid->horizontalHeader()->sectionSize(0), 77);
     EXPECT_EQ(grid->horizontalHeader()->sectionSize(2), 55);
     const QList<int> sizes = splitter->sizes();
@@ -165,7 +170,7 @@ TEST(Placement, PositionSizeSplittersAndColumnsComeBack)
     EXPECT_NEAR(sizes[0], 100, 2);
 }
 
-TEST(Placement, APositionOffEveryScreenIsNotUsed)
+TEST(Placement, APositionOffEveryScreenIsBroughtBackOntoTheScreen)
 {
     TestApp();
     TempDir dir;
@@ -176,10 +181,11 @@ TEST(Placement, APositionOffEveryScreenIsNotUsed)
     ini.WriteInteger("Far", "Height", 200);
     QWidget w;
     w.setObjectName("Far");
-    w.move(10, 10);
     new PlacementStorage(&w, ini.Path());
-    EXPECT_EQ(w.pos(), QPoint(10, 10));
     EXPECT_EQ(w.size(), QSize(300, 200));
+    w.show();
+    EXPECT_EQ(w.size(), QSize(300, 200));
+    EXPECT_TRUE(w.screen()->availableGeometry().contains(w.geometry())) << w.geometry().x() << "," << w.geometry().y();
 }
 
 // ---------------------------------------------------------------- fonts

@@ -347,6 +347,52 @@ void GroupStimul::RemakeList(Page page)
     else MakeStaffList(m_listDep[1]);
 }
 
+int GroupStimul::CountTickedHaving(Page page, int64_t kindId)
+{
+    MemTable &list = List(page);
+    if (!list.IsOpen() || list.IsEmpty()) return 0;
+    const bool employees = page == Page::Employees;
+    const int keyCol = list.RequireColumn(employees ? "EMPS_ID" : "STF_ID");
+    std::vector<int64_t> keys;
+    for (int r = 0; r < list.RecordCount(); ++r)
+        if (Ticks::IsTicked(list, r)) keys.push_back(list.ValueAt(r, keyCol).toInt64());
+    int having = 0;
+    ForEachKeySlice(keys, [&](const QString &keyList) {
+        const QString sql = employees
+                                ? "SELECT COUNT(DISTINCT EMPS_ID) FROM EMPSSTIMULATE WHERE STIM_ID + 0 = :STIM_ID AND EMPS_ID IN ("
+                                : "SELECT COUNT(DISTINCT STF_ID) FROM STAFFSTIMULATE WHERE STIM_ID + 0 = :STIM_ID AND STF_ID IN (";
+        having += int(QueryValue(m_read, sql + keyList + ")", {{"STIM_ID", Value(kindId)}}).toInt64());
+    });
+    return having;
+}
+
+namespace {
+// 1 запись, 2 записи, 5 записей
+const char *RecordsWord(int n)
+{
+    const int tens = n % 100, units = n % 10;
+    if (tens >= 11 && tens <= 14) return "записей";
+    if (units == 1) return "запись";
+    if (units >= 2 && units <= 4) return "записи";
+    return "записей";
+}
+}
+
+QString GroupStimul::DoneText(Action action, int rows)
+{
+    return QStringLiteral("%1: %2 %3")
+        .arg(action == Action::Add ? QStringLiteral("Доплата добавлена") : QStringLiteral("Доплата удалена"))
+        .arg(rows)
+        .arg(QString::fromUtf8(RecordsWord(rows)));
+}
+
+QString GroupStimul::AlreadyHaveQuestion(int rows)
+{
+    const bool one = rows % 10 == 1 && rows % 100 != 11;
+    return one ? QStringLiteral("У %1 отмеченной записи эта доплата уже есть. Добавить ещё одну?").arg(rows)
+               : QStringLiteral("У %1 отмеченных записей эта доплата уже есть. Добавить ещё одну?").arg(rows);
+}
+
 int64_t GroupStimul::CurrentKey(Page page, const char *field) const
 {
     const MemTable &list = page == Page::Employees ? EmpList : StaffList;

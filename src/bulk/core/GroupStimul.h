@@ -64,6 +64,14 @@ public:
     std::optional<CheckFailure> Run(Page page, Action action, int64_t kindId, std::optional<double> percent,
                                     std::optional<double> sum, int *rows = nullptr);
 
+    // How many shown ticked rows of the page already have an allowance of the kind (asked once
+    // before adding; the rows a removal takes it from).
+    int CountTickedHaving(Page page, int64_t kindId);
+    // What the window says: after the action, and before adding to rows that have the kind.
+    static QString DoneText(Action action, int rows);
+    static QString AlreadyHaveQuestion(int rows);
+    static constexpr const char *NothingTicked = "Не отмечено ни одной записи";
+
     // --- the allowances of the current row ----------------------------------------------------
     // Posts a pending detail edit (CheckError when refused) and reads the detail of the list's
     // current row again.

@@ -23,6 +23,7 @@ public:
     static constexpr const char *PercentMissing = "Укажите процент увеличения оклада";
     static constexpr const char *EmployeesSaved = "Изменение окладов по выбранным сотрудникам завершено";
     static constexpr const char *StaffSaved = "Изменение окладов по выбранным штатным единицам завершено";
+    static constexpr const char *NothingTicked = "Не отмечено ни одной записи";
     static constexpr const char *WarningLabel = "ВНИМАНИЕ!!! Перед заменой окладов рекомендуется выполнить сохранение базы";
 
     // The staff list's old and new salary fields, level 1 first, the vacancy average last.

@@ -40,8 +40,14 @@ QString ScriptOutcomeMessage(const ScriptRunOutcome &r)
 {
     if (r.refused) return r.outcomeText;
     if (r.succeeded) return QStringLiteral("Выполнение завершилось успешно");
-    const QString error = QStringLiteral("Возникла ошибка при выполнении скрипта ") + r.outcomeText;
+    const QString error = !r.place.isEmpty() ? QStringLiteral("Возникла ошибка при выполнении скрипта: ") + r.place
+                                             : QStringLiteral("Возникла ошибка при выполнении скрипта ") + r.outcomeText;
     return r.lockText.isEmpty() ? error : r.lockText + QStringLiteral("\n") + error;
+}
+
+QString ScriptOutcomeDetails(const ScriptRunOutcome &r)
+{
+    return !r.succeeded && !r.place.isEmpty() ? r.outcomeText : QString();
 }
 
 QString ScriptLogFailureMessage(const ScriptRunOutcome &r)
@@ -98,6 +104,9 @@ ScriptRunOutcome RunAndLog(Transaction &tr, const QString &path, const QByteArra
         if (tr.IsActive()) tr.Commit();
         r.succeeded = true;
         r.outcomeText = QStringLiteral("Выполнено");
+    } catch (const ScriptStatementError &e) {
+        r.outcomeText = e.text();
+        r.place = QStringLiteral("строка %1, оператор «%2»").arg(e.Line()).arg(e.Beginning());
     } catch (const DbError &e) {
         r.outcomeText = e.text();
         r.lockText = LockConflictText(e);

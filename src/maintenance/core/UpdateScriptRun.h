@@ -11,6 +11,7 @@ struct ScriptRunOutcome {
     bool refused = false;  // a run-once script already run on this database: nothing done, nothing logged
     QString outcomeText;   // "Выполнено", or the text of the error that stopped the run
     QString lockText;      // a row held at another workstation stopped it: what to tell the user
+    QString place;         // the failing statement: "строка 3, оператор «INSERT INTO ...»"; "" when none
     bool logged = false;   // the log row was written and committed
     QString logError;      // why it was not
 };
@@ -36,7 +37,10 @@ QString ScriptLogNodeText(const QString &outcome);
 
 // The messages of a run, the same in the program and in virmena-db: the outcome ("Выполнение
 // завершилось успешно" or the failure with the error's text) and a log row that could not be written.
+// A failing statement is named by its line in the file and its beginning; the server's own text
+// is then the details (under the details button; printed after the message by the tool).
 QString ScriptOutcomeMessage(const ScriptRunOutcome &r);
+QString ScriptOutcomeDetails(const ScriptRunOutcome &r);
 QString ScriptLogFailureMessage(const ScriptRunOutcome &r);
 constexpr int ScriptLogTextLength = 500;
 
