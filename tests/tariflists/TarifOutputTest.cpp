@@ -334,10 +334,11 @@ TEST(TarifCommand, SummaryTotalEqualsThePayCommandAndOutputsAreWritten)
     const ToolRun pay = Tool({"pay", path, "--org", orgText, "--date", "2026-01-01", "--vacancies"});
     ASSERT_EQ(pay.exitCode, 0) << pay.err.toStdString();
     QStringList lines = pay.out.split('\n', Qt::SkipEmptyParts);
-    const int column = lines.takeFirst().split(',').indexOf("TotalPay");
+    // the CSV is for a spreadsheet with Russian settings: a byte-order mark, ";" and decimal commas
+    const int column = lines.takeFirst().remove(QChar(0xFEFF)).split(';').indexOf(QStringLiteral("Итого"));
     ASSERT_GE(column, 0);
     Money sum;
-    for (const QString &l : lines) sum += *Money::Parse(l.split(',').at(column));
+    for (const QString &l : lines) sum += *Money::Parse(l.split(';').at(column).replace(',', '.'));
     ASSERT_GT(lines.size(), 100);
 
     const QString xlsx = dir.filePath("svod.xlsx");

@@ -359,11 +359,11 @@ QStringList PayLines(const QString &csv)
 {
     QStringList out;
     for (const QString &line : csv.split('\n', Qt::SkipEmptyParts).mid(1)) {
-        QStringList f = line.split(',');
+        QStringList f = line.split(QLatin1Char(';'));
         if (f.size() < 3) continue;
         f.removeAt(2);  // STF_ID
         f.removeAt(0);  // EMPS_ID
-        out << f.join(',');
+        out << f.join(QLatin1Char(';'));
     }
     out.sort();
     return out;
