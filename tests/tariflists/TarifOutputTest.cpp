@@ -338,7 +338,7 @@ TEST(TarifCommand, SummaryTotalEqualsThePayCommandAndOutputsAreWritten)
     const int column = lines.takeFirst().remove(QChar(0xFEFF)).split(';').indexOf(QStringLiteral("Итого"));
     ASSERT_GE(column, 0);
     Money sum;
-    for (const QString &l : lines) sum += *Money::Parse(l.split(';').at(column).replace(',', '.'));
+    for (const QString &l : lines) sum += *Money::Parse(QString(l.split(QLatin1Char(';')).at(column)).replace(QLatin1Char(','), QLatin1Char('.')));
     ASSERT_GT(lines.size(), 100);
 
     const QString xlsx = dir.filePath("svod.xlsx");
