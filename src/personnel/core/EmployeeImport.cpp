@@ -1,4 +1,5 @@
 #include "personnel/core/EmployeeImport.h"
+#include "db/OperationTag.h"
 #include "db/StatementColumns.h"
 #include "db/WriteScope.h"
 #include "personnel/FieldInput.h"
@@ -728,6 +729,8 @@ ImportResult WriteEmployeeImport(Transaction &write, int org, const ImportPlan &
     ImportResult result;
     WriteScope scope(write);
     Transaction &tr = scope.Tr();
+    // one operation of the change journal: one undo takes the whole load back
+    TagOperation(tr, ImportOperationText(plan));
 
     // departments and professions the file names and the directories lack
     std::map<QString, int64_t> createdDeps, createdProfs;
