@@ -41,7 +41,7 @@ inline void CreateDemoDatabases(Database &db, const QString &path)
     std::printf("creating the demonstration databases...\n");
     QFile::remove(path);
     db.Create(params);
-    CreateDatabaseSchema(db, WithJournal::No);  // the figures of the data alone, as before the journal
+    CreateDatabaseSchema(db);
     GenerateDemoData(db, DemoSize::Demo);
     GenerateDemoData(db, DemoSize::Large);
 }

@@ -51,7 +51,7 @@ int main(int argc, char **argv)
             const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath(QStringLiteral("bench.fdb"));
             std::printf("creating the large demonstration organisation in %s...\n", qPrintable(path));
             db.Create(Local(path));
-            CreateDatabaseSchema(db, WithJournal::No);  // the figures of the data alone, as before the journal
+            CreateDatabaseSchema(db);
             GenerateDemoData(db, DemoSize::Large);
         }
         {

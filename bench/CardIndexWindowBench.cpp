@@ -13,7 +13,6 @@
 #include "personnel/ModifiEmpList.h"
 #include "schema/DemoData.h"
 #include "ui/DataGrid.h"
-#include "ui/DateField.h"
 #include "ui/GridModel.h"
 #include <QApplication>
 #include <QDateEdit>

@@ -70,7 +70,7 @@ int main(int argc, char **argv)
     ImportResult result;
     const Timing written = Best(1, [&] {
         Transaction tr(db, Transaction::Kind::Write);
-        result = WriteEmployeeImport(tr, newOrg, plan);
+        result = WriteEmployeeImport(tr, newOrg, plan, options);
     });
     BenchLine("write in one transaction", written, nullptr,
               QStringLiteral("%1 employees, %2 posts, %3 allowances; peak %4 MB").arg(result.employeesAdded).arg(result.postsAdded).arg(result.allowancesAdded).arg(PeakKb() / 1024));

@@ -124,7 +124,7 @@ int main(int argc, char **argv)
         std::printf("creating the demonstration databases...\n");
         cp.databaseName = path;
         db.Create(cp);
-        CreateDatabaseSchema(db, WithJournal::No);  // the figures of the data alone, as before the journal
+        CreateDatabaseSchema(db);
         GenerateDemoData(db, DemoSize::Demo);
         GenerateDemoData(db, DemoSize::Large);
     } else {

@@ -134,7 +134,7 @@ int main(int argc, char **argv)
     params.databaseName = dir.filePath(QStringLiteral("bench.fdb"));
     std::printf("creating the demonstration databases...\n");
     db.Create(params);
-    CreateDatabaseSchema(db, WithJournal::No);  // the figures of the data alone, as before the journal
+    CreateDatabaseSchema(db);
     const std::vector<int> demo = GenerateDemoData(db, DemoSize::Demo);
     const std::vector<int> large = GenerateDemoData(db, DemoSize::Large);
     const QDate date(DemoFacts::ReferenceYear, DemoFacts::ReferenceMonth, DemoFacts::ReferenceDay);

@@ -17,13 +17,12 @@ echo "check-package: $DEB ($(du -k "$DEB" | cut -f1) KB)"
 SCRATCH="$(mktemp -d)"
 trap 'rm -rf "$SCRATCH"' EXIT
 
-# What must be there: the fixed files, and every template of Report/ (the user guide, the update scripts)
+# What must be there: the fixed files, and every template of Report/ (and the user guide)
 # under the installed data folder.
 {
   sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$ROOT/packaging/contents.txt"
   (cd "$ROOT/Report" && find . -type f | sed 's|^\./|/usr/share/virmena/Report/|')
   if [ -d "$ROOT/help" ]; then (cd "$ROOT/help" && find . -type f | sed 's|^\./|/usr/share/virmena/help/|'); fi
-  (cd "$ROOT/Update" && find . -type f | sed 's|^\./|/usr/share/virmena/Update/|')
 } | sort > "$SCRATCH/expected.txt"
 dpkg-deb -c "$DEB" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./|/|' | sort > "$SCRATCH/contents.txt"
 if ! diff -u "$SCRATCH/expected.txt" "$SCRATCH/contents.txt"; then

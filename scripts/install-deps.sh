@@ -8,7 +8,7 @@ PKGS=(
   libsodium-dev libzip-dev libdeflate-dev
   googletest libgtest-dev libgmock-dev
   fonts-dejavu-core fonts-liberation2 qt6-translations-l10n
-  xvfb xauth poppler-utils openbox
+  xvfb xauth poppler-utils
   clang
   dpkg-dev file lintian
   python3 python3-openpyxl

@@ -1,6 +1,5 @@
 #include "app/HelpWindow.h"
 #include "ui/MessageBoxes.h"
-#include "ui/Placement.h"
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
@@ -32,8 +31,7 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
         const QString contents = QFileInfo(CurrentPage()).dir().filePath(QStringLiteral("index.htm"));
         if (QFileInfo::exists(contents)) ShowPage(contents);
     });
-    QAction *closeAction = bar->addAction(QStringLiteral("Закрыть"), this, &QWidget::close);
-    closeAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    bar->addAction(QStringLiteral("Закрыть"), this, &QWidget::close);
     back->setEnabled(false);
     forward->setEnabled(false);
     back->setShortcut(QKeySequence::Back);
@@ -49,20 +47,6 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
     resize(size);
-}
-
-void HelpWindow::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_placed) return;
-    m_placed = true;
-    // first shown in the middle of the screen, whole: the window manager may put it anywhere
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect r(QPoint(), size());
-        r.moveCenter(screen->availableGeometry().center());
-        setGeometry(r);
-    }
-    FitIntoScreen(this);
 }
 
 void HelpWindow::ShowPage(const QString &file)

@@ -17,12 +17,8 @@ public:
     QString CurrentPage() const;
     QTextBrowser *Browser() const { return m_browser; }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     QTextBrowser *m_browser;
-    bool m_placed = false;
 };
 
 // Serves the guide's pages in the help window; a compiled help file (.chm) still goes to the

@@ -1,5 +1,4 @@
 #include "app/MainVirmena.h"
-#include "maintenance/JournalOffer.h"
 #include "app/AboutProgram.h"
 #include "ui/CommandTable.h"
 #include "session/DMVirmena.h"
@@ -58,7 +57,6 @@ const std::vector<MainVirmena::MenuCommand> &MainVirmena::Commands()
         {"ServisPathDB", "Путь доступа к базе", "NewConnect", K::Modal, false, false, Plain},
         {"NScript", "Обновление структур из скриптов", "", K::Action, false, false, Plain},
         {"NScriptFulFil", "Выполненные скрипты", "BrowseScriptFilFil", K::Single, false, false, Plain},
-        {"NJournal", "Журнал изменений", "BrowseJournal", K::Single, false, false, Plain},
         {"NBackup", "Создание резервной копии", "FormBackup", K::Modal, false, false, Plain},
         {"NRestore", "Восстановление из резервной копии", "FormRestore", K::Modal, false, false, Plain},
         {"NIndexRate", "Индексация окладов", "BrowseIndexationRate", K::Single, false, false, Plain},
@@ -156,8 +154,6 @@ void MainVirmena::BuildMenu()
     QMenu *service = bar->addMenu(QStringLiteral("Сервис"));
     service->setObjectName(QStringLiteral("MenuService"));
     addItem(service, "ServisPathDB");
-    service->addSeparator();
-    addItem(service, "NJournal");
     service->addSeparator();
     QMenu *works = service->addMenu(QStringLiteral("Сервисные работы с базой"));
     works->setObjectName(QStringLiteral("MenuDatabaseWorks"));
@@ -282,8 +278,6 @@ void MainVirmena::RunShowHandler()
     RunAction(this, [&] { dm.LoadTariffSettings(); });
     dm.LoadInterfaceFonts(font());
     m_header->SetText(QStringLiteral("В и р м е н а     V 4.17.2"));
-    // a database made before the change journal is offered it (a backup first)
-    OfferChangeJournal(dm, this);
 }
 
 void MainVirmena::RunCommand(const QString &name)

@@ -2,8 +2,6 @@
 #include "ui/InterfaceFonts.h"
 #include "session/DMVirmena.h"
 #include "ui/ErrorHandler.h"
-#include "ui/MessageKinds.h"
-#include "db/DbError.h"
 #include "ui/HelpContext.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Placement.h"
@@ -103,8 +101,7 @@ void NewConnect::BSelectFileClick()
 {
     QString start = DatabaseName->text().trimmed();
     start = start.isEmpty() ? QString() : QFileInfo(start).absolutePath();
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("База данных"), start,
-                                                      QStringLiteral("Базы данных (*.fdb);;Все файлы (*)"));
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("База"), start, QStringLiteral("All files (*.*)"));
     if (!file.isEmpty()) DatabaseName->setText(QDir::toNativeSeparators(file));
 }
 
@@ -120,30 +117,18 @@ void NewConnect::NConnectDatabaseClick()
         DatabaseName->setFocus();
         return;
     }
-    const QString name = ConnectionChoiceName(c);
+    QString name;
+    if (!RunAction(this, [&] {
+            SettingsFile ini = m_dm.Settings();
+            name = ConfirmConnectionChoice(ini, c);
+        }))
+        return;
     if (CBServerName->isVisible() || c.server == 1) CBServerName->setText(c.serverName);
     m_selectionMade = true;
 
     if (m_beforeSwitch && !m_beforeSwitch()) return;
-    try {
-        m_dm.SwitchDatabase(name);
-    } catch (const DbError &e) {
-        m_connected = false;
-        // the clerk's words first; the engine's own text under the details button
-        const bool localFile = c.server == 0 || c.serverName.isEmpty() || c.protocol == 0;
-        const QString text = localFile && !QFileInfo::exists(c.databaseName.trimmed())
-                                 ? QStringLiteral("Файл базы данных не найден: %1").arg(c.databaseName.trimmed())
-                                 : QStringLiteral("Не удалось подключиться к базе данных: %1").arg(name);
-        ShowMessageWithDetails(this, text, e.text(), false);
-        return;
-    }
-    m_connected = true;
-    // written only now: a path that reached nothing must not become the next start's
-    RunAction(this, [&] {
-        SettingsFile ini = m_dm.Settings();
-        WriteConnectionChoice(ini, c);
-    });
-    accept();
+    m_connected = RunAction(this, [&] { m_dm.SwitchDatabase(name); });
+    if (m_connected) accept();
 }
 
 void NewConnect::showEvent(QShowEvent *event)

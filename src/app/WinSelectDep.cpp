@@ -1,5 +1,4 @@
 #include "app/WinSelectDep.h"
-#include "session/EntryPassword.h"
 #include "ui/InterfaceFonts.h"
 #include "app/Emblem.h"
 #include "app/BuildInfo.h"
@@ -132,12 +131,6 @@ void WinSelectDep::LoginClick()
     const LoginOutcome outcome = CheckLogin(E_Password->text(), row->depPassword, IsDecimalPointDot());
     switch (outcome.kind) {
     case LoginOutcome::Accepted:
-        try {
-            // a password still in the earlier, readable form is hashed on its first good use
-            UpgradeEntryPassword(m_dm.DBVirmena, row->depIdInternal, E_Password->text(), row->depPassword);
-        } catch (const std::exception &) {
-            // a read-only database or a lock keeps the old form until the next login; the user is in
-        }
         BtnOk->click();
         return;
     case LoginOutcome::WrongPassword:

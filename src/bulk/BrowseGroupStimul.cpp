@@ -404,28 +404,15 @@ void BrowseGroupStimul::NExecuteClick()
         return;
     }
     if (!DetailGrid(page)->PostRow()) return;
-    if (!m_gs->List(page).IsOpen() || m_gs->List(page).IsEmpty()) return;
-    if (Ticks::CountTicked(m_gs->List(page)) == 0) {
-        ShowMessage(this, S(GroupStimul::NothingTicked));
-        return;
-    }
-    // Adding never looks for an allowance of the kind (two of one kind can be meant), but a
-    // second press of "Выполнить" must not pay it twice unasked.
-    int having = 0;
-    if (!Run([&] { having = m_gs->CountTickedHaving(page, kind); }, page)) return;
-    if (action == Action::Add && having > 0 && !AskYesNo(this, GroupStimul::AlreadyHaveQuestion(having))) return;
     WaitCursor wait;
-    int rows = 0;
     try {
-        m_gs->Run(page, action, kind, percent, sum, &rows);
+        m_gs->Run(page, action, kind, percent, sum);
     } catch (const std::exception &e) {
         wait.Restore();
-        ShowRefusedCommand(this, e);
+        ShowErrorMessage(this, RefusedCommandText(e));
         return;
     }
-    wait.Restore();
     Run([&] { m_gs->RefreshDetail(page); }, page);
-    ShowMessage(this, GroupStimul::DoneText(action, action == Action::Add ? rows : having));
 }
 
 void BrowseGroupStimul::NInsertStimulClick()

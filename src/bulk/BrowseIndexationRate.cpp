@@ -288,18 +288,13 @@ void BrowseIndexationRate::NSaveClick()
 {
     const Page page = CurrentPage();
     Grid(page)->CommitEditor();
-    // nothing ticked is nothing to save: no word of success
-    if (Ticks::CountTicked(m_ix->List(page)) == 0) {
-        ShowMessage(this, S(IndexationRate::NothingTicked));
-        return;
-    }
     WaitCursor wait;
     try {
         if (page == Page::Employees) m_ix->SaveEmployees();
         else m_ix->SaveStaff();
     } catch (const std::exception &e) {
         wait.Restore();
-        ShowRefusedCommand(this, e);
+        ShowErrorMessage(this, RefusedCommandText(e));
         return;
     }
     wait.Restore();

@@ -1,7 +1,5 @@
 #include "bulk/BulkWidgets.h"
 #include "ui/ErrorHandler.h"
-#include "db/DataSetRowCheck.h"
-#include "ui/MessageBoxes.h"
 #include <QBoxLayout>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -43,15 +41,6 @@ QLineEdit *NumberBox(QWidget *parent, const char *name, const QString &initial)
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9 ]*([.,][0-9]*)?")), e));
     e->setMaximumWidth(110);
     return e;
-}
-
-void ShowRefusedCommand(QWidget *parent, const std::exception &error)
-{
-    const auto *db = dynamic_cast<const DbError *>(&error);
-    if (dynamic_cast<const RowsChangedError *>(&error) || (db && !LockConflictText(*db).isEmpty()))
-        ShowErrorBox(parent, error);
-    else
-        ShowErrorMessage(parent, RefusedCommandText(error));
 }
 
 QString RefusedCommandText(const std::exception &error)

@@ -23,7 +23,3 @@ QLineEdit *NumberBox(QWidget *parent, const char *name, const QString &initial);
 
 // The message of a bulk command the database refused: nothing of it was written.
 QString RefusedCommandText(const std::exception &error);
-// The box for a refused bulk save: rows changed at another workstation (with the offer to make
-// the list again) and a record being changed there go to the general error box; anything else
-// is RefusedCommandText.
-void ShowRefusedCommand(QWidget *parent, const std::exception &error);

@@ -1,8 +1,6 @@
 #include "db/DataSet.h"
 #include "db/WriteScope.h"
-#include "db/OperationTag.h"
 #include <QHash>
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
@@ -128,13 +126,7 @@ void DataSet::Open()
     st.Open();
 
     std::vector<MemColumn> cols;
-    m_sources.clear();
-    for (const ColumnInfo &c : st.Columns()) {
-        cols.push_back(MemTable::ColumnFrom(c));
-        m_sources.emplace_back(c.relation.trimmed().toUpper(), c.field.trimmed().toUpper());
-    }
-    m_updateTarget = {};
-    m_deleteTarget = {};
+    for (const ColumnInfo &c : st.Columns()) cols.push_back(MemTable::ColumnFrom(c));
     m_dbColumns = int(cols.size());
     for (const DerivedSpec &d : m_derivedSpecs) {
         MemColumn c = d.column;
@@ -503,9 +495,6 @@ std::optional<CheckFailure> DataSet::Post()
     } else {
         std::vector<Value> current = m_table.CurrentValues();
         WriteScope write(m_write);  // nothing half-written stays; on failure the row stays in edit
-        if (!inserting)
-            if (auto changed = CheckUnchanged(ChangeKind::Update, m_editOriginal)) ThrowRowsChanged({{this, *changed}});
-        TagOperation(m_write, OperationDescription());
         Execute(inserting ? ChangeKind::Insert : ChangeKind::Update, current, inserting ? current : m_editOriginal);
         write.Commit();
     }
@@ -545,9 +534,6 @@ void DataSet::Delete()
         else it->kind = ChangeKind::Delete;                            // keeps the values as read
     } else {
         WriteScope write(m_write);
-        if (auto changed = CheckUnchanged(ChangeKind::Delete, values); changed && !changed->deleted)
-            ThrowRowsChanged({{this, *changed}});
-        TagOperation(m_write, OperationDescription());
         Execute(ChangeKind::Delete, values, values);
         write.Commit();
     }
@@ -595,17 +581,6 @@ void DataSet::Execute(ChangeKind kind, const std::vector<Value> &current, const 
                                      "Обновите данные."));
 }
 
-QString DataSet::OperationDescription() const
-{
-    if (m_describe) return m_describe(*this);
-    // the table of the first statement that writes: "UPDATE EMPSTAF SET ..." -> EMPSTAF
-    static const QRegularExpression table(QStringLiteral("^\\s*(?:INSERT\\s+INTO|UPDATE|DELETE\\s+FROM)\\s+(\\w+)"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    for (const QString *sql : {&m_updateSql, &m_insertSql, &m_deleteSql})
-        if (auto m = table.match(*sql); m.hasMatch()) return QStringLiteral("Правка: ") + m.captured(1).toUpper();
-    return QStringLiteral("Правка данных");
-}
-
 void DataSet::RefreshFromDb(Bookmark row)
 {
     if (m_refreshSql.isEmpty() || !m_table.BookmarkValid(row)) return;
@@ -622,146 +597,6 @@ void DataSet::RefreshFromDb(Bookmark row)
     st.Close();
     m_table.RestoreRow(row, values);
     RecalcRow(row);
-}
-
-QString DataSet::FieldTitle(const QString &column) const
-{
-    const QString title = m_titleOf ? m_titleOf(column) : QString();
-    return title.isEmpty() ? column : title;
-}
-
-const DataSet::WriteTarget &DataSet::Target(ChangeKind kind)
-{
-    WriteTarget &t = kind == ChangeKind::Update ? m_updateTarget : m_deleteTarget;
-    if (t.parsed) return t;
-    t.parsed = true;
-    const auto opts = QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption;
-    static const QRegularExpression updateRe(
-        QStringLiteral(R"(^\s*UPDATE\s+(\w+)\s+SET\s+(.+)\s+WHERE\s+(\w+)\s*=\s*:OLD_(\w+)\s*$)"), opts);
-    static const QRegularExpression deleteRe(
-        QStringLiteral(R"(^\s*DELETE\s+FROM\s+(\w+)\s+WHERE\s+(\w+)\s*=\s*:OLD_(\w+)\s*$)"), opts);
-    static const QRegularExpression setItem(QStringLiteral(R"(^\s*(\w+)\s*=)"));
-    const auto m = (kind == ChangeKind::Update ? updateRe : deleteRe).match(kind == ChangeKind::Update ? m_updateSql : m_deleteSql);
-    if (!m.hasMatch()) return t;
-    t.table = m.captured(1).toUpper();
-    const int k = kind == ChangeKind::Update ? 3 : 2;
-    if (m.captured(k).compare(m.captured(k + 1), Qt::CaseInsensitive) != 0) return t;
-    t.key = m.captured(k).toUpper();
-    t.keyColumn = m_table.ColumnIndex(t.key);
-    if (t.keyColumn < 0 || t.keyColumn >= m_dbColumns) return t;
-    auto columnOf = [&](const QString &field) {
-        const int same = m_table.ColumnIndex(field);
-        if (same >= 0 && same < m_dbColumns && m_sources[size_t(same)] == std::make_pair(t.table, field)) return same;
-        for (int i = 0; i < m_dbColumns; ++i)
-            if (m_sources[size_t(i)] == std::make_pair(t.table, field)) return i;
-        return -1;
-    };
-    if (kind == ChangeKind::Update) {
-        for (const QString &item : m.captured(2).split(QLatin1Char(','))) {
-            const auto im = setItem.match(item);
-            if (!im.hasMatch()) continue;
-            const QString field = im.captured(1).toUpper();
-            const int i = columnOf(field);
-            if (i < 0 || t.columns.contains(field)) continue;
-            t.columns << field;
-            t.indexes.push_back(i);
-        }
-    } else {
-        for (int i = 0; i < m_dbColumns; ++i)
-            if (m_sources[size_t(i)].first == t.table && !t.columns.contains(m_sources[size_t(i)].second)) {
-                t.columns << m_sources[size_t(i)].second;
-                t.indexes.push_back(i);
-            }
-    }
-    t.valid = true;
-    return t;
-}
-
-std::optional<RowChange> DataSet::CheckUnchanged(ChangeKind kind, const std::vector<Value> &original)
-{
-    const WriteTarget &t = Target(kind);
-    if (!t.valid || original.empty()) return std::nullopt;
-    std::vector<Value> expected;
-    for (int i : t.indexes) expected.push_back(original[size_t(i)]);
-    RowCheck check(m_write, t.table, t.key, t.columns);
-    return check.Compare(original[size_t(t.keyColumn)], expected);
-}
-
-void DataSet::ThrowRowsChanged(const std::vector<std::pair<DataSet *, RowChange>> &changes)
-{
-    std::vector<RowChange> all;
-    std::vector<DataSet *> sets;
-    for (const auto &[s, c] : changes) {
-        all.push_back(c);
-        if (std::find(sets.begin(), sets.end(), s) == sets.end()) sets.push_back(s);
-    }
-    const auto titleOf = [sets](const QString &column) {
-        for (DataSet *s : sets)
-            if (QString t = s->FieldTitle(column); t != column) return t;
-        return column;
-    };
-    auto reread = [changes] {
-        std::map<DataSet *, std::vector<RowChange>> bySet;
-        for (const auto &[s, c] : changes) bySet[s].push_back(c);
-        for (auto &[s, list] : bySet) s->RereadChangedRows(list);
-    };
-    throw RowsChangedError(all, RowsChangedText(all, titleOf), reread);
-}
-
-void DataSet::RereadChangedRows(const std::vector<RowChange> &changes)
-{
-    const WriteTarget &t = Target(ChangeKind::Update).valid ? Target(ChangeKind::Update) : Target(ChangeKind::Delete);
-    if (!t.valid || !IsOpen()) return;
-    for (const RowChange &rc : changes) {
-        // the row and the values it was read with: a recorded change, the row in edit, or a row shown
-        Bookmark row = -1;
-        std::vector<Value> *original = nullptr;
-        auto change = m_changes.end();
-        for (auto it = m_changes.begin(); it != m_changes.end(); ++it)
-            if (!it->original.empty() && SameValue(it->original[size_t(t.keyColumn)], rc.key)) {
-                change = it;
-                row = it->row;
-                original = &it->original;
-                break;
-            }
-        if (!original && m_state == State::Edit && !m_editOriginal.empty()
-            && SameValue(m_editOriginal[size_t(t.keyColumn)], rc.key)) {
-            row = m_editRow;
-            original = &m_editOriginal;
-        }
-        if (row < 0)
-            for (Bookmark b : m_table.Bookmarks())
-                if (SameValue(m_table.ViewOf(b)[t.keyColumn], rc.key)) {
-                    row = b;
-                    break;
-                }
-        if (row < 0 || !m_table.BookmarkValid(row)) continue;
-
-        if (rc.deleted) {
-            if (change != m_changes.end()) m_changes.erase(change);
-            if (original == &m_editOriginal) {
-                m_editOriginal.clear();
-                SetState(State::Browse);
-            }
-            m_table.Remove(row);
-            continue;
-        }
-        std::vector<Value> values = m_table.RowValues(row);
-        std::vector<Value> before = original ? *original : values;
-        for (const auto &[field, now] : rc.current) {
-            int i = -1;
-            for (const WriteTarget *w : {&m_updateTarget, &m_deleteTarget})
-                if (i < 0 && w->valid)
-                    if (const qsizetype at = w->columns.indexOf(field); at >= 0) i = w->indexes[size_t(at)];
-            if (i < 0 || i >= m_dbColumns) continue;
-            // what the user changed stays his; the rest shows the database
-            if (SameValue(values[size_t(i)], before[size_t(i)])) values[size_t(i)] = now;
-            before[size_t(i)] = now;
-        }
-        if (original) *original = before;
-        m_table.RestoreRow(row, values);
-        RecalcRow(row);
-    }
 }
 
 DataSet::Change *DataSet::FindChange(Bookmark row)
@@ -784,18 +619,6 @@ void DataSet::ApplyUpdates(const std::vector<DataSet *> &sets)
 
     {
         WriteScope write(w);  // all or nothing; on failure the changes stay recorded for another attempt
-        // Every row to be overwritten or deleted is compared (and locked) before anything is
-        // written, so the user hears of all the rows changed meanwhile at once.
-        std::vector<std::pair<DataSet *, RowChange>> changed;
-        for (DataSet *s : sets)
-            for (const Change &c : s->m_changes) {
-                if (c.kind == ChangeKind::Insert) continue;
-                auto change = s->CheckUnchanged(c.kind, c.original);
-                // a row to be deleted that is gone already has what was asked
-                if (change && !(c.kind == ChangeKind::Delete && change->deleted)) changed.emplace_back(s, *change);
-            }
-        if (!changed.empty()) ThrowRowsChanged(changed);
-        TagOperation(w, sets.front()->OperationDescription());
         for (auto it = sets.rbegin(); it != sets.rend(); ++it)
             for (const Change &c : (*it)->m_changes)
                 if (c.kind == ChangeKind::Delete) (*it)->Execute(c.kind, c.original, c.original);

@@ -14,16 +14,8 @@
 // posts and deletes are only recorded; ApplyUpdates writes them all in one transaction and
 // commits, or rolls everything back and keeps the changes for another attempt.
 //
-// Several workstations: an update or delete of a row read earlier first reads the row again with
-// a lock and compares the columns it writes (a delete: every column read from its table) with
-// the values read; when one differs nothing of the save is written and RowsChangedError says
-// what changed, offering to re-read the rows with the user's own changes kept on top
-// (db/DataSetRowCheck.h). The statements are read for this in the form
-// "UPDATE T SET A = ..., B = ... WHERE K = :OLD_K" and "DELETE FROM T WHERE K = :OLD_K".
-//
 // Nothing here shows a window: a refused check comes back as a CheckFailure, server errors as
 // DbError.
-#include "db/DataSetRowCheck.h"
 #include "db/Database.h"
 #include "db/MemTable.h"
 #include <QString>
@@ -95,11 +87,6 @@ public:
     // Computes the look-up and calculated fields of every row again (after a source changed).
     void Recalculate();
 
-    // The titles of the columns as the user knows them, for the message about rows changed at
-    // another workstation (a column without a title is named as it is).
-    void SetFieldTitles(std::function<QString(const QString &)> titleOf) { m_titleOf = std::move(titleOf); }
-    QString FieldTitle(const QString &column) const;
-
     void AddCheck(Check check) { m_checks.push_back(std::move(check)); }
     // Runs on every new row after its key is taken: defaults such as the organisation key.
     void SetOnNewRow(std::function<void(DataSet &)> f) { m_onNewRow = std::move(f); }
@@ -109,13 +96,6 @@ public:
     // cancelled): rules between fields such as an average following its parts. It may set
     // other fields; it is not called again for the column it is running for.
     void SetOnFieldChanged(std::function<void(DataSet &, int column)> f) { m_onFieldChanged = std::move(f); }
-
-    // Names the operation of this data set's writes in the change journal (TagOperation):
-    // called at every post, delete and apply, so it may describe the current row («Карточка
-    // работника: Иванов И. И.»). Without it the writes are named after the table they change.
-    // ApplyUpdates of several sets names them all by the first set.
-    void SetOperationDescription(std::function<QString(const DataSet &)> f) { m_describe = std::move(f); }
-    QString OperationDescription() const;
 
     // links: master column -> detail parameter (Requery) or detail column (LocalFilter). New
     // detail rows receive the master's values in detail columns of those names.
@@ -185,11 +165,6 @@ public:
     static void ApplyUpdates(const std::vector<DataSet *> &sets);
     void CancelUpdates();
 
-    // After RowsChangedError: the rows named in it take what the database now holds, except
-    // the columns the user changed, which keep the user's values (and stay to be saved); a row
-    // deleted meanwhile goes, with its change. What RowsChangedError::Reread calls.
-    void RereadChangedRows(const std::vector<RowChange> &changes);
-
     // --- notifications -------------------------------------------------------------------------
     struct Listener {
         MemTable::Listener rows;
@@ -236,18 +211,6 @@ private:
     void Bind(Statement &st, const std::vector<Value> &current, const std::vector<Value> &original) const;
     void Execute(ChangeKind kind, const std::vector<Value> &current, const std::vector<Value> &original);
     void RefreshFromDb(Bookmark row);
-    // Where a written row is compared before the write (parsed once from the statements).
-    struct WriteTarget {
-        bool parsed = false, valid = false;
-        QString table, key;
-        int keyColumn = -1;
-        QStringList columns;
-        std::vector<int> indexes;  // the data set's columns of `columns`
-    };
-    const WriteTarget &Target(ChangeKind kind);
-    // Nothing when the row still holds `original` in the compared columns (and is locked now).
-    std::optional<RowChange> CheckUnchanged(ChangeKind kind, const std::vector<Value> &original);
-    [[noreturn]] static void ThrowRowsChanged(const std::vector<std::pair<DataSet *, RowChange>> &changes);
     Change *FindChange(Bookmark row);
     void AfterApply();
     void MasterChanged();
@@ -265,12 +228,8 @@ private:
     std::vector<Derived> m_derived;
     int m_dbColumns = 0;
     std::vector<Check> m_checks;
-    std::function<QString(const QString &)> m_titleOf;
-    std::vector<std::pair<QString, QString>> m_sources;  // table and column of each column read
-    WriteTarget m_updateTarget, m_deleteTarget;
     std::function<void(DataSet &)> m_onNewRow, m_beforePost;
     std::function<void(DataSet &, int)> m_onFieldChanged;
-    std::function<QString(const DataSet &)> m_describe;
     std::vector<int> m_fieldChangeRunning;  // columns whose change handler is running
 
     MemTable m_table;

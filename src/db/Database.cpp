@@ -277,13 +277,7 @@ void Transaction::Start()
     fbapi::Status st;
     fbapi::Xpb tpb(IXpbBuilder::TPB);
     tpb.Tag(m_kind == Kind::Read ? isc_tpb_read : isc_tpb_write);
-    if (m_kind == Kind::Write) {
-        // A row another workstation is changing is waited for a few seconds, never without bound.
-        tpb.Tag(isc_tpb_wait);
-        tpb.Int(isc_tpb_lock_timeout, kLockTimeoutSeconds);
-    } else {
-        tpb.Tag(isc_tpb_nowait);
-    }
+    tpb.Tag(isc_tpb_nowait);
     tpb.Tag(isc_tpb_read_committed);
     tpb.Tag(isc_tpb_rec_version);
     m_tr = m_db.Handle()->startTransaction(st.Get(), tpb.Length(), tpb.Buffer());

@@ -51,14 +51,10 @@ private:
     ConnectionParams m_params;
 };
 
-// How long a write waits for a row another transaction holds before it is refused.
-constexpr int kLockTimeoutSeconds = 5;
-
 class Transaction {
 public:
     enum class Kind { Read, Write };
-    // Read: read, nowait, rec_version, read_committed. Write: write, rec_version, read_committed,
-    // waiting kLockTimeoutSeconds for a lock.
+    // Read: read, nowait, rec_version, read_committed. Write: write, nowait, rec_version, read_committed.
     Transaction(Database &db, Kind kind);
     ~Transaction();  // a live transaction is rolled back
     Transaction(const Transaction &) = delete;

@@ -13,50 +13,20 @@ int64_t DivRound(int64_t a, int64_t b)
 }
 }
 
-MoneyRangeError::MoneyRangeError(const QString &field)
-    : UserError(field.isEmpty() ? QStringLiteral("Сумма вне допустимого диапазона (не больше 922 337 203 685 по модулю).")
-                                : QStringLiteral("Сумма вне допустимого диапазона (не больше 922 337 203 685 по модулю): %1.").arg(field)),
-      m_field(field)
-{
-}
-
-void Money::Overflow()
-{
-    throw MoneyRangeError();
-}
-
-Money Money::FromUnits(int64_t units)
-{
-    int64_t r;
-    if (__builtin_mul_overflow(units, Scale, &r)) Overflow();
-    return FromRaw(r);
-}
-
 Money Money::FromScaled(int64_t value, int scale)
 {
-    if (scale <= 4) {
-        int64_t r;
-        if (__builtin_mul_overflow(value, Pow10(4 - scale), &r)) Overflow();
-        return FromRaw(r);
-    }
+    if (scale <= 4) return FromRaw(value * Pow10(4 - scale));
     return FromRaw(value / Pow10(scale - 4));
 }
 
 Money Money::FromDouble(double v)
 {
-    const long double scaled = static_cast<long double>(v) * Scale;
-    // the bounds of int64 as long double are exact; NaN fails both tests
-    if (!(scaled > -9223372036854775808.0L && scaled < 9223372036854775807.0L)) Overflow();
-    return FromRaw(static_cast<int64_t>(std::llroundl(scaled)));
+    return FromRaw(static_cast<int64_t>(std::llround(static_cast<long double>(v) * Scale)));
 }
 
 int64_t Money::ToScaled(int scale) const
 {
-    if (scale >= 4) {
-        int64_t r;
-        if (__builtin_mul_overflow(m_raw, Pow10(scale - 4), &r)) Overflow();
-        return r;
-    }
+    if (scale >= 4) return m_raw * Pow10(scale - 4);
     return DivRound(m_raw, Pow10(4 - scale));
 }
 

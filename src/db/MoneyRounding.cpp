@@ -1,6 +1,5 @@
 #include "db/MoneyRounding.h"
 #include <cmath>
-#include <cstdint>
 
 namespace {
 // The conversion of a long double to an integer, toward zero. Without SSE3 the compiler brackets
@@ -15,38 +14,32 @@ int64_t TowardZero(long double x)
     return static_cast<int64_t>(x);
 }
 
-// Money holds ±(2^63 - 1) ten-thousandths; a figure beyond (or not a number) is an error rather
-// than a wrapped amount. Long double holds these bounds exactly, and the conversion above is
-// exact inside them.
-constexpr long double RawLimit = 9223372036854775807.0L;
-constexpr int64_t KopeckLimit = INT64_MAX / 100;
+// Every amount Money holds is far inside this range, where the conversion above is exact.
+constexpr long double IntegerRange = 4.0e18L;
 
-// A non-negative amount: half up to the kopeck after the nudge.
-Money ToKopeckUnsigned(double x)
+Money ToKopeck(double x)
 {
     const double y = x + 0.000001;
     const long double product = static_cast<long double>(y) * 100.0L;
-    if (!(product < static_cast<long double>(KopeckLimit))) throw MoneyRangeError();
+    if (!(std::fabs(product) < IntegerRange)) {
+        long double whole = std::trunc(product);
+        if (product - whole >= 0.5L) whole += 1.0L;
+        return Money::FromRaw(static_cast<int64_t>(whole) * 100);
+    }
     int64_t whole = TowardZero(product);
     if (product - static_cast<long double>(whole) >= 0.5L) ++whole;
-    if (whole > KopeckLimit) throw MoneyRangeError();
     return Money::FromRaw(whole * 100);
-}
-
-// A negative amount rounds as the mirror image of its positive: -10.125 gives -10.13 as 10.125
-// gives 10.13 (the nudge pushed a negative toward zero, so every half went the wrong way).
-Money ToKopeck(double x)
-{
-    if (x < 0) return -ToKopeckUnsigned(-x);
-    if (!(x >= 0)) throw MoneyRangeError();  // NaN
-    return ToKopeckUnsigned(x);
 }
 
 Money ToTenThousandth(long double x)
 {
     const long double scaled = x * Money::Scale;
-    // one short of the bound at either end, so that the steps below stay inside int64
-    if (!(std::fabs(scaled) < RawLimit - 1)) throw MoneyRangeError();
+    if (!(std::fabs(scaled) < IntegerRange)) {
+        long double lower = std::floor(scaled);
+        const long double diff = scaled - lower;
+        if (diff > 0.5L || (diff == 0.5L && std::fmod(lower, 2.0L) != 0.0L)) lower += 1.0L;
+        return Money::FromRaw(static_cast<int64_t>(lower));
+    }
     int64_t lower = TowardZero(scaled);
     if (static_cast<long double>(lower) > scaled) --lower;   // floor of a negative fraction
     const long double diff = scaled - static_cast<long double>(lower);

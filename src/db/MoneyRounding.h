@@ -7,14 +7,12 @@
 
 enum class MoneyRounding {
     // Half up to 0.01 after a nudge of 0.000001, so that 1.005 (stored as 1.00499999...) rounds
-    // as written; a negative amount rounds as the mirror image of the positive one (-10.125 gives
-    // -10.13). The rule of every pay figure.
+    // as written; a negative amount is cut toward zero. The rule of every pay figure.
     Kopeck,
     // Nearest ten-thousandth, ties to even: the plain conversion of a floating value.
     TenThousandth,
 };
 
-// Each throws MoneyRangeError when the result does not fit in Money (or is not a number).
 // amount * share, rounded by the rule.
 Money TimesShare(Money amount, double share, MoneyRounding rounding);
 // amount * percent / 100, rounded by the rule.

@@ -1,5 +1,4 @@
 #include "db/ScriptRunner.h"
-#include "db/OperationTag.h"
 #include <QStringDecoder>
 #include "db/FbApi.h"
 #include <QFile>
@@ -76,25 +75,6 @@ QString StripComments(const QString &stmt)
 // The statement's words, comments removed, upper-cased: for classification.
 QString Head(const QString &stmt) { return StripComments(stmt.left(4000)).simplified().toUpper(); }
 
-// "At line 3, column 13" (or "At block line: 3, col: 5") of the server's text: the line inside
-// the statement; 1 when none.
-int ServerLineInStatement(const QString &serverText)
-{
-    static const QRegularExpression at(QStringLiteral("line:?\\s*(\\d+),\\s*col(?:umn)?:?\\s*\\d+"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    QRegularExpressionMatch last;
-    for (auto it = at.globalMatch(serverText); it.hasNext();) last = it.next();
-    const int n = last.hasMatch() ? last.captured(1).toInt() : 1;
-    return n >= 1 ? n : 1;
-}
-
-QString StatementBeginning(const QString &stmt)
-{
-    const QString words = StripComments(stmt).simplified();
-    const int limit = 60;
-    return words.size() <= limit ? words : words.left(limit).trimmed() + QStringLiteral("...");
-}
-
 } // namespace
 
 ScriptRunner::ScriptRunner(Transaction &tr) : m_tr(tr)
@@ -105,22 +85,6 @@ ScriptRunner::ScriptRunner(Transaction &tr) : m_tr(tr)
 QStringList ScriptRunner::Split(const QString &script)
 {
     QStringList out;
-    for (Piece &p : SplitWithLines(script)) out << std::move(p.text);
-    return out;
-}
-
-std::vector<ScriptRunner::Piece> ScriptRunner::SplitWithLines(const QString &script)
-{
-    std::vector<Piece> out;
-    // the line a statement starts on: where its first character other than a blank stands
-    int line = 1, startLine = 0;
-    const auto keep = [&](QChar c) {
-        if (startLine == 0 && !c.isSpace()) startLine = line;
-        if (c == QLatin1Char('\n')) ++line;
-    };
-    const auto keepAll = [&](const QString &text) {
-        for (QChar c : text) keep(c);
-    };
     QString term = ";";
     QString cur;
     const int n = script.size();
@@ -137,37 +101,28 @@ std::vector<ScriptRunner::Piece> ScriptRunner::SplitWithLines(const QString &scr
                 }
                 ++j;
             }
-            const QString piece = script.mid(i, j + 1 - i);
-            keepAll(piece);
-            cur += piece;
+            cur += script.mid(i, j + 1 - i);
             i = j + 1;
             continue;
         }
         if (c == '-' && i + 1 < n && script[i + 1] == '-') {
             int j = script.indexOf('\n', i);
             if (j < 0) j = n;
-            const QString piece = script.mid(i, j - i);
-            keepAll(piece);
-            cur += piece;
+            cur += script.mid(i, j - i);
             i = j;
             continue;
         }
         if (c == '/' && i + 1 < n && script[i + 1] == '*') {
             int j = script.indexOf("*/", i + 2);
             j = j < 0 ? n : j + 2;
-            const QString piece = script.mid(i, j - i);
-            keepAll(piece);
-            cur += piece;
+            cur += script.mid(i, j - i);
             i = j;
             continue;
         }
         if (script.mid(i, term.size()) == term) {
-            keepAll(term);
             i += term.size();
             QString stmt = cur.trimmed();
-            const int stmtLine = startLine == 0 ? line : startLine;
             cur.clear();
-            startLine = 0;
             if (stmt.isEmpty()) continue;
             // SET TERM is consumed here: it changes how the rest is split.
             QString head = Head(stmt);
@@ -177,15 +132,14 @@ std::vector<ScriptRunner::Piece> ScriptRunner::SplitWithLines(const QString &scr
                 term = StripComments(stmt).simplified().section(' ', 2, 2);
                 continue;
             }
-            out.push_back({stmt, stmtLine});
+            out << stmt;
             continue;
         }
-        keep(c);
         cur += c;
         ++i;
     }
     QString rest = cur.trimmed();
-    if (!rest.isEmpty() && !Head(rest).isEmpty()) out.push_back({rest, startLine == 0 ? line : startLine});  // last statement without its terminator
+    if (!rest.isEmpty() && !Head(rest).isEmpty()) out << rest;  // last statement without its terminator
     return out;
 }
 
@@ -193,8 +147,7 @@ int ScriptRunner::Run(const QString &script)
 {
     bool autoDdl = false;
     int executed = 0;
-    for (const Piece &piece : SplitWithLines(script)) {
-        const QString &stmt = piece.text;
+    for (const QString &stmt : Split(script)) {
         QString head = Head(stmt);
         if (head.isEmpty()) continue;  // only comments
         static const QRegularExpression commit("^COMMIT(\\s+WORK)?$");
@@ -210,13 +163,8 @@ int ScriptRunner::Run(const QString &script)
         if (head.startsWith("CONNECT ") || head.startsWith("CREATE DATABASE") || head.startsWith("CREATE SCHEMA")
             || head.startsWith("DROP DATABASE") || head.startsWith("SET TRANSACTION"))
             throw DbError("Команда не допускается в скрипте обновления: " + stmt.left(200));
-        if (!m_operation.isEmpty() && !m_tr.IsActive()) TagOperation(m_tr, m_operation);
-        try {
-            Statement s(m_tr, stmt, Statement::Parse::Raw);
-            s.Execute();
-        } catch (const DbError &e) {
-            throw ScriptStatementError(e, piece.line + ServerLineInStatement(e.text()) - 1, StatementBeginning(stmt));
-        }
+        Statement s(m_tr, stmt, Statement::Parse::Raw);
+        s.Execute();
         ++executed;
         if (autoDdl && IsDdl(head)) m_tr.Commit();
     }

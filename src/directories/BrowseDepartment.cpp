@@ -38,7 +38,6 @@ Value DepartmentLabel(const RowView &r)
 BrowseDepartment::BrowseDepartment(DMVirmena &dm, OpenMode mode)
     : WindowFrame(dm, QStringLiteral("BrowseDepartment"), QStringLiteral("Справочник подразделений"), nullptr, mode)
 {
-    SetEscapeCloses(true);
     SetHelp(1008);
     setMinimumSize(350, 300);
     resize(720, 600);
@@ -441,7 +440,6 @@ void ModifiDepartment::OnClosing()
 
 BrowseDep::BrowseDep(DMVirmena &dm) : WindowFrame(dm, QStringLiteral("BrowseDep"), dm.OrganisationName)
 {
-    SetEscapeCloses(true);
     SetHelp(1008);
     setMinimumSize(350, 300);
     resize(620, 520);

@@ -25,7 +25,6 @@
 BrowseProfession::BrowseProfession(DMVirmena &dm, OpenMode mode)
     : WindowFrame(dm, QStringLiteral("BrowseProfession"), QStringLiteral("Справочник профессий"), nullptr, mode)
 {
-    SetEscapeCloses(true);
     SetHelp(1026);
     setMinimumSize(400, 300);
     resize(960, 560);

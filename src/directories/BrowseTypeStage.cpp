@@ -54,7 +54,6 @@ QString StageDeleteQuestion(const QString &from, const QString &to)
 BrowseTypeStage::BrowseTypeStage(DMVirmena &dm)
     : WindowFrame(dm, QStringLiteral("BrowseTypeStage"), QStringLiteral("Справочник стажевых групп"))
 {
-    SetEscapeCloses(true);
     SetHelp(1028);
     setMinimumSize(360, 380);
     resize(520, 560);
@@ -213,7 +212,6 @@ void BrowseTypeStage::OnClosing()
 
 BrowseStage::BrowseStage(DMVirmena &dm) : WindowFrame(dm, QStringLiteral("BrowseStage"), QStringLiteral("Стажевые группы"))
 {
-    SetEscapeCloses(true);
     setMinimumSize(300, 200);
     resize(560, 440);
 

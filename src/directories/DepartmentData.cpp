@@ -1,5 +1,4 @@
 #include "directories/DepartmentData.h"
-#include "schema/ColumnTitles.h"
 
 void SetUpDepartmentData(DataSet &data, int organisationKey, bool subordinateOnly)
 {
@@ -9,7 +8,6 @@ void SetUpDepartmentData(DataSet &data, int organisationKey, bool subordinateOnl
     // the organisation's entry password lives on its row: no statement here ever writes it
     data.SetInsertSql("INSERT INTO DEPARTMENT (DEP_ID, DEP_PARENT, DEP_KOD, DEP_DEF, DEP_DEF_FULL, DEP_ID_INTERNAL) "
                       "VALUES (:DEP_ID, :DEP_PARENT, :DEP_KOD, :DEP_DEF, :DEP_DEF_FULL, :DEP_ID_INTERNAL)");
-    data.SetFieldTitles(ColumnTitle);
     data.SetUpdateSql("UPDATE DEPARTMENT SET DEP_PARENT = :DEP_PARENT, DEP_KOD = :DEP_KOD, DEP_DEF = :DEP_DEF, "
                       "DEP_DEF_FULL = :DEP_DEF_FULL WHERE DEP_ID = :OLD_DEP_ID");
     data.SetDeleteSql("DELETE FROM DEPARTMENT WHERE DEP_ID = :OLD_DEP_ID");

@@ -37,7 +37,6 @@ QString MinimumWageText(const CorporateSettings &r)
 FormCorporate::FormCorporate(DMVirmena &dm, QWidget *parent)
     : WindowFrame(dm, QStringLiteral("FormCorporate"), QStringLiteral("Справочник общего назначения"), parent), m_dm(dm)
 {
-    SetEscapeCloses(true);
     SetHelpContext(this, 1011);
     setMinimumSize(500, 270);
 
@@ -145,13 +144,7 @@ bool FormCorporate::TakeAllFields()
 bool FormCorporate::NSaveClick()
 {
     if (!TakeAllFields()) return false;
-    if (!RunAction(this, [&] { m_record.Post(m_dm.WriteTransVirmena); })) {
-        // a re-read after a save refused may have brought another workstation's values
-        E_ShapkaStaff->setPlainText(m_record.HeaderText());
-        E_PercentCountry->setText(PercentText(m_record));
-        E_Mrot->setText(MinimumWageText(m_record));
-        return false;
-    }
+    if (!RunAction(this, [&] { m_record.Post(m_dm.WriteTransVirmena); })) return false;
     RunAction(this, [&] { m_dm.LoadTariffSettings(); });
     m_closing = true;
     close();

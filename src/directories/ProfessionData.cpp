@@ -1,5 +1,4 @@
 #include "directories/ProfessionData.h"
-#include "schema/ColumnTitles.h"
 
 namespace {
 const char *GroupListSql = "SELECT P.PKG_ID, P.PKG_KOD, P.PKG_DEF_FULL, P.RATL_ID, V.RATL_DEF FROM PKG P "
@@ -18,13 +17,11 @@ ProfessionData::ProfessionData(Transaction &read, Transaction &write, int organi
     d.SetInsertSql("INSERT INTO PROFESSION (PROF_ID, DEP_ID_INTERNAL, PROF_COD, PROF_DEF, PROF_DEF_FULL, PKG_ID, "
                    "TPS_ID_ORDINARY, TPS_ID_SPECIAL, PROF_DEF_M, PROF_DEF_W) VALUES (:PROF_ID, :DEP_ID_INTERNAL, :PROF_COD, "
                    ":PROF_DEF, :PROF_DEF_FULL, :PKG_ID, :TPS_ID_ORDINARY, :TPS_ID_SPECIAL, :PROF_DEF_M, :PROF_DEF_W)");
-    d.SetFieldTitles(ColumnTitle);
     d.SetUpdateSql("UPDATE PROFESSION SET DEP_ID_INTERNAL = :DEP_ID_INTERNAL, PROF_COD = :PROF_COD, PROF_DEF = :PROF_DEF, "
                    "PROF_DEF_FULL = :PROF_DEF_FULL, PKG_ID = :PKG_ID, TPS_ID_ORDINARY = :TPS_ID_ORDINARY, "
                    "TPS_ID_SPECIAL = :TPS_ID_SPECIAL, PROF_DEF_M = :PROF_DEF_M, PROF_DEF_W = :PROF_DEF_W "
                    "WHERE PROF_ID = :OLD_PROF_ID");
     d.SetDeleteSql("DELETE FROM PROFESSION WHERE PROF_ID = :OLD_PROF_ID");
-    d.SetOperationDescription([](const DataSet &) { return QStringLiteral("Справочник профессий"); });
     d.SetRefreshSql(QStringLiteral("SELECT %1 FROM PROFESSION WHERE PROF_ID = :PROF_ID").arg(ProfessionColumns));
     d.SetKey("PROF_ID", "GEN_PROFESSION", DataSet::KeyTiming::BeforePost);
     d.SetParam("DEP_ID_INTERNAL", organisationKey);

@@ -1,5 +1,4 @@
 #include "directories/SeniorityTypeData.h"
-#include "schema/ColumnTitles.h"
 #include "directories/DirectoryRules.h"
 
 void SetUpStageData(DataSet &data)
@@ -8,11 +7,9 @@ void SetUpStageData(DataSet &data)
                       "ORDER BY STG_BEGIN, STG_ID");
     data.SetInsertSql("INSERT INTO STAGE (STG_ID, TPS_ID, STG_BEGIN, STG_END, STG_PERCENT) "
                       "VALUES (:STG_ID, :TPS_ID, :STG_BEGIN, :STG_END, :STG_PERCENT)");
-    data.SetFieldTitles(ColumnTitle);
     data.SetUpdateSql("UPDATE STAGE SET TPS_ID = :TPS_ID, STG_BEGIN = :STG_BEGIN, STG_END = :STG_END, "
                       "STG_PERCENT = :STG_PERCENT WHERE STG_ID = :OLD_STG_ID");
     data.SetDeleteSql("DELETE FROM STAGE WHERE STG_ID = :OLD_STG_ID");
-    data.SetOperationDescription([](const DataSet &) { return QStringLiteral("Виды стажа: группы стажа"); });
     data.SetRefreshSql("SELECT STG_ID, TPS_ID, STG_BEGIN, STG_END, STG_PERCENT FROM STAGE WHERE STG_ID = :STG_ID");
     data.SetKey("STG_ID", "GEN_STAGE", DataSet::KeyTiming::BeforePost);
 }
@@ -24,10 +21,8 @@ SeniorityTypeData::SeniorityTypeData(Transaction &read, Transaction &write, int 
     t.SetSelectSql("SELECT TPS_ID, TPS_DEF, DEP_ID_INTERNAL FROM TYPESTAGE WHERE DEP_ID_INTERNAL = :DEP_ID_INTERNAL "
                    "ORDER BY TPS_DEF, TPS_ID");
     t.SetInsertSql("INSERT INTO TYPESTAGE (TPS_ID, TPS_DEF, DEP_ID_INTERNAL) VALUES (:TPS_ID, :TPS_DEF, :DEP_ID_INTERNAL)");
-    t.SetFieldTitles(ColumnTitle);
     t.SetUpdateSql("UPDATE TYPESTAGE SET TPS_DEF = :TPS_DEF, DEP_ID_INTERNAL = :DEP_ID_INTERNAL WHERE TPS_ID = :OLD_TPS_ID");
     t.SetDeleteSql("DELETE FROM TYPESTAGE WHERE TPS_ID = :OLD_TPS_ID");
-    t.SetOperationDescription([](const DataSet &) { return QStringLiteral("Виды стажа"); });
     t.SetRefreshSql("SELECT TPS_ID, TPS_DEF, DEP_ID_INTERNAL FROM TYPESTAGE WHERE TPS_ID = :TPS_ID");
     t.SetKey("TPS_ID", "GEN_TYPESTAGE", DataSet::KeyTiming::BeforePost);
     t.SetParam("DEP_ID_INTERNAL", organisationKey);

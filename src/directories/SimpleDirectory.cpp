@@ -1,5 +1,4 @@
 #include "directories/SimpleDirectory.h"
-#include "schema/ColumnTitles.h"
 #include "reports/preview/OrganisationReport.h"
 #include "session/DMVirmena.h"
 #include "ui/DataGrid.h"
@@ -14,7 +13,6 @@
 SimpleDirectory::SimpleDirectory(DMVirmena &dm, SimpleDirectorySpec spec)
     : WindowFrame(dm, spec.objectName, spec.caption), m_spec(std::move(spec))
 {
-    SetEscapeCloses(true);
     SetHelp(m_spec.help);
     if (m_spec.minSize.isValid()) setMinimumSize(m_spec.minSize);
     resize(std::max(m_spec.minSize.width(), 640), std::max(m_spec.minSize.height(), 420));
@@ -27,11 +25,9 @@ SimpleDirectory::SimpleDirectory(DMVirmena &dm, SimpleDirectorySpec spec)
     DataSet &d = *m_data;
     d.SetSelectSql(m_spec.selectSql);
     d.SetInsertSql(m_spec.insertSql);
-    d.SetFieldTitles(ColumnTitle);
     d.SetUpdateSql(m_spec.updateSql);
     d.SetDeleteSql(m_spec.deleteSql);
     d.SetRefreshSql(m_spec.refreshSql);
-    d.SetOperationDescription([caption = m_spec.caption](const DataSet &) { return caption; });
     d.SetKey(m_spec.keyColumn, m_spec.generator, DataSet::KeyTiming::BeforePost, m_spec.keyStep);
     if (m_spec.partitioned) {
         d.SetParam("DEP_ID_INTERNAL", dm.OrganisationKey);

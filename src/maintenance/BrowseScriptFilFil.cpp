@@ -18,7 +18,6 @@ constexpr int ScriptColumn = 0, DateColumn = 1, TimeColumn = 2, NodeColumn = 3;
 BrowseScriptFilFil::BrowseScriptFilFil(DMVirmena &dm)
     : WindowFrame(dm, QStringLiteral("BrowseScriptFilFil"), QStringLiteral("Выполненные скрипты"))
 {
-    SetEscapeCloses(true);
     SetHelp(1018);
     setMinimumSize(550, 250);
     resize(760, 320);

@@ -18,15 +18,7 @@ void FormBackup::NExecuteClick()
     WaitCursor wait;
     const ServiceFields f = Fields();
     const ServiceParams params = ServiceParamsOf(f);
-    // a backup never writes over its own database, another database or a device: refused
-    // before the question whether to replace
-    const QString refused = BackupTargetProblem(params, f.databaseFile, f.backupFile, true);
-    if (!refused.isEmpty()) {
-        wait.Restore();
-        ShowErrorMessage(this, refused);
-        return;
-    }
-    // nor over a file (an older copy) the user did not mean to lose
+    // a backup never writes over a file (a database, an older copy) the user did not mean to lose
     bool replace = false;
     if (ServiceFileIsLocal(params) && QFileInfo::exists(f.backupFile) && QFileInfo(f.backupFile).isFile()) {
         wait.Restore();
@@ -44,14 +36,10 @@ void FormBackup::NExecuteClick()
     } catch (const std::exception &e) {
         // the lines received so far stay in the log
         SetRunning(false);
-        // a run that reported anything ends its report with how it ended
-        if (!LogLines().isEmpty())
-            AddLine(QStringLiteral("Сохранение завершилось аварийно, резервная копия не создана (файл копии: %1)").arg(f.backupFile));
         wait.Restore();
         ShowErrorMessage(this, QStringLiteral("Сохранение завершилось аварийно. ") + ErrorText(e));
         return;
     }
     SetRunning(false);
     AddLine(QStringLiteral("=================== Сохранение окончено ======================="));
-    AddLine(QStringLiteral("Сохранение завершено успешно. Резервная копия: %1").arg(f.backupFile));
 }

@@ -56,11 +56,8 @@ void FormRestore::NExecuteClick()
                        });
             SetRunning(false);
             AddLine(QStringLiteral("=================== Восстановление завершено ======================="));
-            AddLine(QStringLiteral("Восстановление завершено успешно. База данных: %1").arg(f.databaseFile));
         } catch (const std::exception &e) {
             SetRunning(false);
-            if (!LogLines().isEmpty())
-                AddLine(QStringLiteral("Восстановление завершилось аварийно (файл базы: %1)").arg(f.databaseFile));
             wait.Restore();
             ShowErrorMessage(this, QStringLiteral("Восстановление завершилось аварийно. ") + ErrorText(e));
         }

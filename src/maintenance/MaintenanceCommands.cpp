@@ -1,5 +1,4 @@
 #include "maintenance/MaintenanceCommands.h"
-#include "maintenance/BrowseJournal.h"
 #include "ui/CommandTable.h"
 #include "session/DMVirmena.h"
 #include "maintenance/BrowseScriptFilFil.h"
@@ -13,6 +12,5 @@ void RegisterMaintenanceCommands()
     t.RegisterAction(QStringLiteral("NScript"), [](QWidget *owner) { NScriptClick(DMVirmena::Instance(), owner); });
     t.RegisterWindow(QStringLiteral("NScriptFulFil"), [](QWidget *) { return new BrowseScriptFilFil(DMVirmena::Instance()); });
     t.RegisterWindow(QStringLiteral("NBackup"), [](QWidget *owner) { return new FormBackup(DMVirmena::Instance(), owner); });
-    t.RegisterWindow(QStringLiteral("NJournal"), [](QWidget *) { return new BrowseJournal(DMVirmena::Instance()); });
     t.RegisterWindow(QStringLiteral("NRestore"), [](QWidget *owner) { return new FormRestore(DMVirmena::Instance(), owner); });
 }

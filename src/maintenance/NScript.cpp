@@ -2,7 +2,6 @@
 #include "session/DMVirmena.h"
 #include "maintenance/core/UpdateScriptRun.h"
 #include "ui/MessageBoxes.h"
-#include "ui/MessageKinds.h"
 #include "ui/WaitCursor.h"
 #include <QDir>
 #include <QFileDialog>
@@ -10,7 +9,7 @@
 void NScriptClick(DMVirmena &dm, QWidget *owner)
 {
     QFileDialog dialog(owner, QStringLiteral("Выбор скрипта"), QString(),
-                       QStringLiteral("Скрипты (*.sql);;Все файлы (*)"));
+                       QStringLiteral("Скрипты (*.sql);;Все файлы (*.*)"));
     dialog.setObjectName(QStringLiteral("ScriptDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -22,9 +21,7 @@ void NScriptClick(DMVirmena &dm, QWidget *owner)
         // the log row is written once the user has closed this message
         wait.Restore();
         if (o.succeeded) ShowMessage(owner, ScriptOutcomeMessage(o));
-        else if (const QString details = ScriptOutcomeDetails(o); !details.isEmpty())
-            ShowMessageWithDetails(owner, ScriptOutcomeMessage(o), details, false);
         else ShowErrorMessage(owner, ScriptOutcomeMessage(o));
     });
-    if (!r.logged && !r.refused) ShowErrorMessage(owner, ScriptLogFailureMessage(r));
+    if (!r.logged) ShowErrorMessage(owner, ScriptLogFailureMessage(r));
 }

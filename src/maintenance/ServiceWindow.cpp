@@ -214,10 +214,10 @@ void ServiceWindow::RunService(const QString &startLine,
     if (!started) AddLine(startLine);
 }
 
-QString ServiceWindow::ChooseFile(const QString &title, const QString &filter, const QString &current, bool mustExist)
+QString ServiceWindow::ChooseFile(const QString &title, const QString &current, bool mustExist)
 {
     QFileDialog dialog(this, title, current.isEmpty() ? QString() : QFileInfo(current).absolutePath(),
-                       filter + QStringLiteral(";;Все файлы (*)"));
+                       QStringLiteral("All Files (*.*)"));
     dialog.setObjectName(QStringLiteral("FileDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // a backup file may not exist yet, but its folder must
@@ -231,15 +231,13 @@ QString ServiceWindow::ChooseFile(const QString &title, const QString &filter, c
 
 void ServiceWindow::NDatabaseFileClick()
 {
-    const QString f = ChooseFile(QStringLiteral("Файл базы данных"), QStringLiteral("Базы данных (*.fdb)"),
-                                 E_DatabaseName->text(), true);
+    const QString f = ChooseFile(QStringLiteral("Database File(s)"), E_DatabaseName->text(), true);
     if (!f.isEmpty()) E_DatabaseName->setText(f);
 }
 
 void ServiceWindow::NBackupFileClick()
 {
-    const QString f = ChooseFile(QStringLiteral("Файл резервной копии"), QStringLiteral("Резервные копии (*.fbk)"),
-                                 E_BackupName->text(), false);
+    const QString f = ChooseFile(QStringLiteral("Backup File(s)"), E_BackupName->text(), false);
     if (!f.isEmpty()) E_BackupName->setText(f);
 }
 

@@ -66,7 +66,7 @@ protected:
 
 private:
     void ShowServerFields();
-    QString ChooseFile(const QString &title, const QString &filter, const QString &current, bool mustExist);
+    QString ChooseFile(const QString &title, const QString &current, bool mustExist);
 
     DMVirmena &m_dm;
     QGridLayout *m_grid = nullptr;

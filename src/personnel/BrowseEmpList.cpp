@@ -1,12 +1,10 @@
 #include "personnel/BrowseEmpList.h"
-#include "ui/DateField.h"
 #include "ui/InterfaceFonts.h"
 #include "session/DMVirmena.h"
 #include "personnel/FormFondPay.h"
 #include "personnel/FormPeriod.h"
 #include "personnel/ModifiEmpList.h"
 #include "reports/fund/FondReports.h"
-#include "reports/changes/ChangesReports.h"
 #include "reports/seniority/SeniorityBuilders.h"
 #include "reports/seniority/print/SeniorityPrint.h"
 #include "reports/tarif/print/TarifPrint.h"
@@ -23,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -129,20 +128,6 @@ std::map<QString, CardIndexPrint> &Prints()
             }
             RunSeniorityReport(c.window, c.dm.DBVirmena, QStringLiteral("emp-by-post"), params, options(c));
         };
-        p[QStringLiteral("NChanges")] = [](CardIndexPrintContext &c) {
-            const auto period = FormPeriod::Ask(c.dm, c.window);
-            if (!period) return;
-            ReportParams params = ParamsOf(c);
-            params.date = period->first;
-            params.dateEnd = period->second;
-            if (c.departmentParent != 0) {
-                params.department = c.department;
-                params.departmentText = c.departmentText;
-            }
-            TarifPrintOptions options;
-            options.excel = c.excel;
-            RunReportPrint(c.window, c.dm.DBVirmena, "changes", ChangesFileBaseName(params.date, params.dateEnd), params, options);
-        };
         p[QStringLiteral("NListFiltr")] = [options](CardIndexPrintContext &c) {
             if (!c.employees) return;
             RunEmpFilterList(c.window, c.employees->Table(), c.reportDate, c.dm.OrganisationName, options(c));
@@ -168,8 +153,6 @@ const PrintItem kPrintItems[] = {
     {"", ""},
     {"NFondWage", "Расчет фонда оплаты труда"},
     {"NFondWageProf", "Сведения о фонде оплаты труда по должностям"},
-    {"", ""},
-    {"NChanges", "Изменения окладов и доплат за период"},
 };
 const PrintItem kListItems[] = {
     {"NVirmenaList1", "Форма №1 Руководители"},
@@ -191,7 +174,7 @@ void RegisterCardIndexPrint(const QString &item, CardIndexPrint print)
 BrowseEmpList::BrowseEmpList(DMVirmena &dm)
     : WindowFrame(dm, QStringLiteral("BrowseEmpList"), QStringLiteral("Картотека работников"))
 {
-    SetHelp(1013);
+    SetHelp(1012);
     setMinimumSize(700, 400);
     resize(1180, 680);
     m_data = std::make_unique<CardIndexData>(dm.ReadTransVirmena, dm.WriteTransVirmena, dm.OrganisationKey);
@@ -201,10 +184,10 @@ BrowseEmpList::BrowseEmpList(DMVirmena &dm)
     auto *tl = new QHBoxLayout(top);
     tl->setContentsMargins(6, 4, 6, 4);
     tl->addWidget(new QLabel(QStringLiteral("Дата :"), top));
-    E_Date = new DateField(QStringLiteral("Дата"), top);
+    E_Date = new QDateEdit(QDate::currentDate(), top);
     E_Date->setObjectName(QStringLiteral("E_Date"));
-    E_Date->SetRequired(true);
-    E_Date->setDate(QDate::currentDate());
+    E_Date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    E_Date->setCalendarPopup(true);
     tl->addWidget(E_Date);
     tl->addSpacing(12);
     CBExcel = new QCheckBox(QStringLiteral("Печать в Excel"), top);
@@ -470,7 +453,6 @@ void BrowseEmpList::NModifiClick()
 void BrowseEmpList::OpenEditor(int openMode, int64_t empId)
 {
     if (m_editor) return;
-    if (!E_Date->Commit()) return;
     auto *editor = new ModifiEmpList(Dm(), openMode, empId, E_Date->date());
     m_editor = editor;
     ApplyInterfaceFonts(editor, Dm().Fonts);
@@ -535,7 +517,6 @@ void BrowseEmpList::NPrintItemClick(const QString &item)
 {
     auto it = Prints().find(item);
     if (it == Prints().end()) return;
-    if (!E_Date->Commit()) return;
     CardIndexData::OpenHeadingRecord(m_corporate, E_Date->date(), Dm().OrganisationName);
     const Value node = m_tree->CurrentKey();
     int64_t parent = 0;

@@ -16,7 +16,7 @@ class DataGrid;
 class DeptTree;
 class ModifiEmpList;
 class QCheckBox;
-class DateField;
+class QDateEdit;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -64,7 +64,7 @@ public:
     // Runs an item of the print menu.
     void NPrintItemClick(const QString &item);
 
-    DateField *E_Date = nullptr;
+    QDateEdit *E_Date = nullptr;
     QCheckBox *CBExcel = nullptr;
     QLineEdit *E_Tab = nullptr;
     QPushButton *NLookUpTab = nullptr;

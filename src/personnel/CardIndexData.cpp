@@ -1,5 +1,4 @@
 #include "personnel/CardIndexData.h"
-#include "db/OperationTag.h"
 #include "platform/SettingsFile.h"
 #include <QHash>
 #include <algorithm>
@@ -28,11 +27,6 @@ CardIndexData::CardIndexData(Transaction &read, Transaction &write, int organisa
     DSetEmpList.SetParam(QStringLiteral("DEP_ID"), Value());
     // The window deletes only the employee row; the database removes the rest.
     DSetEmpList.SetDeleteSql(QStringLiteral("DELETE FROM EMPLIST WHERE EMP_ID = :OLD_EMP_ID"));
-    DSetEmpList.SetOperationDescription([](const DataSet &d) {
-        return QStringLiteral("Картотека: удаление работника ")
-               + ShortPersonName(d.Field(QStringLiteral("EMP_FNAME")).toString(), d.Field(QStringLiteral("EMP_NNAME")).toString(),
-                                 d.Field(QStringLiteral("EMP_SNAME")).toString());
-    });
 
     DSetProfession.SetSelectSql(QStringLiteral(
         "SELECT PROF_ID, PROF_DEF FROM PROFESSION WHERE DEP_ID_INTERNAL = :DEP_ID_INTERNAL ORDER BY PROF_DEF, PROF_ID"));

@@ -1,7 +1,4 @@
 #include "personnel/EmployeeEditorData.h"
-#include "schema/ColumnTitles.h"
-#include "tariff/PayRangeError.h"
-#include "db/OperationTag.h"
 #include "personnel/FieldInput.h"
 #include "personnel/core/EmployeeChecks.h"
 #include "tariff/PersonnelNumber.h"
@@ -145,19 +142,11 @@ void EmployeeEditorData::SetUpDataSets()
                              + QStringLiteral(" FROM EMPLIST WHERE EMP_ID = :EMP_ID AND DEP_ID_INTERNAL = :ORG"));
     DSetEmpList.SetParam(QStringLiteral("ORG"), org);
     DSetEmpList.SetInsertSql(InsertSql(QStringLiteral("EMPLIST"), kEmployeeColumns));
-    for (DataSet *d : {&DSetEmpList, &DSetEmpStaf, &DSetEmpsStimulate})
-        d->SetFieldTitles([](const QString &c) { return Caption(c) != c ? Caption(c) : ColumnTitle(c); });
     DSetEmpList.SetUpdateSql(UpdateSql(QStringLiteral("EMPLIST"), kEmployeeColumns, QStringLiteral("EMP_ID")));
     DSetEmpList.SetDeleteSql(QStringLiteral("DELETE FROM EMPLIST WHERE EMP_ID = :OLD_EMP_ID"));
     DSetEmpList.SetKey(QStringLiteral("EMP_ID"), QStringLiteral("GEN_EMPLIST"), DataSet::KeyTiming::OnNewRow);
     DSetEmpList.SetCachedUpdates(true);
     DSetEmpList.SetBeforePost([org](DataSet &d) { d.SetField(QStringLiteral("DEP_ID_INTERNAL"), org); });
-    // the card's save (employee, posts, allowances together) is one operation of the change journal
-    DSetEmpList.SetOperationDescription([](const DataSet &d) {
-        return QStringLiteral("Карточка работника: ")
-               + ShortPersonName(d.Field(QStringLiteral("EMP_FNAME")).toString(), d.Field(QStringLiteral("EMP_NNAME")).toString(),
-                                 d.Field(QStringLiteral("EMP_SNAME")).toString());
-    });
 
     // --- assignments
     const QStringList &ac = AssignmentColumns();
@@ -200,10 +189,10 @@ void EmployeeEditorData::SetUpDataSets()
     DSetEmpsStimulate.AddCalculatedField(MemColumn{QStringLiteral("STIM_KIND"), ColumnType::Text, 20},
                                          [](const RowView &row) -> Value {
                                              const Value flag = row.Get(QStringLiteral("STIM_FLAG"));
-                                             if (!flag.isNull() && flag.toInt() == 1) return QStringLiteral("Компенсационные");
-                                             if (!flag.isNull() && flag.toInt() == 2) return QStringLiteral("Стимулирующие");
-                                             // a saved row whose kind is gone counts in no total: shown as such
-                                             return QString::fromUtf8(InvalidAllowanceKind);
+                                             if (flag.isNull()) return {};
+                                             if (flag.toInt() == 1) return QStringLiteral("Компенсационные");
+                                             if (flag.toInt() == 2) return QStringLiteral("Стимулирующие");
+                                             return {};
                                          });
     DSetEmpsStimulate.AddCalculatedField(MemColumn{QStringLiteral("Sum_Itogo"), ColumnType::Double, 0},
                                          [this](const RowView &row) { return AllowanceTotal(row); });
@@ -451,20 +440,8 @@ void EmployeeEditorData::ShowAssignmentTotals()
         const RowView row = DSetEmpStaf.Table().Current();
         const Value ordinary = DSetEmpList.IsEmpty() ? Value() : DSetEmpList.Field(QStringLiteral("EMP_DSTAGE"));
         const Value special = DSetEmpList.IsEmpty() ? Value() : DSetEmpList.Field(QStringLiteral("EMP_DSPECSTAG"));
-        PayBreakdown pay;
-        try {
-            pay = m_calculator.ComputeAssignmentPay(AssignmentRowFrom(row), ordinary.toDate(), m_reportDate, special.toDate(),
-                                                    false);
-        } catch (const MoneyRangeError &e) {
-            // named as the tool names it: whose pay, which post, which figure
-            QString name;
-            if (!DSetEmpList.IsEmpty())
-                for (const char *f : {"EMP_FNAME", "EMP_NNAME", "EMP_SNAME"})
-                    name += DSetEmpList.Field(QString::fromLatin1(f)).toString().trimmed() + QLatin1Char(' ');
-            throw UserError(PayRangeText(QStringLiteral("работник %1, должность \"%2\"")
-                                             .arg(name.simplified(), DSetEmpStaf.Field(QStringLiteral("PROF_NAME")).toString()),
-                                         e));
-        }
+        const PayBreakdown pay = m_calculator.ComputeAssignmentPay(AssignmentRowFrom(row), ordinary.toDate(),
+                                                                   m_reportDate, special.toDate(), false);
         m_totals.ruralIncrease = pay.RuralIncrease;
         m_totals.ratePay = pay.RatePay;
         m_totals.ordinaryPercent = pay.OrdinarySeniorityPercent;

@@ -18,10 +18,6 @@
 #include <memory>
 #include <optional>
 
-// The kind column of an allowance row whose kind is missing (NULL, deleted from the directory,
-// or of no family): the pay leaves such a row out, and the grid says so.
-inline constexpr const char *InvalidAllowanceKind = "Нет вида - не учтена";
-
 class EmployeeEditorData {
 public:
     enum class Mode { Add = 0, Change = 1 };

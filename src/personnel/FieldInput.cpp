@@ -21,7 +21,19 @@ QString Stripped(const QString &text)
 
 QDate ParseUserDate(const QString &text)
 {
-    return ReadTypedDate(text);
+    const QString t = text.trimmed();
+    for (const char *f : {"dd.MM.yyyy", "d.M.yyyy"}) {
+        const QDate d = QDate::fromString(t, QLatin1String(f));
+        if (d.isValid()) return d;
+    }
+    // Two-digit years as the users write them on cards: 50..99 are the 1900s.
+    for (const char *f : {"dd.MM.yy", "d.M.yy"}) {
+        QDate d = QDate::fromString(t, QLatin1String(f));
+        if (!d.isValid()) continue;
+        if (d.year() < 1950) d = d.addYears(100);
+        return d;
+    }
+    return {};
 }
 
 std::variant<Value, CheckFailure> ParseFieldInput(const MemColumn &column, const QString &text,

@@ -13,7 +13,7 @@ struct FieldInputOptions {
 };
 
 // The value of `text` for the column (an empty text is NULL), or the refusal naming `caption`.
-// Numbers take "." or "," and blanks between digit groups; dates as ReadTypedDate reads them.
+// Numbers take "." or "," and blanks between digit groups; dates are dd.MM.yyyy (also d.M.yy).
 std::variant<Value, CheckFailure> ParseFieldInput(const MemColumn &column, const QString &text,
                                                   const QString &caption, FieldInputOptions options = {});
 

@@ -21,8 +21,8 @@ namespace {
 const char *const kSection = "FormFondPay";
 const char *const kPercentKey = "Percent";
 
-// A year box that takes any whole number typed and leaves one outside its bounds as typed: the
-// window says what is wrong, rather than the box quietly putting another year there.
+// A year box that takes any whole number typed and pulls one outside its bounds to the nearer
+// bound, instead of refusing the keystroke or falling back to the minimum.
 class YearBox : public QSpinBox {
 public:
     using QSpinBox::QSpinBox;
@@ -36,7 +36,12 @@ protected:
         input.trimmed().toLongLong(&ok);
         return ok && input.trimmed().size() <= 9 ? QValidator::Intermediate : QValidator::Invalid;
     }
-    void fixup(QString &) const override {}
+    void fixup(QString &input) const override
+    {
+        bool ok = false;
+        const qlonglong v = input.trimmed().toLongLong(&ok);
+        if (ok) input = QString::number(std::clamp<qlonglong>(v, minimum(), maximum()));
+    }
 };
 }
 
@@ -48,7 +53,8 @@ FormFondPay::FormFondPay(DMVirmena &dm, QWidget *parent) : DialogFrame(parent), 
     E_Year = new YearBox(this);
     E_Year->setObjectName(QStringLiteral("E_Year"));
     E_Year->setRange(FondYearMin, FondYearMax);
-    E_Year->setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+    // a year typed outside the bounds is pulled to the nearer one
+    E_Year->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     E_Year->setValue(DefaultYear());
     E_Year->installEventFilter(this);
 
@@ -105,39 +111,14 @@ bool FormFondPay::ParsePercent(const QString &text, double *percent)
     return true;
 }
 
-bool FormFondPay::YearAccepted()
-{
-    bool ok = false;
-    const qlonglong year = E_Year->cleanText().trimmed().toLongLong(&ok);
-    if (ok && year >= FondYearMin && year <= FondYearMax) {
-        E_Year->interpretText();
-        return true;
-    }
-    m_refusing = true;
-    ShowMessage(this, QStringLiteral("Год должен быть от %1 до %2").arg(FondYearMin).arg(FondYearMax));
-    m_refusing = false;
-    E_Year->setFocus();
-    E_Year->selectAll();
-    return false;
-}
-
 bool FormFondPay::eventFilter(QObject *watched, QEvent *event)
 {
     // Enter moves on to the next field, as in the program's other small forms.
     if ((watched == E_Year || watched == E_Percent) && event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            if (watched == E_Year && !YearAccepted()) return true;
+            if (watched == E_Year) E_Year->interpretText();
             focusNextChild();
-            return true;
-        }
-    }
-    // leaving the year with one out of its bounds: said, and the box keeps what was typed
-    if (watched == E_Year && event->type() == QEvent::FocusOut && !m_refusing && isVisible()) {
-        bool ok = false;
-        const qlonglong year = E_Year->cleanText().trimmed().toLongLong(&ok);
-        if (ok && (year < FondYearMin || year > FondYearMax)) {
-            QMetaObject::invokeMethod(this, [this] { YearAccepted(); }, Qt::QueuedConnection);
             return true;
         }
     }
@@ -146,7 +127,7 @@ bool FormFondPay::eventFilter(QObject *watched, QEvent *event)
 
 void FormFondPay::NOkClick()
 {
-    if (!YearAccepted()) return;
+    E_Year->interpretText();
     double percent = 0;
     if (!ParsePercent(E_Percent->text(), &percent)) {
         ShowMessage(this, QStringLiteral("Процент увеличения фонда должен быть числом"));

@@ -1,9 +1,7 @@
 #pragma once
 // "Фонд оплаты труда": the year of the payroll fund and the percentage the fund is increased
 // by. Confirming stores both in FundYear and FundIncreasePercent of the session and keeps the
-// percentage in the settings file for the next run. Created anew for every run. A year outside
-// 2000..2100 is refused with a message (never changed quietly); a negative percentage is a planned
-// decrease and stays allowed.
+// percentage in the settings file for the next run. Created anew for every run.
 #include "ui/WindowFrame.h"
 
 class DMVirmena;
@@ -33,9 +31,5 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The year typed is within 2000..2100 (taken then); otherwise said, with the focus back.
-    bool YearAccepted();
-
     DMVirmena &m_dm;
-    bool m_refusing = false;
 };

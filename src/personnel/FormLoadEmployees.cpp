@@ -8,7 +8,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
-#include "ui/DateField.h"
+#include <QDateEdit>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -126,10 +126,10 @@ FormLoadEmployees::FormLoadEmployees(DMVirmena &dm, QWidget *parent)
     pl->addWidget(G_Row);
 
     // --- export and the load
-    D_ExportDate = new DateField(QStringLiteral("Дата выгрузки"), this);
+    D_ExportDate = new QDateEdit(QDate::currentDate(), this);
     D_ExportDate->setObjectName(QStringLiteral("D_ExportDate"));
-    D_ExportDate->SetRequired(true);
-    D_ExportDate->setDate(QDate::currentDate());
+    D_ExportDate->setCalendarPopup(true);
+    D_ExportDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     auto *exportButton = new QPushButton(QStringLiteral("Выгрузить сотрудников в файл..."), this);
     exportButton->setObjectName(QStringLiteral("B_Export"));
     exportButton->setToolTip(QStringLiteral("Работники с должностями, действующими на дату, в форме загрузки: "
@@ -348,7 +348,7 @@ bool FormLoadEmployees::LoadChecked(const std::function<bool(const QString &)> &
     {
         WaitCursor wait;
         Transaction write(Dm().DBVirmena, Transaction::Kind::Write);
-        r = WriteEmployeeImport(write, Dm().OrganisationKey, m_plan);
+        r = WriteEmployeeImport(write, Dm().OrganisationKey, m_plan, Options());
     }
     QString done = QStringLiteral("Загружено: работников %1, должностей %2, надбавок %3.").arg(r.employeesAdded).arg(r.postsAdded).arg(r.allowancesAdded);
     if (r.employeesUpdated) done += QStringLiteral("\nИзменено: работников %1, должностей %2.").arg(r.employeesUpdated).arg(r.postsUpdated);
@@ -408,7 +408,6 @@ bool FormLoadEmployees::ExportEmployees(const QString &path, const QDate &date)
 
 void FormLoadEmployees::ChooseExportPath()
 {
-    if (!D_ExportDate->Commit()) return;
     const QDate date = D_ExportDate->date();
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Выгрузить сотрудников в файл"), EmployeeExportFileName(date),
                                                       QStringLiteral("Книга Excel (*.xlsx)"));

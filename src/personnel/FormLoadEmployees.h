@@ -8,7 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
-class DateField;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -42,7 +42,7 @@ public:
     QLineEdit *E_Filter = nullptr;
     QTableWidget *G_Problems = nullptr;
     QTableWidget *G_Row = nullptr;
-    DateField *D_ExportDate = nullptr;
+    QDateEdit *D_ExportDate = nullptr;
     QPushButton *B_Load = nullptr;
 
 private:

@@ -3,8 +3,9 @@
 #include "ui/InterfaceFonts.h"
 #include "reports/seniority/SeniorityBuilders.h"
 #include "ui/MessageBoxes.h"
-#include "ui/DateField.h"
 #include "ui/Placement.h"
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -15,11 +16,19 @@
 #include <QVBoxLayout>
 
 namespace {
-DateField *NewDateField(QWidget *parent, const char *name, const QString &caption)
+// One day before the first date accepted: the field shows nothing then.
+QDate EmptyMark() { return PeriodFirstDate().addDays(-1); }
+
+QDateEdit *DateField(QWidget *parent, const char *name)
 {
-    auto *e = new DateField(caption, parent);
+    auto *e = new QDateEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setDateRange(PeriodFirstDate(), PeriodLastDate());
+    e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    e->setDateRange(EmptyMark(), PeriodLastDate());
+    e->setSpecialValueText(QStringLiteral(" "));
+    e->setCalendarPopup(true);
+    e->calendarWidget()->setWindowTitle(QStringLiteral("Выбор даты"));
+    e->calendarWidget()->setMinimumDate(PeriodFirstDate());
     e->setDate(QDate::currentDate());
     return e;
 }
@@ -32,9 +41,9 @@ FormPeriod::FormPeriod(DMVirmena &dm, QWidget *parent) : DialogFrame(parent), m_
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
 
-    E_DateBegin = NewDateField(this, "E_DateBegin", QStringLiteral("С"));
-    E_DateEnd = NewDateField(this, "E_DateEnd", QStringLiteral("По"));
-    for (DateField *e : {E_DateBegin, E_DateEnd}) e->Line()->installEventFilter(this);
+    E_DateBegin = DateField(this, "E_DateBegin");
+    E_DateEnd = DateField(this, "E_DateEnd");
+    for (QDateEdit *e : {E_DateBegin, E_DateEnd}) e->installEventFilter(this);
     NExecute = new QPushButton(QStringLiteral("Выполнить"), this);
     NExecute->setObjectName(QStringLiteral("NExecute"));
     NExecute->setToolTip(QStringLiteral("(Ctrl+Enter)"));
@@ -63,24 +72,26 @@ FormPeriod::FormPeriod(DMVirmena &dm, QWidget *parent) : DialogFrame(parent), m_
     new PlacementStorage(this, dm.SettingsFileName, PlacementStorage::Position | PlacementStorage::State);
 }
 
-QDate FormPeriod::FieldDate(const DateField *field)
+QDate FormPeriod::FieldDate(const QDateEdit *field)
 {
+    // a field whose text was wiped shows the special blank, or no valid date at all
+    if (field->date() <= EmptyMark() || field->text().trimmed().isEmpty()) return {};
     return field->date();
 }
 
-void FormPeriod::ClearField(DateField *field)
+void FormPeriod::ClearField(QDateEdit *field)
 {
-    field->setDate(QDate());
+    field->setDate(EmptyMark());
 }
+
 
 bool FormPeriod::eventFilter(QObject *watched, QEvent *event)
 {
     // Enter moves on to the next field, as in the rest of the program's small forms.
-    if (event->type() == QEvent::KeyPress && (watched == E_DateBegin->Line() || watched == E_DateEnd->Line())) {
+    if (event->type() == QEvent::KeyPress && (watched == E_DateBegin || watched == E_DateEnd)) {
         auto *k = static_cast<QKeyEvent *>(event);
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !(k->modifiers() & Qt::ControlModifier)) {
-            DateField *field = watched == E_DateBegin->Line() ? E_DateBegin : E_DateEnd;
-            if (field->Commit()) focusNextChild();
+            focusNextChild();
             return true;
         }
     }
@@ -89,16 +100,10 @@ bool FormPeriod::eventFilter(QObject *watched, QEvent *event)
 
 void FormPeriod::NExecuteClick()
 {
-    if (!E_DateBegin->Commit() || !E_DateEnd->Commit()) return;
     const QDate begin = FieldDate(E_DateBegin), end = FieldDate(E_DateEnd);
     if (!begin.isValid() || !end.isValid()) {
         ShowMessage(this, QStringLiteral("Введите дату"));
         (begin.isValid() ? E_DateEnd : E_DateBegin)->setFocus();
-        return;
-    }
-    if (begin > end) {
-        ShowMessage(this, QStringLiteral("Дата начала позже даты окончания"));
-        E_DateBegin->setFocus();
         return;
     }
     m_dm.PeriodBegin = begin;

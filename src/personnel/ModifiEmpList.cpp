@@ -92,7 +92,6 @@ QString ModifiEmpList::DisplayMoney(double v)
 ModifiEmpList::ModifiEmpList(DMVirmena &dm, int openMode, int64_t empId, const QDate &reportDate)
     : WindowFrame(dm, QStringLiteral("ModifiEmpList"), QString()), m_dm(dm)
 {
-    SetEscapeCloses(true);
     SetHelpContext(this, 1013);
     setMinimumSize(800, 630);
     resize(1220, 720);

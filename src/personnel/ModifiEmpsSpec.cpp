@@ -12,8 +12,6 @@
 ModifiEmpsSpec::ModifiEmpsSpec(DMVirmena &dm, int64_t empId)
     : WindowFrame(dm, QStringLiteral("ModifiEmpsSpec"), QStringLiteral("Прерывание в стаже"))
 {
-    SetEscapeCloses(true);
-    SetHelp(1013);
     setMinimumSize(420, 260);
     resize(520, 340);
     m_data = std::make_unique<SeniorityBreaksData>(dm.ReadTransVirmena, dm.WriteTransVirmena, empId);

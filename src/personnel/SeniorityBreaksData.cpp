@@ -1,5 +1,4 @@
 #include "personnel/SeniorityBreaksData.h"
-#include "schema/ColumnTitles.h"
 
 SeniorityBreaksData::SeniorityBreaksData(Transaction &read, Transaction &write, int64_t empId)
     : DSetEmpsSpec(read, write),
@@ -19,12 +18,10 @@ SeniorityBreaksData::SeniorityBreaksData(Transaction &read, Transaction &write, 
     DSetEmpsSpec.SetInsertSql(QStringLiteral(
         "INSERT INTO EMPSPEC (EMPSS_ID, EMP_ID, EMPSS_BEGIN, EMPSS_END, EMPSS_STG_TYPE) "
         "VALUES (:EMPSS_ID, :EMP_ID, :EMPSS_BEGIN, :EMPSS_END, :EMPSS_STG_TYPE)"));
-    DSetEmpsSpec.SetFieldTitles(ColumnTitle);
     DSetEmpsSpec.SetUpdateSql(QStringLiteral(
         "UPDATE EMPSPEC SET EMP_ID = :EMP_ID, EMPSS_BEGIN = :EMPSS_BEGIN, EMPSS_END = :EMPSS_END, "
         "EMPSS_STG_TYPE = :EMPSS_STG_TYPE WHERE EMPSS_ID = :OLD_EMPSS_ID"));
     DSetEmpsSpec.SetDeleteSql(QStringLiteral("DELETE FROM EMPSPEC WHERE EMPSS_ID = :OLD_EMPSS_ID"));
-    DSetEmpsSpec.SetOperationDescription([](const DataSet &) { return QStringLiteral("Перерывы в стаже"); });
     DSetEmpsSpec.SetRefreshSql(QStringLiteral(
         "SELECT EMPSS_ID, EMP_ID, EMPSS_BEGIN, EMPSS_END, EMPSS_STG_TYPE FROM EMPSPEC WHERE EMPSS_ID = :EMPSS_ID"));
     DSetEmpsSpec.SetKey(QStringLiteral("EMPSS_ID"), QStringLiteral("GEN_EMPSPEC"), DataSet::KeyTiming::BeforePost);

@@ -5,7 +5,6 @@
 #include "reports/staff/StaffReports.h"
 #include "reports/seniority/SeniorityReports.h"
 #include "reports/fund/FondReports.h"
-#include "reports/changes/ChangesReports.h"
 #include "reports/tarif/TarifReports.h"
 
 ReportRegistry &ReportRegistry::Instance()
@@ -18,7 +17,6 @@ ReportRegistry &ReportRegistry::Instance()
         RegisterStaffReports(r);
         RegisterSeniorityReports(r);
         RegisterFondReports(r);
-        RegisterChangesReports(r);
         return r;
     }();
     return registry;

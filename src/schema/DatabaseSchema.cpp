@@ -1,6 +1,5 @@
 #include "schema/DatabaseSchema.h"
 #include "db/ScriptRunner.h"
-#include <QDateTime>
 #include <QFile>
 
 namespace {
@@ -15,40 +14,14 @@ QString ReadResource(const QString &path)
 
 QString SchemaScriptText() { return ReadResource(QStringLiteral(":/schema/Schema.sql")); }
 QString FixedRowsScriptText() { return ReadResource(QStringLiteral(":/schema/FixedRows.sql")); }
-QString JournalScriptText() { return ReadResource(QStringLiteral(":/schema/journal.sql")); }
 
-void CreateDatabaseSchema(Database &db, WithJournal journal)
+void CreateDatabaseSchema(Database &db)
 {
     Transaction tr(db, Transaction::Kind::Write);
     ScriptRunner runner(tr);
     runner.Run(SchemaScriptText());
     runner.Run(FixedRowsScriptText());
     tr.Commit();
-    if (journal == WithJournal::Yes) AddChangeJournal(db);
-}
-
-void AddChangeJournal(Database &db)
-{
-    Transaction tr(db, Transaction::Kind::Write);
-    ScriptRunner runner(tr);
-    runner.Run(JournalScriptText());
-    {
-        const QDateTime now = QDateTime::currentDateTime();
-        ExecSql(tr,
-                QStringLiteral("INSERT INTO SCRIPTFULFIL (SCR_ID, SCR_SCRIPTNAME, SCR_DATE, SCR_TIME, SCR_NODE) "
-                               "VALUES (GEN_ID(GEN_SCRIPTFULFIL, 1), :NAME, :D, :T, :NODE)"),
-                {{"NAME", Value(JournalScriptName)},
-                 {"D", Value(now.date())},
-                 {"T", Value(now.time())},
-                 {"NODE", Value(QStringLiteral("Выполнено"))}});
-    }
-    tr.Commit();
-}
-
-bool HasChangeJournal(Transaction &tr)
-{
-    return !QueryValue(tr, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'JOURNAL_OPERATION'"))
-                .isNull();
 }
 
 int CreateOrganisation(Transaction &tr, const QString &name, const QString &fullName)

@@ -7,23 +7,9 @@
 // The texts of the creation scripts as compiled into the program (UTF-8, isql form).
 QString SchemaScriptText();
 QString FixedRowsScriptText();
-// The change journal's script, as shipped in Update/ and compiled in.
-QString JournalScriptText();
-// Its file name in Update/ and in the executed-script log.
-inline const QString JournalScriptName = QStringLiteral("journal.sql");
 
-enum class WithJournal { Yes, No };
-// Runs both scripts on an empty database and commits; with the journal (the default), also its
-// script, logged in SCRIPTFULFIL as run at creation, so that running it again is refused.
-// Throws DbError with the server's text. WithJournal::No makes a database as before the journal.
-void CreateDatabaseSchema(Database &db, WithJournal journal = WithJournal::Yes);
-// Adds the journal to a database made without it just now (the demonstration data are written
-// first, so that the journal starts empty), logged the same way. Existing databases get it
-// through the update-script run of the shipped file instead, which makes a backup first.
-void AddChangeJournal(Database &db);
-
-// The database has the change journal (its operation table).
-bool HasChangeJournal(Transaction &tr);
+// Runs both scripts on an empty database and commits. Throws DbError with the server's text.
+void CreateDatabaseSchema(Database &db);
 
 // Adds an organisation: a DEPARTMENT row with DEP_PARENT = 0 whose DEP_ID_INTERNAL is its own
 // DEP_ID, and its CORPORATE row (rural percentage and minimum wage 0). Returns the organisation

@@ -28,7 +28,7 @@ ConnectionParams ReadConnectionParams(const SettingsFile &ini)
     return p;
 }
 
-QString ConnectionChoiceName(ConnectionChoice &choice)
+QString ConfirmConnectionChoice(SettingsFile &ini, ConnectionChoice &choice)
 {
     const bool remote = choice.server == 1;
     int prefixProtocol = 0;
@@ -36,21 +36,9 @@ QString ConnectionChoiceName(ConnectionChoice &choice)
         choice.serverName = choice.serverName.trimmed();
         if (!choice.serverName.isEmpty()) prefixProtocol = choice.protocol;
     }
-    return BuildDatabaseName(prefixProtocol, choice.serverName, choice.databaseName);
-}
-
-void WriteConnectionChoice(SettingsFile &ini, const ConnectionChoice &choice)
-{
-    const bool remote = choice.server == 1;
     ini.WriteInteger(Section, QStringLiteral("CBServer"), choice.server);
-    ini.WriteString(Section, QStringLiteral("CBServerName"), remote ? choice.serverName.trimmed() : QString());
+    ini.WriteString(Section, QStringLiteral("CBServerName"), remote ? choice.serverName : QString());
     ini.WriteInteger(Section, QStringLiteral("CBProtocol"), remote ? choice.protocol : 0);
     ini.WriteString(Section, QStringLiteral("DatabaseName"), choice.databaseName);
-}
-
-QString ConfirmConnectionChoice(SettingsFile &ini, ConnectionChoice &choice)
-{
-    const QString name = ConnectionChoiceName(choice);
-    WriteConnectionChoice(ini, choice);
-    return name;
+    return BuildDatabaseName(prefixProtocol, choice.serverName, choice.databaseName);
 }

@@ -18,11 +18,7 @@ ConnectionChoice ReadConnectionChoice(const SettingsFile &ini);
 // and the path, with UserName (default "SYSDBA") and Password exactly as the file holds them.
 ConnectionParams ReadConnectionParams(const SettingsFile &ini);
 
-// The full database name of a choice; trims the server name (when the server is remote). A
-// remote server with a blank name gives no prefix.
-QString ConnectionChoiceName(ConnectionChoice &choice);
-// Writes PATHDB (a local server stores no server name and protocol 0). The dialog writes it only
-// once the database was reached, so a wrong path never becomes the next start's.
-void WriteConnectionChoice(SettingsFile &ini, const ConnectionChoice &choice);
-// Both: the name, and PATHDB written.
+// "Подключить" of the connection dialog, without the dialog: trims the server name (when the
+// server is remote), writes PATHDB (a local server stores no server name and protocol 0) and
+// returns the full database name. A remote server with a blank name gives no prefix.
 QString ConfirmConnectionChoice(SettingsFile &ini, ConnectionChoice &choice);

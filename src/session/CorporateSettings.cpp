@@ -1,9 +1,6 @@
 #include "session/CorporateSettings.h"
-#include "db/DataSetRowCheck.h"
 #include "db/Database.h"
-#include "schema/ColumnTitles.h"
 #include "db/WriteScope.h"
-#include "db/OperationTag.h"
 #include <QLocale>
 #include <cmath>
 
@@ -45,9 +42,6 @@ std::optional<CorporateSettings::FieldError> CorporateSettings::SetPercentText(c
         double d = QLocale::c().toDouble(QString(t).replace(',', '.'), &ok);
         if (!ok || !std::isfinite(d))
             return FieldError{NotANumber(text, QStringLiteral("Процент повышения на селе")), QStringLiteral("CORP_PERCENTCOUNTRY")};
-        if (d < 0)
-            return FieldError{QStringLiteral("Процент повышения на селе не может быть отрицательным."),
-                              QStringLiteral("CORP_PERCENTCOUNTRY")};
         v = d;
     }
     if (!(v == m_percent)) {
@@ -94,19 +88,6 @@ void CorporateSettings::Post(Transaction &write)
     if (!m_exists || !m_modified) return;
     {
         WriteScope scope(write);
-        // the row as read, unless another workstation saved it since (then nothing is written)
-        auto changed = CheckRowUnchanged(write, QStringLiteral("CORPORATE"), QStringLiteral("DEP_ID_INTERNAL"),
-                                         Value(m_organisationKey),
-                                         {{QStringLiteral("CORP_COUNTRYVACANCY"), m_countryVacancy},
-                                          {QStringLiteral("CORP_PERCENTCOUNTRY"), m_readPercent},
-                                          {QStringLiteral("CORP_SHAPKASTAFF"), m_readHeader},
-                                          {QStringLiteral("CORP_ROUND_REDUCT"), m_roundReduct},
-                                          {QStringLiteral("CORP_MROT"), m_readMrot}});
-        if (changed) {
-            const RowChange change = *changed;
-            throw RowsChangedError({change}, RowsChangedText({change}, ColumnTitle), [this, change] { Reread(change); });
-        }
-        TagOperation(write, QStringLiteral("Справочник общего назначения"));
         ExecSql(write, QStringLiteral(
             "UPDATE CORPORATE SET CORP_COUNTRYVACANCY = :CORP_COUNTRYVACANCY, CORP_PERCENTCOUNTRY = :CORP_PERCENTCOUNTRY, "
             "CORP_SHAPKASTAFF = :CORP_SHAPKASTAFF, CORP_ROUND_REDUCT = :CORP_ROUND_REDUCT, CORP_MROT = :CORP_MROT "
@@ -123,28 +104,6 @@ void CorporateSettings::Post(Transaction &write)
     m_readHeader = m_header;
     m_readMrot = m_mrot;
     m_modified = false;
-}
-
-void CorporateSettings::Reread(const RowChange &change)
-{
-    if (change.deleted) {
-        *this = CorporateSettings();
-        return;
-    }
-    for (const auto &[column, now] : change.current) {
-        // what the user changed stays his; the rest shows the database
-        auto take = [&now](Value &read, Value &shown) {
-            if (SameValue(read, shown)) shown = now;
-            read = now;
-        };
-        if (column == QLatin1String("CORP_PERCENTCOUNTRY")) take(m_readPercent, m_percent);
-        else if (column == QLatin1String("CORP_SHAPKASTAFF")) take(m_readHeader, m_header);
-        else if (column == QLatin1String("CORP_MROT")) take(m_readMrot, m_mrot);
-        else if (column == QLatin1String("CORP_COUNTRYVACANCY")) m_countryVacancy = now;
-        else if (column == QLatin1String("CORP_ROUND_REDUCT")) m_roundReduct = now;
-    }
-    m_modified = !SameValue(m_readPercent, m_percent) || !SameValue(m_readHeader, m_header)
-                 || !SameValue(m_readMrot, m_mrot);
 }
 
 void CorporateSettings::Cancel()

@@ -9,7 +9,6 @@
 #include <optional>
 
 class Transaction;
-struct RowChange;
 
 class CorporateSettings {
 public:
@@ -37,11 +36,8 @@ public:
 
     // Writes the five columns of the organisation's row (the two flags as they were read) and
     // commits; nothing happens when nothing changed. On failure rolls back and throws, and
-    // the entries stay for another try. A row another workstation saved since it was read is
-    // not written over: RowsChangedError, whose re-read takes the saved values except the
-    // fields the user changed.
+    // the entries stay for another try.
     void Post(Transaction &write);
-    void Reread(const RowChange &change);
     // Drops the changes: the values read come back.
     void Cancel();
 

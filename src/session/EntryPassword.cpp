@@ -1,7 +1,5 @@
 #include "session/EntryPassword.h"
 #include "platform/Cp1251.h"
-#include "db/Database.h"
-#include "db/WriteScope.h"
 #include <sodium.h>
 #include <array>
 
@@ -88,21 +86,4 @@ bool VerifyEntryPassword(const QString &entered, const QString &stored)
 QString EncodeEntryPasswordOldForm(const QString &password)
 {
     return QString::fromLatin1(EncodeCp1251(password).toBase64());
-}
-
-bool UpgradeEntryPassword(Database &db, int organisationKey, const QString &entered, const QString &stored)
-{
-    if (stored.isEmpty() || IsHashedEntryPassword(stored) || entered.isEmpty()) return false;
-    const QString hashed = HashEntryPassword(entered);
-    Transaction tr(db, Transaction::Kind::Write);
-    WriteScope write(tr);
-    Statement st(tr, QStringLiteral("UPDATE DEPARTMENT SET DEP_PASSWORD = :NEW_PASSWORD "
-                                    "WHERE DEP_PARENT = 0 AND DEP_ID_INTERNAL = :DEP_ID_INTERNAL AND DEP_PASSWORD = :OLD_PASSWORD"));
-    st.Set(QStringLiteral("NEW_PASSWORD"), hashed)
-        .Set(QStringLiteral("DEP_ID_INTERNAL"), organisationKey)
-        .Set(QStringLiteral("OLD_PASSWORD"), stored);
-    st.Execute();
-    const bool replaced = st.AffectedRows() > 0;
-    write.Commit();
-    return replaced;
 }

@@ -33,14 +33,5 @@ QString HashEntryPassword(const QString &password);
 // compared exactly after decoding; a corrupt earlier form throws Base64Error.
 bool VerifyEntryPassword(const QString &entered, const QString &stored);
 
-class Database;
-
-// After a successful login with a password kept in the earlier form (a plain equivalent: Base64
-// of the text), stores its hash instead, in a transaction of its own, so that no readable
-// password stays in the database. Only a value still equal to `stored` is replaced (another
-// workstation may have changed the password meanwhile). True when the row was replaced; a
-// hashed or empty `stored` is left alone. Throws DbError when the database refuses.
-bool UpgradeEntryPassword(Database &db, int organisationKey, const QString &entered, const QString &stored);
-
 // The earlier form of a password (for converting old data and for tests).
 QString EncodeEntryPasswordOldForm(const QString &password);

@@ -65,7 +65,6 @@ BrowseStaff::BrowseStaff(DMVirmena &dm, QWidget *parent, OpenMode mode, int64_t 
     : WindowFrame(dm, QLatin1String(WindowName), QStringLiteral("Штатное расписание"), parent, mode), m_dm(dm),
       m_startDepartment(startDepartment)
 {
-    SetEscapeCloses(true);
     SetHelpContext(this, 1030);
     setMinimumSize(700, 300);
     resize(1150, 640);
@@ -224,7 +223,7 @@ void BrowseStaff::BuildGrids()
             .Lookup(s.DSetProfessionByName.Table(), "PROF_ID", "PROF_NAME", {"PROF_NAME", "PROF_COD_TEXT"})
             .ListRows(15)
             .SortBy("PROF_NAME"),
-        GridColumn::Of("STF_VACANCY", Title(pc, "STF_VACANCY"), 70).Kind(GridColumnKind::Number).NonNegative().Footer(FooterKind::Sum),
+        GridColumn::Of("STF_VACANCY", Title(pc, "STF_VACANCY"), 70).Kind(GridColumnKind::Number).Footer(FooterKind::Sum),
         // how the position is filled today, without printing the vacancies
         GridColumn::Of("STF_HELD", QStringLiteral("На сегодня|Занято"), 70)
             .Kind(GridColumnKind::Number).ReadOnly().Footer(FooterKind::Sum),

@@ -1,5 +1,4 @@
 #include "staff/StaffSchedule.h"
-#include "schema/ColumnTitles.h"
 #include <cstdlib>
 
 namespace {
@@ -17,8 +16,6 @@ bool IsNumberColumn(ColumnType t)
            t == ColumnType::Money4;
 }
 }
-
-static QString StaffColumnTitle(const QString &column);
 
 const std::vector<StaffColumn> &PositionColumns()
 {
@@ -63,13 +60,6 @@ QString ColumnCaption(const QString &field)
                 return last.size() == 1 ? QStringLiteral("Оклад %1 уровня").arg(last) : last;
             }
     return {};
-}
-
-// The grid's title first, then the program's general one.
-static QString StaffColumnTitle(const QString &column)
-{
-    const QString title = ColumnCaption(column);
-    return title.isEmpty() ? ColumnTitle(column) : title;
 }
 
 std::optional<Money> PositionAverage(const std::array<Money, 5> &levels)
@@ -145,7 +135,6 @@ void StaffSchedule::DefinePositions()
                            ") VALUES (:STF_ID, :DEP_ID_INTERNAL, :DEP_ID, :PROF_ID, :STF_VACANCY, :STF_RATE_BEGIN, "
                            ":STF_RATE_BEGIN2, :STF_RATE_BEGIN3, :STF_RATE_BEGIN4, :STF_RATE_END, :STF_RATE_AVERAGE, "
                            ":STF_PERCENT_BAD, :STF_PERCENT_STAG, :STF_COUNTRY)");
-    DSetStaff.SetFieldTitles(StaffColumnTitle);
     DSetStaff.SetUpdateSql(
         "UPDATE STAFF SET DEP_ID_INTERNAL = :DEP_ID_INTERNAL, DEP_ID = :DEP_ID, PROF_ID = :PROF_ID, "
         "STF_VACANCY = :STF_VACANCY, STF_RATE_BEGIN = :STF_RATE_BEGIN, STF_RATE_BEGIN2 = :STF_RATE_BEGIN2, "
@@ -153,7 +142,6 @@ void StaffSchedule::DefinePositions()
         "STF_RATE_AVERAGE = :STF_RATE_AVERAGE, STF_PERCENT_BAD = :STF_PERCENT_BAD, "
         "STF_PERCENT_STAG = :STF_PERCENT_STAG, STF_COUNTRY = :STF_COUNTRY WHERE STF_ID = :OLD_STF_ID");
     DSetStaff.SetDeleteSql("DELETE FROM STAFF WHERE STF_ID = :OLD_STF_ID");
-    DSetStaff.SetOperationDescription([](const DataSet &) { return QStringLiteral("Штатное расписание"); });
     DSetStaff.SetRefreshSql("SELECT " + fields + ", PROF_ID AS PROF_ID_COD FROM STAFF WHERE STF_ID = :STF_ID");
     DSetStaff.SetKey("STF_ID", "GEN_STAFF", DataSet::KeyTiming::BeforePost);
     DSetStaff.SetParam("DEP_ID_INTERNAL", Value(m_org));
@@ -179,9 +167,6 @@ void StaffSchedule::DefinePositions()
     });
     DSetStaff.AddCheck([](const DataSet &s) -> std::optional<CheckFailure> {
         if (s.Field("PROF_ID").isNull()) return CheckFailure{S(ProfessionMissing), "PROF_ID"};
-        // a negative salary would price the position (and every vacancy of it) below nothing
-        for (const char *f : LevelSalaryFields)
-            if (s.Field(f).toMoney() < Money()) return CheckFailure{S(NegativeSalary), f};
         return std::nullopt;
     });
     DSetStaff.AddCheck([this](const DataSet &s) -> std::optional<CheckFailure> {
@@ -211,11 +196,9 @@ void StaffSchedule::DefineAllowances()
                    "WHERE STF_ID = :STF_ID ORDER BY STFS_ID");
     a.SetInsertSql("INSERT INTO STAFFSTIMULATE (STFS_ID, STF_ID, STIM_ID, STIM_PERCENT, STIM_SUM) "
                    "VALUES (:STFS_ID, :STF_ID, :STIM_ID, :STIM_PERCENT, :STIM_SUM)");
-    a.SetFieldTitles(StaffColumnTitle);
     a.SetUpdateSql("UPDATE STAFFSTIMULATE SET STF_ID = :STF_ID, STIM_ID = :STIM_ID, STIM_PERCENT = :STIM_PERCENT, "
                    "STIM_SUM = :STIM_SUM WHERE STFS_ID = :OLD_STFS_ID");
     a.SetDeleteSql("DELETE FROM STAFFSTIMULATE WHERE STFS_ID = :OLD_STFS_ID");
-    a.SetOperationDescription([](const DataSet &) { return QStringLiteral("Штатное расписание: доплаты"); });
     a.SetRefreshSql("SELECT STFS_ID, STF_ID, STIM_ID, STIM_PERCENT, STIM_SUM, STIM_ID AS STIM_ID_COD "
                     "FROM STAFFSTIMULATE WHERE STFS_ID = :STFS_ID");
     a.SetKey("STFS_ID", "GEN_STAFFSTIMULATE", DataSet::KeyTiming::BeforePost);
@@ -225,9 +208,9 @@ void StaffSchedule::DefineAllowances()
     a.AddLookupField("STIM_PRORATE", "STIM_ID", DSetStimulateByCode, "STIM_ID", "STIM_PRORATE");
     a.AddCalculatedField({"STIM_KIND", ColumnType::Text, 20}, [](const RowView &row) -> Value {
         const Value flag = row.Get("STIM_FLAG");
-        const int f = flag.isNull() ? 0 : flag.toInt();
-        // a saved row whose kind is gone counts in no total: shown as such
-        return f == 1 ? Value("Компенсационные") : f == 2 ? Value("Стимулирующие") : Value("Нет вида - не учтена");
+        if (flag.isNull()) return {};
+        const int f = flag.toInt();
+        return f == 1 ? Value("Компенсационные") : f == 2 ? Value("Стимулирующие") : Value();
     });
     a.SetMaster(&DSetStaff, {{"STF_ID", "STF_ID"}});
     a.AddCheck([](const DataSet &s) -> std::optional<CheckFailure> {

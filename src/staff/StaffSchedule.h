@@ -46,7 +46,6 @@ public:
     static constexpr const char *ProfessionMissing = "Заполните профессию";
     static constexpr const char *DepartmentMissing = "Заполните подразделение";
     static constexpr const char *AllowanceKindMissing = "Не заполнена надбавка";
-    static constexpr const char *NegativeSalary = "Оклад не может быть отрицательным";
     static constexpr const char *NoPositionForAllowance = "Сначала выберите должность, к которой относится надбавка";
     static constexpr const char *AllowanceDeleteQuestion = "Вы действительно хотите удалить надбавку?";
 

@@ -1,5 +1,4 @@
 #include "tariff/OrganisationPay.h"
-#include "tariff/PayRangeError.h"
 #include "db/StatementColumns.h"
 #include "tariff/RoundMoney.h"
 #include "tariff/Staffing.h"
@@ -61,14 +60,8 @@ OrganisationPayRun ComputeOrganisationPay(Transaction &tr, int organisationKey, 
                   cUnits = RequireColumn(st, "STF_VACANCY"), cRate = RequireColumn(st, "STF_RATE_AVERAGE"),
                   cCountry = RequireColumn(st, "STF_COUNTRY"), cStag = RequireColumn(st, "STF_PERCENT_STAG");
         while (st.Fetch()) {
-            const int64_t stfId = st.Get(cStf).toInt64();
-            Money rate;
-            try {
-                rate = st.Get(cRate).toMoney();
-            } catch (const MoneyRangeError &e) {
-                throw PositionRangeError(tr, stfId, e.WithField(QStringLiteral("средний оклад")));
-            }
-            const PositionRow row{stfId, rate, FlagSet(st.Get(cCountry)), st.Get(cStag).toDouble()};
+            const PositionRow row{st.Get(cStf).toInt64(), st.Get(cRate).toMoney(), FlagSet(st.Get(cCountry)),
+                                  st.Get(cStag).toDouble()};
             Position p{st.Get(cDep).toInt64(), st.Get(cProf).toInt64(), st.Get(cUnits).toDouble(), row};
             positionOf.emplace(pair(p.depId, p.profId), positions.size());
             positions.push_back(p);
@@ -94,11 +87,7 @@ OrganisationPayRun ComputeOrganisationPay(Transaction &tr, int organisationKey, 
             a.empsId = st.Get(cEmps).toInt64();
             a.empId = st.Get(cEmp).toInt64();
             a.profId = st.Get(cProf).toInt64();
-            try {
-                a.rate = st.Get(cRate).toMoney();
-            } catch (const MoneyRangeError &e) {
-                throw AssignmentRangeError(tr, a.empsId, e.WithField(QStringLiteral("оклад")));
-            }
+            a.rate = st.Get(cRate).toMoney();
             a.share = st.Get(cShare).toDouble();
             a.ruralWork = FlagSet(st.Get(cCountry));
             a.ordinarySeniority = FlagSet(st.Get(cHasStage));
@@ -106,11 +95,7 @@ OrganisationPayRun ComputeOrganisationPay(Transaction &tr, int organisationKey, 
             const int64_t depId = st.Get(cDep).toInt64();
             held.Add(depId, a.profId, a.share);
             PayLine line;
-            try {
-                line.pay = calc.ComputeAssignmentPay(a, st.Get(cStage).toDate(), date, st.Get(cSpec).toDate(), true);
-            } catch (const MoneyRangeError &e) {
-                throw AssignmentRangeError(tr, a.empsId, e);
-            }
+            line.pay = calc.ComputeAssignmentPay(a, st.Get(cStage).toDate(), date, st.Get(cSpec).toDate(), true);
             line.empsId = a.empsId;
             const Value tab = st.Get(cTab);
             if (!tab.isNull()) line.empTab = tab.toInt64();
@@ -129,11 +114,7 @@ OrganisationPayRun ComputeOrganisationPay(Transaction &tr, int organisationKey, 
             PayLine line;
             line.stfId = p.row.stfId;
             line.share = *vacant;
-            try {
-                line.pay = calc.ComputePositionPay(p.row, true, *vacant);
-            } catch (const MoneyRangeError &e) {
-                throw PositionRangeError(tr, p.row.stfId, e);
-            }
+            line.pay = calc.ComputePositionPay(p.row, true, *vacant);
             run.lines.push_back(line);
         }
     }
@@ -141,62 +122,18 @@ OrganisationPayRun ComputeOrganisationPay(Transaction &tr, int organisationKey, 
     return run;
 }
 
-const std::vector<PayCsvColumn> &PayCsvColumns()
-{
-    static const std::vector<PayCsvColumn> columns = {
-        {"Код назначения", "ключ назначения (EMPS_ID); пусто у вакансии"},
-        {"Табельный номер", "табельный номер работника; пусто у вакансии"},
-        {"Код штатной единицы", "ключ штатной единицы (STF_ID) подразделения и должности"},
-        {"Оклад за долю ставки", "оклад за занимаемую долю ставки с повышением на селе"},
-        {"Компенсационные выплаты", "сумма доплат компенсационного характера"},
-        {"Стимулирующие выплаты", "сумма доплат стимулирующего характера"},
-        {"Повышение на селе", "повышение полной ставки за работу на селе"},
-        {"Стаж, %", "процент за стаж"},
-        {"За стаж", "сумма за стаж"},
-        {"Спецстаж, %", "процент за специальный стаж"},
-        {"За спецстаж", "сумма за специальный стаж"},
-        {"Итого", "оплата всего"},
-        {"Доплата до МРОТ", "доплата до минимального размера оплаты труда"},
-    };
-    return columns;
-}
-
 void WritePayCsv(const std::vector<PayLine> &lines, QTextStream &out)
 {
-    // a decimal comma: a spreadsheet with Russian settings reads "6250,00" as a number
-    const auto amount = [](Money m) { return Amount(m).replace(QLatin1Char('.'), QLatin1Char(',')); };
-    out << QChar(0xFEFF);
-    QStringList titles;
-    for (const PayCsvColumn &c : PayCsvColumns()) titles << QString::fromUtf8(c.title);
-    out << titles.join(QLatin1Char(';')) << '\n';
+    out << "EMPS_ID,EMP_TAB,STF_ID,RatePay,CompensationSum,StimulationSum,RuralIncrease,"
+           "OrdinarySeniorityPercent,OrdinarySenioritySum,SpecialSeniorityPercent,SpecialSenioritySum,"
+           "TotalPay,MinimumWageTopUp\n";
     for (const PayLine &l : lines) {
         const PayBreakdown &p = l.pay;
-        out << Key(l.empsId) << ';' << Key(l.empTab) << ';' << Key(l.stfId) << ';'
-            << amount(p.RatePay) << ';' << amount(p.CompensationSum) << ';'
-            << amount(p.StimulationSum) << ';' << amount(p.RuralIncrease) << ';'
-            << amount(p.OrdinarySeniorityPercent) << ';' << amount(p.OrdinarySenioritySum) << ';'
-            << amount(p.SpecialSeniorityPercent) << ';' << amount(p.SpecialSenioritySum) << ';'
-            << amount(p.TotalPay) << ';' << amount(p.MinimumWageTopUp) << '\n';
+        out << Key(l.empsId) << ',' << Key(l.empTab) << ',' << Key(l.stfId) << ','
+            << Amount(p.RatePay) << ',' << Amount(p.CompensationSum) << ','
+            << Amount(p.StimulationSum) << ',' << Amount(p.RuralIncrease) << ','
+            << Amount(p.OrdinarySeniorityPercent) << ',' << Amount(p.OrdinarySenioritySum) << ','
+            << Amount(p.SpecialSeniorityPercent) << ',' << Amount(p.SpecialSenioritySum) << ','
+            << Amount(p.TotalPay) << ',' << Amount(p.MinimumWageTopUp) << '\n';
     }
-}
-
-std::vector<QString> AllowancesWithoutKind(Transaction &tr, int organisationKey, const std::vector<PayLine> &lines)
-{
-    std::vector<QString> warnings;
-    std::unordered_map<int64_t, int> paid;
-    for (const PayLine &l : lines)
-        if (l.empsId) paid.emplace(*l.empsId, 0);
-    Statement st(tr, QStringLiteral(
-        "SELECT A.EMPS_ID, COUNT(*) FROM EMPSSTIMULATE A JOIN EMPLIST E ON E.EMP_ID = A.EMP_ID "
-        "LEFT JOIN STIMULATE K ON K.STIM_ID = A.STIM_ID "
-        "WHERE E.DEP_ID_INTERNAL = :DEP_ID_INTERNAL AND K.STIM_ID IS NULL GROUP BY A.EMPS_ID ORDER BY A.EMPS_ID"));
-    st.Set(QStringLiteral("DEP_ID_INTERNAL"), organisationKey);
-    st.Open();
-    std::vector<std::pair<int64_t, int64_t>> found;
-    while (st.Fetch())
-        if (!st.Get(0).isNull() && paid.count(st.Get(0).toInt64())) found.emplace_back(st.Get(0).toInt64(), st.Get(1).toInt64());
-    st.Close();
-    for (const auto &[empsId, count] : found)
-        warnings.push_back(QStringLiteral("Доплаты без вида (не учтены в оплате: %1): %2").arg(count).arg(AssignmentWhose(tr, empsId)));
-    return warnings;
 }

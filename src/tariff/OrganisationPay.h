@@ -33,18 +33,5 @@ OrganisationPayRun ComputeOrganisationPay(Transaction &tr, int organisationKey, 
                                           bool withVacancies, TariffSource &source,
                                           const TariffSettings &settings);
 
-// The allowance rows of the lines' assignments that the pay leaves out because their kind is
-// missing (NULL or not in STIMULATE): one text per assignment naming the employee and the post.
-std::vector<QString> AllowancesWithoutKind(Transaction &tr, int organisationKey, const std::vector<PayLine> &lines);
-
-// The run as CSV for the accountants' spreadsheet with Russian settings: UTF-8 with a byte-order
-// mark (so that a spreadsheet program takes the Cyrillic titles as such), ";" between fields,
-// a decimal comma and no thousands separator in amounts (read as numbers, not text), a header
-// row of the Russian titles below, then one row per line.
+// The run as CSV: a header row, then one row per line; numbers with "." and no thousands separator.
 void WritePayCsv(const std::vector<PayLine> &lines, QTextStream &out);
-// The titles of the columns, in order, with what each holds: the header row and `pay --help`.
-struct PayCsvColumn {
-    const char *title;
-    const char *meaning;
-};
-const std::vector<PayCsvColumn> &PayCsvColumns();

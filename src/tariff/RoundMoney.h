@@ -5,8 +5,8 @@
 #include "db/Money.h"
 
 // Half up to 0.01 after a nudge of 0.000001, so that 1.005 (stored as 1.00499999...) rounds
-// as written. The product by 100 is split in extended precision; a negative amount rounds as
-// the mirror image of the positive one. Out of the range of Money: MoneyRangeError.
+// as written. The product by 100 is split in extended precision; a negative amount is cut
+// toward zero because its fraction is never >= 0.5.
 Money RoundMoney(double x);
 
 // Nearest ten-thousandth, ties to even: the plain conversion of a floating value into

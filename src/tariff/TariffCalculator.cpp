@@ -99,21 +99,8 @@ PayBreakdown TariffCalculator::ComputeAssignmentPay(const AssignmentRow &row, co
                                                     const QDate &reportDate, const QDate &specialStart,
                                                     bool withAllowances) const
 {
-    // the figure being computed, named in the error when it leaves the range of Money
-    const char *field = "повышение за работу в сельской местности";
-    try {
-        return AssignmentPay(row, ordinaryStart, reportDate, specialStart, withAllowances, field);
-    } catch (const MoneyRangeError &e) {
-        throw e.WithField(QString::fromUtf8(field));
-    }
-}
-
-PayBreakdown TariffCalculator::AssignmentPay(const AssignmentRow &row, const QDate &ordinaryStart, const QDate &reportDate,
-                                             const QDate &specialStart, bool withAllowances, const char *&field) const
-{
     PayBreakdown pay;
     if (row.ruralWork) pay.RuralIncrease = PercentOf(row.rate, m_settings.RuralIncreasePercent, MoneyRounding::Kopeck);
-    field = "оплата по ставке";
     pay.RatePay = TimesShare((row.rate + pay.RuralIncrease), row.share, MoneyRounding::Kopeck);
 
     double compensation = 0, stimulation = 0;
@@ -121,12 +108,9 @@ PayBreakdown TariffCalculator::AssignmentPay(const AssignmentRow &row, const QDa
         compensation = ExactAllowanceTotal(Src().AssignmentAllowances(row.empsId, 1), row.share, pay.RatePay);
         stimulation = ExactAllowanceTotal(Src().AssignmentAllowances(row.empsId, 2), row.share, pay.RatePay);
     }
-    field = "компенсационные доплаты";
     pay.CompensationSum = Money::FromDouble(compensation);
-    field = "стимулирующие доплаты";
     pay.StimulationSum = Money::FromDouble(stimulation);
 
-    field = "доплата за стаж";
     const QDate report = DateOrZero(reportDate);
     if (ordinaryStart.isValid() && ordinaryStart < report && row.ordinarySeniority) {
         const SeniorityMatch m = MatchSeniority(row.empId, row.profId, ordinaryStart, reportDate, 1);
@@ -143,45 +127,33 @@ PayBreakdown TariffCalculator::AssignmentPay(const AssignmentRow &row, const QDa
     pay.SpecialSenioritySum = PercentOf(pay.RatePay, pay.SpecialSeniorityPercent.ToDouble(), MoneyRounding::Kopeck);
 
     const Money seniority = PaidSeniority(pay.OrdinarySenioritySum, pay.SpecialSenioritySum);
-    field = "итого";
     pay.TotalPay = RoundMoney(pay.RatePay.ToDouble() + compensation + stimulation + seniority.ToDouble());
-    field = "доплата до минимальной оплаты труда";
     pay.MinimumWageTopUp = MinimumWageTopUp(row.share, m_settings.MinimumWage, pay.TotalPay);
     return pay;
 }
 
 PayBreakdown TariffCalculator::ComputePositionPay(const PositionRow &row, bool withAllowances, double share) const
 {
-    const char *field = "повышение за работу в сельской местности";
-    try {
-        PayBreakdown pay;
-        if (row.ruralWork)
-            pay.RuralIncrease = PercentOf(row.averageRate, m_settings.RuralIncreasePercent, MoneyRounding::Kopeck);
-        field = "оплата по ставке";
-        pay.RatePay = TimesShare((row.averageRate + pay.RuralIncrease), share, MoneyRounding::Kopeck);
+    PayBreakdown pay;
+    if (row.ruralWork)
+        pay.RuralIncrease = PercentOf(row.averageRate, m_settings.RuralIncreasePercent, MoneyRounding::Kopeck);
+    pay.RatePay = TimesShare((row.averageRate + pay.RuralIncrease), share, MoneyRounding::Kopeck);
 
-        double compensation = 0, stimulation = 0;
-        if (withAllowances) {
-            compensation = ExactAllowanceTotal(Src().PositionAllowances(row.stfId, 1), share, pay.RatePay);
-            stimulation = ExactAllowanceTotal(Src().PositionAllowances(row.stfId, 2), share, pay.RatePay);
-        }
-        field = "компенсационные доплаты";
-        pay.CompensationSum = Money::FromDouble(compensation);
-        field = "стимулирующие доплаты";
-        pay.StimulationSum = Money::FromDouble(stimulation);
-
-        // A position has no seniority of its own: it carries the percentage fixed on it.
-        field = "доплата за стаж";
-        pay.OrdinarySeniorityPercent = ToFixedPoint(row.seniorityPercent);
-        pay.OrdinarySenioritySum = PercentOf(pay.RatePay, row.seniorityPercent, MoneyRounding::Kopeck);
-        // A vacancy keeps the fractions of a kopeck of prorated sums: no final rounding to kopecks.
-        field = "итого";
-        pay.TotalPay = ToFixedPoint(static_cast<long double>(pay.RatePay.ToDouble()) + compensation + stimulation
-                                    + pay.OrdinarySenioritySum.ToDouble());
-        return pay;
-    } catch (const MoneyRangeError &e) {
-        throw e.WithField(QString::fromUtf8(field));
+    double compensation = 0, stimulation = 0;
+    if (withAllowances) {
+        compensation = ExactAllowanceTotal(Src().PositionAllowances(row.stfId, 1), share, pay.RatePay);
+        stimulation = ExactAllowanceTotal(Src().PositionAllowances(row.stfId, 2), share, pay.RatePay);
     }
+    pay.CompensationSum = Money::FromDouble(compensation);
+    pay.StimulationSum = Money::FromDouble(stimulation);
+
+    // A position has no seniority of its own: it carries the percentage fixed on it.
+    pay.OrdinarySeniorityPercent = ToFixedPoint(row.seniorityPercent);
+    pay.OrdinarySenioritySum = PercentOf(pay.RatePay, row.seniorityPercent, MoneyRounding::Kopeck);
+    // A vacancy keeps the fractions of a kopeck of prorated sums: no final rounding to kopecks.
+    pay.TotalPay = ToFixedPoint(static_cast<long double>(pay.RatePay.ToDouble()) + compensation + stimulation
+                                + pay.OrdinarySenioritySum.ToDouble());
+    return pay;
 }
 
 std::vector<int64_t> TariffCalculator::DepartmentBranch(const std::vector<int64_t> &keys, int mode) const

@@ -50,8 +50,7 @@ public:
     Money PositionCompensationTotal(int64_t stfId, double share, Money ratePay) const;
     Money PositionStimulationTotal(int64_t stfId, double share, Money ratePay) const;
 
-    // Pay. Dates that are invalid stand for NULL. A figure beyond the range of Money throws
-    // MoneyRangeError naming it (the caller adds whose pay it is: DescribeAssignment).
+    // Pay. Dates that are invalid stand for NULL.
     PayBreakdown ComputeAssignmentPay(const AssignmentRow &row, const QDate &ordinaryStart, const QDate &reportDate,
                                       const QDate &specialStart, bool withAllowances) const;
     // A vacant share of a position: the seniority percentage fixed on the position, nothing of a
@@ -66,8 +65,6 @@ public:
 
 private:
     TariffSource &Src() const;
-    PayBreakdown AssignmentPay(const AssignmentRow &row, const QDate &ordinaryStart, const QDate &reportDate,
-                               const QDate &specialStart, bool withAllowances, const char *&field) const;
 
     TariffSource *m_source = nullptr;
     TariffSettings m_settings;

@@ -18,12 +18,9 @@ int RunBackupCommand(const QStringList &args)
     const DatabaseLocation where = SplitDatabaseName(a.positional[0]);
     const QString backupFile = a.positional[1];
     const bool replace = a.flags.contains("--replace");
-    // An existing file may be a database or the last good copy: kept unless replacing is asked
-    // for; the database itself, any other database and a device are never written over.
-    const QString problem = BackupTargetProblem(ToolServiceParams(where), where.path, backupFile, replace);
-    if (!problem.isEmpty()) {
-        const bool exists = !replace && problem == BackupTargetExistsText(backupFile);
-        ToolError(problem + (exists ? QStringLiteral(" Чтобы заменить его, укажите --replace.") : QString()));
+    // An existing file may be a database or the last good copy: kept unless replacing is asked for.
+    if (!replace && ServiceFileIsLocal(ToolServiceParams(where)) && QFileInfo::exists(backupFile)) {
+        ToolError(BackupTargetExistsText(backupFile) + QStringLiteral(" Чтобы заменить его, укажите --replace."));
         return ToolFailed;
     }
     try {

@@ -1,6 +1,5 @@
 #include "schema/DatabaseSchema.h"
 #include "schema/DemoData.h"
-#include "db/OperationTag.h"
 #include "tools/ToolCommands.h"
 #include "tools/ToolSupport.h"
 #include <QFile>
@@ -29,7 +28,7 @@ bool LocalFileExists(const QString &name)
 
 // Creates the file with the structure and fixed rows; a half-made database is removed again,
 // so that a failed run leaves nothing behind. Returns false after printing the error.
-bool CreateStructuredDatabase(Database &db, const QString &name, bool existedBefore, WithJournal journal)
+bool CreateStructuredDatabase(Database &db, const QString &name, bool existedBefore)
 {
     try {
         db.Create(ToolConnection(name));
@@ -40,7 +39,7 @@ bool CreateStructuredDatabase(Database &db, const QString &name, bool existedBef
         return false;
     }
     try {
-        CreateDatabaseSchema(db, journal);
+        CreateDatabaseSchema(db);
     } catch (const std::exception &e) {
         const auto *dbe = dynamic_cast<const DbError *>(&e);
         ToolError(QStringLiteral("Не удалось создать структуру базы %1:\n%2").arg(name, dbe ? dbe->text() : QString::fromUtf8(e.what())));
@@ -62,10 +61,9 @@ int RunCreateCommand(const QStringList &args)
 
     const bool existedBefore = LocalFileExists(name);
     Database db;
-    if (!CreateStructuredDatabase(db, name, existedBefore, WithJournal::Yes)) return ToolFailed;
+    if (!CreateStructuredDatabase(db, name, existedBefore)) return ToolFailed;
     try {
         Transaction tr(db, Transaction::Kind::Write);
-        TagOperation(tr, QStringLiteral("Создание базы: организация %1").arg(org));
         const int key = CreateOrganisation(tr, org, org);
         tr.Commit();
         db.Detach();
@@ -103,11 +101,9 @@ int RunDemoCommand(const QStringList &args)
 
     const bool existedBefore = LocalFileExists(name);
     Database db;
-    // the journal comes after the data: a demonstration database starts with an empty journal
-    if (!CreateStructuredDatabase(db, name, existedBefore, WithJournal::No)) return ToolFailed;
+    if (!CreateStructuredDatabase(db, name, existedBefore)) return ToolFailed;
     try {
         const std::vector<int> orgs = GenerateDemoData(db, size == "large" ? DemoSize::Large : DemoSize::Demo, scale);
-        AddChangeJournal(db);
         Transaction tr(db, Transaction::Kind::Read);
         ToolOut() << QStringLiteral("База с демонстрационными данными создана: %1\n").arg(name);
         for (int org : orgs) {

@@ -108,7 +108,7 @@ int RunImportEmployeesCommand(const QStringList &args)
             return ToolOutputComplete() ? ToolOk : ToolFailed;
         }
         Transaction write(db, Transaction::Kind::Write);
-        const ImportResult r = WriteEmployeeImport(write, org, plan);
+        const ImportResult r = WriteEmployeeImport(write, org, plan, options);
         db.Detach();
         ToolOut() << QStringLiteral("Записано: работников %1, должностей %2, надбавок %3").arg(r.employeesAdded).arg(r.postsAdded).arg(r.allowancesAdded);
         if (r.employeesUpdated || r.postsUpdated)

@@ -1,5 +1,4 @@
 #include "bulk/core/LoadStimulate.h"
-#include "db/DataSetRowCheck.h"
 #include "tools/ToolCommands.h"
 #include "tools/ToolSupport.h"
 
@@ -30,11 +29,6 @@ int RunImportAllowancesCommand(const QStringList &args)
             ToolOut().flush();
         }
     } catch (const DbError &e) {
-        const QString locked = LockConflictText(e);
-        ToolError(QStringLiteral("Загрузка доплат не выполнена, база оставлена без изменений:\n")
-                  + (locked.isEmpty() ? QString() : locked + QStringLiteral("\n")) + e.text());
-        rc = ToolFailed;
-    } catch (const UserError &e) {
         ToolError(QStringLiteral("Загрузка доплат не выполнена, база оставлена без изменений:\n") + e.text());
         rc = ToolFailed;
     }

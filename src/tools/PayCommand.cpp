@@ -34,12 +34,9 @@ int RunPayCommand(const QStringList &args)
                 ToolError(QStringLiteral("Организация с ключом %1 не найдена в базе %2").arg(org).arg(name));
                 return ToolFailed;
             }
-            const int gate = CheckEntryPassword(db, org);
-            if (gate != ToolOk) return gate;
             // One load of the organisation's data, then no query per assignment.
             BatchTariffSource source(LoadTariffData(tr, org));
             lines = ComputeOrganisationPay(tr, org, date, vacancies, source, ReadTariffSettings(tr, org)).lines;
-            for (const QString &w : AllowancesWithoutKind(tr, org, lines)) ToolError(QStringLiteral("Предупреждение: ") + w);
             tr.Commit();
         }
         db.Detach();
@@ -49,19 +46,5 @@ int RunPayCommand(const QStringList &args)
     } catch (const DbError &e) {
         ToolError(QStringLiteral("Не удалось рассчитать оплату по базе %1:\n%2").arg(name, e.text()));
         return ToolFailed;
-    } catch (const UserError &e) {  // a figure out of range, named with its employee and post
-        ToolError(QStringLiteral("Не удалось рассчитать оплату по базе %1:\n%2").arg(name, e.text()));
-        return ToolFailed;
     }
-}
-
-QString PayHelpDetails()
-{
-    QString text = QStringLiteral(
-        "Файл CSV для электронной таблицы с русскими настройками: кодировка UTF-8 с меткой порядка байтов,\n"
-        "поля разделены точкой с запятой, в суммах десятичная запятая без разделителя тысяч.\n"
-        "Первая строка - названия столбцов:\n");
-    for (const PayCsvColumn &c : PayCsvColumns())
-        text += QStringLiteral("  %1 - %2\n").arg(QString::fromUtf8(c.title), QString::fromUtf8(c.meaning));
-    return text;
 }

@@ -5,5 +5,3 @@
 // The pay of every assignment current on the date (and of every vacant share of a staff
 // position) as CSV on standard output; `args` are the words after "pay".
 int RunPayCommand(const QStringList &args);
-// What `pay --help` adds: the file's form and its columns.
-QString PayHelpDetails();

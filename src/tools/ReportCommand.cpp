@@ -1,7 +1,6 @@
 #include "tools/ReportCommand.h"
 #include "db/Database.h"
 #include "db/SnapshotTransaction.h"
-#include "platform/OutputFile.h"
 #include "platform/StopSignals.h"
 #include "reports/ReportRegistry.h"
 #include "reports/engine/PageRenderer.h"
@@ -53,7 +52,7 @@ int RunReportCommand(const QStringList &args)
         return ToolOk;
     }
     const ToolArgs a = ParseToolArgs(args, {"--org", "--date", "--pdf", "--xlsx", "--form", "--emps-id", "--variant", "--from",
-                                            "--to", "--year", "--percent", "--dep"}, {"--replace"}, 2);
+                                            "--to", "--year", "--percent", "--dep"}, {}, 2);
     if (!a.error.isEmpty()) return Usage(a.error);
     const QString pdf = a.Value("--pdf"), xlsx = a.Value("--xlsx");
     if (pdf.isEmpty() == xlsx.isEmpty()) return Usage(QStringLiteral("укажите одно из --pdf ФАЙЛ или --xlsx ФАЙЛ"));
@@ -72,8 +71,6 @@ int RunReportCommand(const QStringList &args)
     if (a.Has("--to")) params.dateEnd = ParseToolDate(a.Value("--to"));
     if (def->name == QLatin1String("next-group") && (!a.Has("--from") || !a.Has("--to")))
         return Usage(QStringLiteral("для списка next-group укажите период: --from ДАТА --to ДАТА"));
-    if ((def->name == QLatin1String("changes") || def->name == QLatin1String("journal")) && (!a.Has("--from") || !a.Has("--to")))
-        return Usage(QStringLiteral("для отчёта %1 укажите период: --from ДАТА --to ДАТА").arg(def->name));
     if (a.Has("--form")) {
         static const QStringList forms = {"0", "1", "2", "3", "4"};
         if (!forms.contains(a.Value("--form").trimmed()))
@@ -110,13 +107,6 @@ int RunReportCommand(const QStringList &args)
             return Usage(ToolKeyError(QStringLiteral("ключ организации"), a.Value("--org"), OrganisationKeyMax));
     }
     const QString dbName = a.positional[1];
-    // Refused before the database is read: a report never goes over a device, a link, a folder or
-    // a database (the one it reads included), nor over any file unless --replace says so.
-    const QString target = pdf.isEmpty() ? xlsx : pdf;
-    const bool replace = a.flags.contains(QStringLiteral("--replace"));
-    const QString refused = OutputTargetProblem(target, replace, QStringLiteral("Не удалось записать файл."),
-                                                QStringLiteral(" Чтобы заменить его, укажите --replace."));
-    if (!refused.isEmpty()) return Fail(refused);
 
     std::unique_ptr<QGuiApplication> app;
     if (!EnsureGuiApplication(app)) return Fail(QStringLiteral("Для построения отчёта нужен QGuiApplication"));
@@ -162,8 +152,6 @@ int RunReportCommand(const QStringList &args)
             params.organisationKey = st.Get(0).toInt();
             params.organisationName = st.Get(1).toString();
             st.Close();
-            const int gate = CheckEntryPassword(db, params.organisationKey);
-            if (gate != ToolOk) return gate;
             def->build(tr, params, data);
             tr.Commit();
         }
@@ -182,24 +170,16 @@ int RunReportCommand(const QStringList &args)
             options.today = params.date;
             options.cancel = &stop;
             QStringList problems;
-            // pages go into the file as they are laid out: a long list never sits whole in memory;
-            // the file is a temporary beside the target (the owner's alone, or the replaced file's
-            // mode) until the last page is in
-            PdfLayoutResult r;
-            QString err;
-            const bool written = WriteThroughTemporary(pdf, [&](const QString &tmp, QString *e) {
-                r = LayoutReportToPdf(loaded.tpl, data, options, tmp, [&](const PreparedReport &head) {
-                    problems = head.warnings;
-                    return problems.isEmpty();
-                });
-                if (!r.written && e) *e = r.error;
-                return r.written;
-            }, &err);
+            // pages go into the file as they are laid out: a long list never sits whole in memory
+            const PdfLayoutResult r = LayoutReportToPdf(loaded.tpl, data, options, pdf, [&](const PreparedReport &head) {
+                problems = head.warnings;
+                return problems.isEmpty();
+            });
             if (!problems.isEmpty())
                 return Fail(QStringLiteral("Шаблон %1 не подходит к данным отчёта:\n%2")
                                 .arg(QDir::toNativeSeparators(templatePath), problems.join('\n')));
             if (r.stopped || stop) return interrupted(pdf);
-            if (!written) return Fail(err.isEmpty() ? r.error : err);
+            if (!r.written) return Fail(r.error);
             ToolOut() << QStringLiteral("%1: %2 стр. -> %3\n").arg(def->name).arg(r.pages).arg(QDir::toNativeSeparators(pdf));
         } else {
             SheetWriter sheet;
@@ -207,8 +187,7 @@ int RunReportCommand(const QStringList &args)
             data = ReportDataSet();  // the sheet holds what it needs: free the lists before the file is made
             if (stop) return interrupted(xlsx);
             QString err;
-            if (!WriteThroughTemporary(xlsx, [&](const QString &tmp, QString *e) { return sheet.Save(tmp, e); }, &err))
-                return Fail(err);
+            if (!sheet.Save(xlsx, &err)) return Fail(err);
             ToolOut() << QStringLiteral("%1 -> %2\n").arg(def->name, QDir::toNativeSeparators(xlsx));
         }
         ToolOut().flush();

@@ -4,7 +4,7 @@
 //   virmena-db report --list
 //   virmena-db report NAME DB [--org KEY] [--date DD.MM.YYYY | YYYY-MM-DD] [--form 0..4] [--emps-id ID]
 //                    [--variant normal|short|full] [--from DATE --to DATE] [--year YYYY] [--percent P] [--dep DEP_ID]
-//                    (--pdf FILE | --xlsx FILE) [--replace]
+//                    (--pdf FILE | --xlsx FILE)
 // --form is the tarification list's form, --emps-id the assignment of the employee card,
 // --variant the staff schedule's variant, --from and --to the period of "next-group", --dep the
 // department of "emp-by-post" (and of "fund"); --year
@@ -15,9 +15,7 @@
 // the command line, where other users could read them. Without --org: the organisation with the
 // lowest key. A template the engine cannot fully use (an unknown element or attribute, a data set
 // or field the report lacks) is an error naming its line; SIGTERM or SIGINT once the database is
-// read stops the work and leaves no file (exit 1). An existing FILE is replaced only with
-// --replace; a device, folder, link or fifo and a database file never. A new file is readable by
-// its owner only; a replaced one keeps its mode.
+// read stops the work and leaves no file (exit 1).
 #include <QStringList>
 
 // `args` are the arguments after "report". Returns the process exit code: 0 done, 1 failed,

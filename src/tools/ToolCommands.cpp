@@ -19,26 +19,15 @@ const std::vector<ToolCommand> &ToolCommandTable()
          "    они подтверждаются вместе со строкой журнала выполненных скриптов.\n"
          "Каждый запуск, успешный или нет, оставляет строку в журнале (SCRIPTFULFIL)."},
         {"pay", "DB --org KEY --date ДАТА [--vacancies]",
-         "оплата каждого назначения на дату (и вакансий) в CSV для бухгалтерии", RunPayCommand, nullptr,
-         PayHelpDetails},
+         "оплата каждого назначения на дату (и вакансий) в CSV для бухгалтерии", RunPayCommand},
         {"report",
          "NAME DB [--org KEY] [--date ДАТА] [--form 0..4] [--emps-id ID] [--variant normal|short|full]\n"
-         "        [--from ДАТА --to ДАТА] [--year ГГГГ] [--percent П] [--dep КЛЮЧ] (--pdf FILE | --xlsx FILE) [--replace] | --list",
+         "        [--from ДАТА --to ДАТА] [--year ГГГГ] [--percent П] [--dep КЛЮЧ] (--pdf FILE | --xlsx FILE) | --list",
          "построить отчёт программы без окна: в PDF или в файл Excel", RunReportCommand,
-         "--from и --to - период списка next-group, журнала изменений journal и отчёта changes; --dep - подразделение\n"
-         "(с подчинёнными) списка emp-by-post и отчётов fund, journal и changes; --year (обязателен) и --percent (10, если не указан) - для отчёта fund.\n"
-         "Существующий файл заменяется только с --replace; устройство, папка, ссылка и файл базы данных - никогда.\n"
-         "Новый файл доступен только владельцу (0600); заменённый сохраняет свои права."},
+         "--from и --to - период списка next-group; --dep - подразделение (с подчинёнными) списка emp-by-post\n"
+         "и отчёта fund; --year (обязателен) и --percent (10, если не указан) - для отчёта fund."},
         {"import-allowances", "DB",
          "перенести доплаты из столбцов предыдущей версии в таблицы доплат (один раз)", RunImportAllowancesCommand},
-        {"undo", "DB --operation N", "отменить операцию журнала изменений (отмена сама записывается в журнал)",
-         RunUndoCommand,
-         "Возвращает прежние значения строк, изменённых операцией, восстанавливает удалённые ею строки и удаляет\n"
-         "добавленные, в одной транзакции. Если хотя бы одну из этих строк позже изменила другая операция,\n"
-         "ничего не записывается, а список таких строк выводится. Номер операции показывает окно\n"
-         "\"Журнал изменений\". Журнал добавляется в старую базу скриптом Update/journal.sql (команда script).\n"},
-        {"journal-purge", "DB --before ДАТА", "удалить из журнала изменений операции до даты (очистка записывается в журнал)",
-         RunJournalPurgeCommand},
         {"export-employees", "DB --org KEY [--date ДАТА] FILE.xlsx [--replace]",
          "выгрузить работников, их должности на дату и надбавки в файл Excel в форме загрузки", RunExportEmployeesCommand,
          "Одна строка - одна должность, действующая на дату (по умолчанию сегодня). Существующий файл\n"
@@ -67,11 +56,7 @@ void PrintHelp()
         << "DB - имя базы, как его строит программа: путь к файлу (локально),\n"
         << "  СЕРВЕР:путь (TCP), \\\\СЕРВЕР\\путь (NamedPipe) или СЕРВЕР@путь (SPX).\n"
         << "Пользователь: VIRMENA_USER или ISC_USER (по умолчанию SYSDBA).\n"
-        << "Пароль: VIRMENA_PASSWORD или ISC_PASSWORD; в командной строке не передаётся.\n"
-        << "Пароль на вход в организацию (если он задан) нужен командам pay и report:\n"
-        << "  VIRMENA_ENTRY_PASSWORD или ввод с терминала без отображения; без него код выхода 2,\n"
-        << "  неверный - 1. Он закрывает данные организации от обхода окна входа, но не защищает базу:\n"
-        << "  на сервере доступ к базе разграничивают её пользователи и их права.\n";
+        << "Пароль: VIRMENA_PASSWORD или ISC_PASSWORD; в командной строке не передаётся.\n";
     out.flush();
 }
 }
@@ -92,7 +77,6 @@ int RunTool(const QStringList &args)
             if (args.size() > 1 && (args[1] == "--help" || args[1] == "-h")) {
                 ToolOut() << "virmena-db " << c.name << ' ' << c.usage << "\n    " << QString::fromUtf8(c.summary) << '\n';
                 if (c.details) ToolOut() << '\n' << QString::fromUtf8(c.details);
-                if (c.detailsText) ToolOut() << '\n' << c.detailsText();
                 ToolOut().flush();
                 return ToolOk;
             }

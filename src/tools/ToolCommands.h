@@ -15,7 +15,6 @@ struct ToolCommand {
     const char *summary;  // one line of help
     ToolCommandFunction run;
     const char *details = nullptr;  // more for "virmena-db NAME --help"
-    QString (*detailsText)() = nullptr;  // more still, made when asked
 };
 
 // Exit codes shared by all commands: every wrong use of the arguments is ToolUsage.
@@ -32,7 +31,5 @@ int RunBackupCommand(const QStringList &args);   // backup DB FILE [--replace]
 int RunRestoreCommand(const QStringList &args);  // restore FILE DB [--replace]
 int RunScriptCommand(const QStringList &args);   // script DB FILE
 int RunImportAllowancesCommand(const QStringList &args);  // import-allowances DB
-int RunUndoCommand(const QStringList &args);          // undo DB --operation N
-int RunJournalPurgeCommand(const QStringList &args);  // journal-purge DB --before ДАТА
 int RunExportEmployeesCommand(const QStringList &args);   // export-employees DB --org K [--date D] FILE [--replace]
 int RunImportEmployeesCommand(const QStringList &args);   // import-employees DB --org K FILE [options]

@@ -1,7 +1,5 @@
 #include "tools/ToolSupport.h"
 #include "tools/ToolCommands.h"
-#include "platform/TerminalPassword.h"
-#include "session/EntryPassword.h"
 #include <QFileDevice>
 #include <cstdio>
 
@@ -115,47 +113,4 @@ int ToolUsageError(const char *command, const QString &problem)
         }
     ToolError(problem);
     return ToolUsage;
-}
-
-int CheckEntryPassword(Database &db, int organisationKey)
-{
-    QString stored, name;
-    {
-        Transaction tr(db, Transaction::Kind::Read);
-        Statement st(tr, QStringLiteral("SELECT DEP_PASSWORD, DEP_DEF FROM DEPARTMENT "
-                                        "WHERE DEP_PARENT = 0 AND DEP_ID_INTERNAL = :DEP_ID_INTERNAL"));
-        st.Set(QStringLiteral("DEP_ID_INTERNAL"), organisationKey);
-        st.Open();
-        if (st.Fetch()) {
-            stored = st.Get(0).isNull() ? QString() : st.Get(0).toString();
-            name = st.Get(1).toString();
-        }
-        st.Close();
-        tr.Commit();
-    }
-    if (stored.isEmpty()) return ToolOk;
-
-    std::optional<QString> entered;
-    if (qEnvironmentVariableIsSet("VIRMENA_ENTRY_PASSWORD")) entered = qEnvironmentVariable("VIRMENA_ENTRY_PASSWORD");
-    else entered = ReadPasswordWithoutEcho(QStringLiteral("Пароль на вход в организацию \"%1\": ").arg(name));
-    if (!entered) {
-        ToolError(QStringLiteral("Организация \"%1\" защищена паролем на вход. Задайте его в переменной окружения "
-                                 "VIRMENA_ENTRY_PASSWORD или введите с терминала.").arg(name));
-        return ToolUsage;
-    }
-    try {
-        if (!VerifyEntryPassword(*entered, stored)) {
-            ToolError(QStringLiteral("Пароль на вход в организацию \"%1\" неверный.").arg(name));
-            return ToolFailed;
-        }
-    } catch (const Base64Error &e) {
-        ToolError(QStringLiteral("Пароль организации \"%1\" в базе повреждён: %2").arg(name, QString::fromUtf8(e.what())));
-        return ToolFailed;
-    }
-    try {
-        UpgradeEntryPassword(db, organisationKey, *entered, stored);
-    } catch (const std::exception &) {
-        // a read-only database keeps the earlier form until a login that can write
-    }
-    return ToolOk;
 }

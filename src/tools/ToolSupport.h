@@ -34,14 +34,5 @@ struct DatabaseLocation {
 DatabaseLocation SplitDatabaseName(const QString &name);
 ServiceParams ToolServiceParams(const DatabaseLocation &where);
 
-// The organisation's entry password, for the commands that show an organisation's data (pay,
-// report). It keeps the program's login from being walked round through the tool; it is no
-// access control of the database, which is its own users' and rights' work on a server.
-// Asked only when one is set: from VIRMENA_ENTRY_PASSWORD, else typed on the terminal without
-// echo; never from the command line. ToolOk when it opens the organisation; ToolUsage (with the
-// reason printed) when none was given; ToolFailed when it is wrong. A password kept in the
-// earlier readable form is replaced by its hash on that success.
-int CheckEntryPassword(Database &db, int organisationKey);
-
 // Prints the usage error of a command and returns ToolUsage.
 int ToolUsageError(const char *command, const QString &problem);

@@ -158,7 +158,6 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
     m_footer->hide();
     m_header = new GridHeader(this);
     setHorizontalHeader(m_header);
-    connect(m_header, &GridHeader::filterEntered, this, [this] { ApplyFilterNow(); });
     m_filter = new FilterRow(this);
     m_delegate = nullptr;
     setAlternatingRowColors(false);
@@ -323,7 +322,6 @@ void DataGrid::SetFrozenColumns(int count)
         m_frozen = view;
         m_frozenHeader = new GridHeader(view);
         m_frozenHeader->FollowBandsOf(m_header);
-        connect(m_frozenHeader, &GridHeader::filterEntered, this, [this] { ApplyFilterNow(); });
         view->setHorizontalHeader(m_frozenHeader);
         view->verticalHeader()->hide();
         view->setFrameShape(QFrame::NoFrame);

@@ -1,5 +1,4 @@
 #include "ui/ErrorHandler.h"
-#include "db/DataSetRowCheck.h"
 #include "db/DbError.h"
 #include "db/RefusedDelete.h"
 #include "db/UserError.h"
@@ -17,26 +16,7 @@ QString ErrorText(const std::exception &e)
 
 void ShowErrorBox(QWidget *parent, const std::exception &e)
 {
-    if (auto *changed = dynamic_cast<const RowsChangedError *>(&e)) {
-        if (!changed->CanReread()) {
-            ShowMessage(parent, changed->text());
-            return;
-        }
-        if (AskYesNo(parent, changed->text())) {
-            try {
-                changed->Reread();
-            } catch (const std::exception &again) {
-                ShowErrorBox(parent, again);
-            }
-        }
-        return;
-    }
     if (auto *db = dynamic_cast<const DbError *>(&e)) {
-        const QString locked = LockConflictText(*db);
-        if (!locked.isEmpty()) {
-            ShowMessageWithDetails(parent, locked, db->text(), true);
-            return;
-        }
         const QString refused = RefusedDeleteText(*db);
         if (!refused.isEmpty()) {
             ShowMessageWithDetails(parent, refused, db->text(), true);

@@ -53,7 +53,6 @@ struct GridColumn {
     FooterKind footer = FooterKind::None;
     QString footerText;      // FooterKind::Text
     bool filterable = true;  // the filter row offers a box
-    bool nonNegative = false;  // Number, Money: a negative typed is refused with a message saying so
 
     // Builders for the declarations of the windows.
     static GridColumn Of(const QString &field, const QString &title, int width = 0)
@@ -95,7 +94,6 @@ struct GridColumn {
         return *this;
     }
     GridColumn &NoFilter() { filterable = false; return *this; }
-    GridColumn &NonNegative() { nonNegative = true; return *this; }
 
     // The two levels of the title; the upper one is empty for a one-level title.
     QString UpperTitle() const { int i = title.indexOf('|'); return i < 0 ? QString() : title.left(i); }

@@ -1,7 +1,6 @@
 #include "ui/GridEditors.h"
 #include "ui/DataGrid.h"
 #include "ui/GridModel.h"
-#include "db/DateText.h"
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -30,8 +29,7 @@ GridDateEdit::GridDateEdit(QWidget *parent) : QWidget(parent)
     lay->setSpacing(0);
     m_line = new QLineEdit(this);
     m_line->setFrame(false);
-    // no input mask: a mask fights a whole date typed over a selection
-    m_line->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,/ -]{0,12}")), m_line));
+    m_line->setInputMask(QStringLiteral("99.99.9999;_"));
     m_line->setAlignment(Qt::AlignCenter);
     m_button = new QToolButton(this);
     m_button->setText(QStringLiteral("▾"));
@@ -59,13 +57,15 @@ bool GridDateEdit::eventFilter(QObject *watched, QEvent *event)
 void GridDateEdit::SetDate(const QDate &date)
 {
     m_line->setText(date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString());
-    m_line->selectAll();  // a date typed into the cell replaces the old one whole
+    m_line->setCursorPosition(0);
 }
 
 QString GridDateEdit::Text() const
 {
-    const QString t = m_line->text().trimmed();
-    return t.isEmpty() ? QString() : t;
+    QString t = m_line->text();
+    QString digits = t;
+    digits.remove('.').remove('_').remove(' ');
+    return digits.isEmpty() ? QString() : t;
 }
 
 void GridDateEdit::ShowCalendar()
@@ -78,7 +78,7 @@ void GridDateEdit::ShowCalendar()
     auto *cal = new QCalendarWidget(popup);
     cal->setGridVisible(true);
     cal->setFirstDayOfWeek(Qt::Monday);
-    const QDate current = ReadTypedDate(m_line->text());
+    QDate current = QDate::fromString(m_line->text(), QStringLiteral("dd.MM.yyyy"));
     if (current.isValid()) cal->setSelectedDate(current);
     lay->addWidget(cal);
     connect(cal, &QCalendarWidget::clicked, popup, [this, popup](const QDate &d) {

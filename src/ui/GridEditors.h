@@ -19,8 +19,7 @@ class QLineEdit;
 class QToolButton;
 struct GridLookup;
 
-// A date typed (as DateField takes it: ДД.ММ.ГГГГ, eight digits...) or picked from a calendar;
-// an empty entry is no date.
+// A date typed as ДД.ММ.ГГГГ or picked from a calendar; an empty entry is no date.
 class GridDateEdit : public QWidget {
     Q_OBJECT
 

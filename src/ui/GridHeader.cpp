@@ -2,7 +2,6 @@
 #include "ui/FilterRow.h"
 #include "ui/GridModel.h"
 #include <QEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTextLayout>
@@ -112,27 +111,10 @@ void GridHeader::RebuildFilterEditors()
         }
         }
         editor->setObjectName(QStringLiteral("Filter_%1").arg(m_model->Column(c).field));
-        editor->installEventFilter(this);
         m_editors[c] = editor;
         editor->show();
     }
     PlaceFilterEditors();
-}
-
-bool GridHeader::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            for (const auto &[c, w] : m_editors)
-                if (w == watched) {
-                    emit filterEntered();
-                    return true;
-                }
-        }
-    }
-    return QHeaderView::eventFilter(watched, event);
 }
 
 void GridHeader::PlaceFilterEditors()

@@ -39,13 +39,7 @@ public:
 
     static QColor SortTitleColor() { return QColor(0, 0, 128); }  // navy
 
-signals:
-    // Enter in a filter box: the conditions hold at once, and the key goes no further (the
-    // grid would take it for its own Enter).
-    void filterEntered();
-
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;

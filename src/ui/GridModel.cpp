@@ -19,6 +19,22 @@ bool IsIntegerType(ColumnType t)
     return t == ColumnType::Integer || t == ColumnType::BigInt || t == ColumnType::Key;
 }
 
+// "12.03.2024", "12.3.24", "12032024": the forms people type dates in.
+QDate ReadDate(const QString &text)
+{
+    QString s = text.trimmed();
+    s.replace(',', '.').replace('/', '.').replace('-', '.');
+    for (const char *f : {"dd.MM.yyyy", "d.M.yyyy", "ddMMyyyy"}) {
+        QDate d = QDate::fromString(s, QLatin1String(f));
+        if (d.isValid()) return d;
+    }
+    for (const char *f : {"dd.MM.yy", "d.M.yy", "ddMMyy"}) {
+        QDate d = QDate::fromString(s, QLatin1String(f));
+        if (d.isValid()) return d.year() < 1950 ? d.addYears(100) : d;  // "24" is 2024, not 1924
+    }
+    return {};
+}
+
 // A leading comparison of a filter box: "=", "<>", ">", "<", ">=", "<=".
 enum class Op { Eq, Ne, Gt, Lt, Ge, Le };
 Op TakeOp(QString &s)
@@ -363,12 +379,6 @@ Value GridModel::ParseText(int c, const QString &text) const
                           .arg(TitleForMessages(col), s, QString::fromUtf8(what)),
                       QStringLiteral("22018"));
     };
-    // a minus typed where no negative belongs: said as such, not as "not a number"
-    const auto refuseNegative = [&]() -> Value {
-        throw DbError(QStringLiteral("Столбец «%1»: число не может быть отрицательным").arg(TitleForMessages(col)),
-                      QStringLiteral("22003"));
-    };
-    if (col.nonNegative && s.startsWith(QLatin1Char('-'))) return refuseNegative();
     switch (KindOf(c)) {
     case GridColumnKind::Number: {
         QString n = s;
@@ -391,7 +401,7 @@ Value GridModel::ParseText(int c, const QString &text) const
         return Value(*m);
     }
     case GridColumnKind::Date: {
-        QDate d = ReadTypedDate(s);
+        QDate d = ReadDate(s);
         if (!d.isValid() && LooksLikeDate(s))
             throw DbError(QStringLiteral("Столбец «%1»: даты %2 не существует").arg(TitleForMessages(col), s),
                           QStringLiteral("22018"));

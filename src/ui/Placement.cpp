@@ -1,14 +1,11 @@
 #include "ui/Placement.h"
 #include "platform/SettingsFile.h"
 #include <QEvent>
-#include <QApplication>
 #include <QGuiApplication>
-#include <QMargins>
 #include <QHeaderView>
 #include <QScreen>
 #include <QSplitter>
 #include <QWidget>
-#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -38,62 +35,14 @@ QList<int> SplitInts(const QString &text)
     return out;
 }
 
-// The frame the window manager draws around a window: known once it framed a window; before
-// that, what it drew around another window of the program, or a usual title bar.
-QMargins FrameMargins(const QWidget *window)
+// A saved position is used only when some screen still shows the window's top part.
+bool OnSomeScreen(const QPoint &topLeft)
 {
-    const auto margins = [](const QWidget *w) {
-        const QRect f = w->frameGeometry(), c = w->geometry();
-        return QMargins(c.left() - f.left(), c.top() - f.top(), f.right() - c.right(), f.bottom() - c.bottom());
-    };
-    QMargins m = margins(window);
-    if (!m.isNull()) return m;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w != window && w->isVisible() && !(w->windowFlags() & Qt::FramelessWindowHint) && !margins(w).isNull())
-            return margins(w);
-    // unknown yet: a generous guess keeps the whole frame on the screen whatever the manager draws
-    return QMargins(4, 28, 4, 8);
+    const QPoint probe = topLeft + QPoint(40, 10);
+    for (QScreen *s : QGuiApplication::screens())
+        if (s->availableGeometry().contains(probe)) return true;
+    return false;
 }
-
-QScreen *ScreenFor(const QRect &rect, const QWidget *window)
-{
-    if (QScreen *s = QGuiApplication::screenAt(rect.center())) return s;
-    if (QScreen *s = QGuiApplication::screenAt(rect.topLeft())) return s;
-    return window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-}
-}
-
-QRect FittedOnScreen(const QRect &client, const QMargins &frame, const QRect &room)
-{
-    QRect r = client;
-    // no taller or wider than the room the screen leaves, frame included
-    r.setHeight(std::max(1, std::min(r.height(), room.height() - frame.top() - frame.bottom())));
-    r.setWidth(std::max(1, std::min(r.width(), room.width() - frame.left() - frame.right())));
-    // the whole frame on the screen; the title bar wins over the bottom edge
-    if (r.right() + frame.right() > room.right()) r.moveRight(room.right() - frame.right());
-    if (r.left() - frame.left() < room.left()) r.moveLeft(room.left() + frame.left());
-    if (r.bottom() + frame.bottom() > room.bottom()) r.moveBottom(room.bottom() - frame.bottom());
-    if (r.top() - frame.top() < room.top()) r.moveTop(room.top() + frame.top());
-    return r;
-}
-
-void FitIntoScreen(QWidget *window, bool keepPosition)
-{
-    if (!window || !window->isWindow()) return;
-    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
-    const QRect client = window->geometry();
-    QScreen *screen = ScreenFor(client, window);
-    if (!screen) return;
-    const QRect room = screen->availableGeometry();
-    const QMargins frame = FrameMargins(window);
-    const QRect fitted = FittedOnScreen(client, frame, room);
-    if (fitted.size() != client.size()) {
-        // a layout's minimum must not hold the window past the screen's edge
-        window->setMinimumSize(window->minimumSize().boundedTo(fitted.size()));
-    }
-    // a window that fits is placed by the window manager; one cut to the screen is put on it here
-    if (!keepPosition && fitted.size() == client.size()) return;
-    if (fitted != client) window->setGeometry(fitted);
 }
 
 PlacementStorage::PlacementStorage(QWidget *window, const QString &settingsFileName, int parts, const QString &section)
@@ -140,15 +89,10 @@ void PlacementStorage::RestoreGeometry()
             m_window->resize(size);
         }
     }
-    // The position is the client area's top-left, saved and restored as such: a frame position
-    // restored before the window manager has framed the window would land the client there and
-    // the frame a title bar higher, at every opening. It is set when the window is shown (its
-    // size is final then), and a position off the screens comes back onto one.
-    if ((m_parts & Position) && m_shownOnce && m_window->isWindow()) {
+    if (m_parts & Position) {
         if (ini.ValueExists(m_section, LeftKey) && ini.ValueExists(m_section, TopKey)) {
-            const QPoint p(ini.ReadInteger(m_section, LeftKey, 0), ini.ReadInteger(m_section, TopKey, 0));
-            m_window->setGeometry(QRect(p, m_window->size()));
-            m_positioned = true;
+            QPoint p(ini.ReadInteger(m_section, LeftKey, 0), ini.ReadInteger(m_section, TopKey, 0));
+            if (OnSomeScreen(p)) m_window->move(p);
         }
     }
     if (m_parts & State) {
@@ -203,7 +147,7 @@ void PlacementStorage::Save()
         const bool special = m_window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized);
         const QRect normal = special && m_window->normalGeometry().isValid() ? m_window->normalGeometry() : m_window->geometry();
         if (m_parts & Position) {
-            const QPoint p = normal.topLeft();  // the client area's, as restored
+            const QPoint p = special ? normal.topLeft() : m_window->pos();
             ini.WriteInteger(m_section, LeftKey, p.x());
             ini.WriteInteger(m_section, TopKey, p.y());
         }
@@ -232,11 +176,7 @@ bool PlacementStorage::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_window) {
         if (event->type() == QEvent::Show && !m_shownOnce) {
             m_shownOnce = true;
-            if (m_window->isWindow()) {
-                RestoreGeometry();
-                // a window taller than the screen, or saved where no screen is, is brought onto it
-                FitIntoScreen(m_window, m_positioned);
-            }
+            if (m_window->isWindow()) RestoreGeometry();
             RestoreSplitters();
             for (auto &h : m_headers) RestoreColumns(h);
         } else if (event->type() == QEvent::Hide && !event->spontaneous() && m_shownOnce) {

@@ -1,6 +1,6 @@
 #pragma once
 // Keeps a window's placement between sessions in the per-user settings file: one section per
-// window (its object name), keys for position (of the client area), size, the screen resolution it was saved at,
+// window (its object name), keys for position, size, the screen resolution it was saved at,
 // the window state, splitter sizes and grid column widths. Restored when bound (geometry) and
 // on the first showing (geometry again, over a size the window's constructor gave; splitters,
 // columns: the grids have their columns by then); saved whenever the window is hidden (closed).
@@ -10,8 +10,6 @@
 #include <vector>
 
 class QHeaderView;
-class QMargins;
-class QRect;
 class QSplitter;
 class QWidget;
 
@@ -52,17 +50,9 @@ private:
     QString m_section;
     int m_parts;
     bool m_shownOnce = false;
-    bool m_positioned = false;  // a saved position was restored
     std::vector<QPointer<QSplitter>> m_splitters;
     std::vector<QPointer<QHeaderView>> m_headers;
 };
-
-// A window's client rectangle moved and cut so that it and its frame lie in `room` (the title
-// bar first: a window taller than the room keeps its top edge on the screen).
-QRect FittedOnScreen(const QRect &client, const QMargins &frame, const QRect &room);
-// Fits a shown window into the available area of its screen: no taller or wider than it, and,
-// unless the window manager is left to place it (`keepPosition` false), moved onto it.
-void FitIntoScreen(QWidget *window, bool keepPosition = true);
 
 // The storage bound to a window, or null.
 PlacementStorage *PlacementOf(QWidget *window);

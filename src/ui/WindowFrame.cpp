@@ -12,7 +12,6 @@
 #include <QEventLoop>
 #include <QMenu>
 #include <QPointer>
-#include <QKeyEvent>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -163,16 +162,6 @@ void WindowFrame::FitToContent()
     }
     if (!m_placement->HasSavedSize()) FitWindowToContent(*this);
     KeepTextsWhole(*this);
-}
-
-void WindowFrame::keyPressEvent(QKeyEvent *event)
-{
-    if (m_escapeCloses && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void WindowFrame::closeEvent(QCloseEvent *event)

@@ -76,15 +76,11 @@ protected:
     void SetChoice(const ChoiceResult &choice) { m_choice = choice; }
     PlacementStorage *Placement() const { return m_placement; }
     void SetHelp(int topic);
-    // Esc anywhere in the window closes it as the close box does (what the window asks before
-    // closing, it asks then too); a key the focused widget takes for itself stays its own.
-    void SetEscapeCloses(bool closes) { m_escapeCloses = closes; }
     // Deletes the child widgets now (grids before the data sets they show).
     void ReleaseWidgets();
 
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     // Runs once, when the window is first shown.
     virtual void OnFirstShow() {}
     // After OnFirstShow: grids' text columns and the window widened to what they show (within
@@ -102,7 +98,6 @@ private:
     Choice m_choice;
     bool m_shown = false;
     bool m_closing = false;
-    bool m_escapeCloses = false;
     PlacementStorage *m_placement = nullptr;
     std::map<QString, QAction *> m_commands;
 };

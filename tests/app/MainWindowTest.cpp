@@ -57,8 +57,7 @@ TEST(MainMenu, ItemsOrderSeparatorsAndHiddenItems)
     QMenu *service = SubMenu(w.menuBar(), "Сервис");
     ASSERT_TRUE(service);
     EXPECT_EQ(Layout(service->actions()),
-              (QStringList{"ServisPathDB", "-", "NJournal", "-", "[Сервисные работы с базой]", "NLoadEmployees", "-",
-                           "NSutupFont", "NPasswordWage"}));
+              (QStringList{"ServisPathDB", "-", "[Сервисные работы с базой]", "NLoadEmployees", "-", "NSutupFont", "NPasswordWage"}));
     QMenu *works = SubMenu(service, "Сервисные работы с базой");
     ASSERT_TRUE(works);
     EXPECT_EQ(Layout(works->actions()), (QStringList{"NScript", "NScriptFulFil", "-", "NBackup", "NRestore", "-",

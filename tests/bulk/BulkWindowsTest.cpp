@@ -251,12 +251,8 @@ TEST_F(BulkWindowsTest, GroupAllowanceAddsToTickedRowsAndShowsTheDetail)
     w->SetAction(GroupStimul::Action::Add);
     ASSERT_TRUE(w->SetKind(7));
     SetBox(w->E_Sum, QStringLiteral("1500"));
-    {
-        ModalDriver done;
-        QTest::mouseClick(w->NExecute, Qt::LeftButton);
-        Settle();
-        EXPECT_EQ(done.messages, QStringList{QStringLiteral("Доплата добавлена: 3 записи")});
-    }
+    QTest::mouseClick(w->NExecute, Qt::LeftButton);
+    Settle();
     EXPECT_EQ(DbValue(db.Db(), "SELECT COUNT(*) FROM EMPSSTIMULATE WHERE STIM_ID = 7 AND STIM_SUM = 1500 "
                                "AND STIM_PERCENT IS NULL").toInt(), 3);
     EXPECT_EQ(w->DBGEmpStimul->Model()->RowCount(), 1);  // the detail of the current row, read again
@@ -275,66 +271,6 @@ TEST_F(BulkWindowsTest, GroupAllowanceAddsToTickedRowsAndShowsTheDetail)
     ASSERT_EQ(driver.captions, QStringList{QStringLiteral("Внимание!!!")});
     EXPECT_EQ(driver.messages[0], QStringLiteral("Вы действительно хотите удалить доплату - \"За качество выполняемых работ\""));
     EXPECT_EQ(DbValue(db.Db(), "SELECT COUNT(*) FROM EMPSSTIMULATE").toInt(), 2);
-}
-
-// A second press of "Выполнить" asks once before paying the allowance again; every action says
-// what it did; nothing ticked is said, not done.
-TEST_F(BulkWindowsTest, GroupAllowanceSaysWhatItDidAndAsksBeforeAddingAgain)
-{
-    auto *w = Open<BrowseGroupStimul>();
-    ASSERT_TRUE(w->E_Dep->SelectKey(Value(org.wardA)));
-    QTest::mouseClick(w->NMakeList, Qt::LeftButton);
-    Settle();
-    ASSERT_EQ(w->DBGEmpList->Model()->RowCount(), 3);
-    w->SetAction(GroupStimul::Action::Add);
-    ASSERT_TRUE(w->SetKind(7));
-    SetBox(w->E_Percent, QStringLiteral("5"));
-    auto count = [&] { return DbValue(db.Db(), "SELECT COUNT(*) FROM EMPSSTIMULATE WHERE STIM_ID = 7").toInt(); };
-    auto press = [&](std::initializer_list<QMessageBox::StandardButton> answers) {
-        ModalDriver driver;
-        for (auto a : answers) driver.ThenMessage(a);
-        QTest::mouseClick(w->NExecute, Qt::LeftButton);
-        Settle();
-        return driver.messages;
-    };
-    EXPECT_EQ(press({}), QStringList{QStringLiteral("Не отмечено ни одной записи")});
-    EXPECT_EQ(count(), 0);
-
-    // one row first: no question, one written
-    w->DBGEmpList->GoTo(0, 2);
-    QTest::mouseClick(Tool(w, "NEmpMark"), Qt::LeftButton);
-    EXPECT_EQ(press({}), QStringList{QStringLiteral("Доплата добавлена: 1 запись")});
-    EXPECT_EQ(count(), 1);
-    // all three: the one that has it is asked about once; "No" writes nothing
-    QTest::mouseClick(Tool(w, "NEmpMarkAll"), Qt::LeftButton);
-    EXPECT_EQ(press({QMessageBox::No}),
-              QStringList{QStringLiteral("У 1 отмеченной записи эта доплата уже есть. Добавить ещё одну?")});
-    EXPECT_EQ(count(), 1);
-    EXPECT_EQ(press({QMessageBox::Yes, QMessageBox::Ok}),
-              (QStringList{QStringLiteral("У 1 отмеченной записи эта доплата уже есть. Добавить ещё одну?"),
-                           QStringLiteral("Доплата добавлена: 3 записи")}));
-    EXPECT_EQ(count(), 4);
-    EXPECT_EQ(press({QMessageBox::No}),
-              QStringList{QStringLiteral("У 3 отмеченных записей эта доплата уже есть. Добавить ещё одну?")});
-    // removing: every allowance of the kind, from the rows that had it
-    w->SetAction(GroupStimul::Action::Remove);
-    EXPECT_EQ(press({}), QStringList{QStringLiteral("Доплата удалена: 3 записи")});
-    EXPECT_EQ(count(), 0);
-}
-
-TEST_F(BulkWindowsTest, IndexationWithNothingTickedSaysSoAndWritesNothing)
-{
-    auto *w = Open<BrowseIndexationRate>();
-    ASSERT_TRUE(w->E_Dep->SelectKey(Value(org.wardA)));
-    QTest::mouseClick(w->NMakeList, Qt::LeftButton);
-    Settle();
-    QTest::mouseClick(w->NCompute, Qt::LeftButton);
-    Settle();
-    ModalDriver driver;
-    QTest::mouseClick(w->NSave, Qt::LeftButton);
-    Settle();
-    EXPECT_EQ(driver.messages, QStringList{QStringLiteral("Не отмечено ни одной записи")});
-    EXPECT_EQ(DbValue(db.Db(), "SELECT EMPS_RATE FROM EMPSTAF WHERE EMPS_ID = :K", {{"K", org.a1}}).toMoney(), M("12345.67"));
 }
 
 TEST_F(BulkWindowsTest, GroupAllowanceRefusedByTheDatabaseChangesNothingAndSaysWhy)

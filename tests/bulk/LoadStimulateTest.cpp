@@ -2,7 +2,6 @@
 // staff rule, the guard against a second run, and a run the database stops part-way.
 #include "BulkFixture.h"
 #include "bulk/core/LoadStimulate.h"
-#include "db/UserError.h"
 #include <gtest/gtest.h>
 #include <cmath>
 
@@ -160,60 +159,6 @@ TEST_F(LoadStimulateTest, RefusedRowLeavesTheAllowanceTablesAsTheyWereAndCanBeRu
     EXPECT_FALSE(again.alreadyLoaded);
     EXPECT_EQ(again.assignmentRows, 3);
     EXPECT_EQ(again.positionRows, 3);
-}
-
-// The positions' part is guarded too: after the assignments' rows were deleted, a second run
-// converts the assignments again but does not add the positions' rows a second time.
-TEST_F(LoadStimulateTest, SecondRunAfterTheAssignmentRowsWentDoesNotDoubleThePositions)
-{
-    {
-        Transaction tr(db.Db(), Transaction::Kind::Write);
-        ExecSql(tr, "UPDATE STAFF SET STF_PERCENT_BAD = 12 WHERE STF_ID = :K", {{"K", org.sA}});
-        tr.Commit();
-    }
-    SetOld(org.a1, {{"EMPS_GRADE_BAD", 0.2}});
-    const LoadStimulate::Result first = LoadStimulate::Convert(db.Db());
-    EXPECT_EQ(first.assignmentRows, 1);
-    EXPECT_EQ(first.positionRows, 1);
-    {
-        Transaction tr(db.Db(), Transaction::Kind::Write);
-        ExecSql(tr, "DELETE FROM EMPSSTIMULATE");
-        tr.Commit();
-    }
-    const LoadStimulate::Result second = LoadStimulate::Convert(db.Db());
-    EXPECT_FALSE(second.alreadyLoaded);
-    EXPECT_EQ(second.assignmentRows, 1);
-    EXPECT_EQ(second.positionRows, 0);
-    EXPECT_EQ(DbValue(db.Db(), "SELECT COUNT(*) FROM STAFFSTIMULATE WHERE STF_ID = :S", {{"S", org.sA}}).toInt(), 1);
-    EXPECT_EQ(DbValue(db.Db(), "SELECT SUM(STIM_PERCENT) FROM STAFFSTIMULATE").toDouble(), 12.0);
-}
-
-// A legacy value beyond what the allowance can hold is refused naming its owner and column, and
-// nothing is written: never a wrapped sum nor a percentage of Infinity.
-TEST_F(LoadStimulateTest, ValuesOutOfRangeAreRefusedNamingTheEmployeeAndColumn)
-{
-    struct Case { const char *column, *literal; } cases[] = {
-        {"EMPS_GRADE_RATE", "9999999999999999.99"},
-        {"EMPS_BOFFIN", "-9999999999999999.99"},
-        {"EMPS_GRADE_BAD2", "1e300"},
-    };
-    for (const Case &c : cases) {
-        {
-            Transaction tr(db.Db(), Transaction::Kind::Write);
-            ExecSql(tr, "UPDATE EMPSTAF SET EMPS_GRADE_RATE = NULL, EMPS_BOFFIN = NULL, EMPS_GRADE_BAD2 = NULL");
-            ExecSql(tr, QStringLiteral("UPDATE EMPSTAF SET %1 = %2 WHERE EMPS_ID = :K").arg(c.column, c.literal), {{"K", org.a2}});
-            tr.Commit();
-        }
-        SetOld(org.a1, {{"EMPS_GRADE_BAD", 0.2}});
-        try {
-            LoadStimulate::Convert(db.Db());
-            ADD_FAILURE() << c.column << " " << c.literal << " was converted";
-        } catch (const UserError &e) {
-            EXPECT_TRUE(e.text().contains(QString::fromLatin1(c.column))) << e.text().toStdString();
-            EXPECT_TRUE(e.text().contains(QStringLiteral("работник"))) << e.text().toStdString();
-        }
-        EXPECT_EQ(DbValue(db.Db(), "SELECT COUNT(*) FROM EMPSSTIMULATE").toInt(), 0) << c.column;
-    }
 }
 
 TEST(FractionToPercent, KeepsTheDecimalAsTyped)

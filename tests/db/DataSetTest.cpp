@@ -199,8 +199,7 @@ TEST_F(DataSetTest, ServerErrorsLeaveTheRowInEditAndNothingWritten)
     ASSERT_FALSE(emp.Post().has_value());
     EXPECT_EQ(Outside("SELECT COUNT(*) FROM EMP").toInt(), 1);
 
-    // a row locked by another workstation: refused after the lock timeout with the Russian
-    // message, the edit is kept for another try
+    // a row locked by another workstation: refused at once, the edit is kept for another try
     Database other;
     other.Attach(tdb.Params());
     auto otherWrite = std::make_unique<Transaction>(other, Transaction::Kind::Write);
@@ -211,7 +210,6 @@ TEST_F(DataSetTest, ServerErrorsLeaveTheRowInEditAndNothingWritten)
         FAIL() << "no lock conflict";
     } catch (const DbError &e) {
         EXPECT_EQ(e.sqlState(), "40001");
-        EXPECT_FALSE(LockConflictText(e).isEmpty()) << e.what();
     }
     EXPECT_EQ(emp.GetState(), State::Edit);
     EXPECT_FALSE(write->IsActive());
@@ -219,16 +217,14 @@ TEST_F(DataSetTest, ServerErrorsLeaveTheRowInEditAndNothingWritten)
     ASSERT_FALSE(emp.Post().has_value());
     EXPECT_EQ(Outside("SELECT EMP_RATE FROM EMP").toMoney(), Money::FromUnits(9));
 
-    // a row deleted elsewhere is not reported as saved: the user is told it is deleted
+    // a row deleted elsewhere is not reported as saved
     Exec("DELETE FROM EMP");
     emp.SetField("EMP_FNAME", "Ghost");
     try {
         emp.Post();
         FAIL() << "an update of a vanished row must fail";
-    } catch (const RowsChangedError &e) {
-        EXPECT_TRUE(e.text().contains("запись удалена")) << e.what();
-        ASSERT_EQ(e.changes().size(), 1u);
-        EXPECT_TRUE(e.changes()[0].deleted);
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.text().contains("другой пользователь")) << e.what();
     }
     EXPECT_EQ(emp.GetState(), State::Edit);
     EXPECT_EQ(Outside("SELECT COUNT(*) FROM EMP").toInt(), 0);
@@ -467,63 +463,4 @@ TEST_F(DataSetTest, StagingTablesTakeTheirTypesFromTheScratchTable)
     t.Append({{"FIO", QString(500, QChar(u'я'))}, {"RATE", 1.005}, {"CHECKED", 1}});
     EXPECT_EQ(t.Field("RATE").toMoney().ToString(4), "1.0100");
     EXPECT_TRUE(t.Field("CHECKED").toBool());
-}
-
-// Rows changed or deleted by another workstation after they were read: the whole apply is
-// refused and names them all (nothing of the master's change is written either); re-reading
-// takes the other workstation's values except the fields typed here, which then save.
-TEST_F(DataSetTest, RowsChangedMeanwhileRefuseTheWholeApplyAndRereadKeepsWhatWasTyped)
-{
-    Exec("INSERT INTO EMP (EMP_ID, DEP_ID_INTERNAL, EMP_FNAME, EMP_RATE) VALUES (1, 1, 'Ivanov', 100)");
-    Exec("INSERT INTO ASG VALUES (1, 1, 10)");
-    Exec("INSERT INTO ASG VALUES (2, 1, 20)");
-    Exec("INSERT INTO ASG VALUES (3, 1, 30)");
-    DataSet emp(*read, *write), asg(*read, *write);
-    SetUpEmp(emp);
-    SetUpAsg(asg);
-    for (DataSet *d : {&emp, &asg}) d->SetCachedUpdates(true);
-    asg.SetMaster(&emp, {{"EMP_ID", "EMP_ID"}});
-    asg.SetFieldTitles([](const QString &c) { return c == "ASG_RATE" ? QStringLiteral("Оклад") : QString(); });
-    emp.Open();
-    emp.SetField("EMP_FNAME", "Petrov");
-    ASSERT_FALSE(emp.Post());
-    for (int id : {1, 2, 3}) {
-        ASSERT_TRUE(asg.Locate({{"ASG_ID", id}}));
-        asg.SetField("ASG_RATE", 100 + id);
-        ASSERT_FALSE(asg.Post());
-    }
-    Exec("UPDATE ASG SET ASG_RATE = 15 WHERE ASG_ID = 1");
-    Exec("DELETE FROM ASG WHERE ASG_ID = 3");
-    std::optional<RowsChangedError> error;
-    try {
-        DataSet::ApplyUpdates({&emp, &asg});
-        FAIL() << "the apply was not refused";
-    } catch (const RowsChangedError &e) {
-        error.emplace(e);
-    }
-    EXPECT_EQ(error->text(), "Данные изменены на другом рабочем месте после того, как вы их открыли: "
-                             "Оклад 10.00 → 15.00; запись удалена. Перечитать данные? "
-                             "Ваши изменения будут показаны для повторного ввода.");
-    EXPECT_EQ(Outside("SELECT EMP_FNAME FROM EMP").toString(), "Ivanov");
-    EXPECT_EQ(Outside("SELECT ASG_RATE FROM ASG WHERE ASG_ID = 2").toMoney(), Money::FromUnits(20));
-    EXPECT_TRUE(asg.HasPendingUpdates());  // kept for another try
-
-    error->Reread();
-    EXPECT_EQ(Walk(asg, "ASG_RATE"), (QStringList{"101.0000", "102.0000"}));  // typed, the deleted row gone
-    DataSet::ApplyUpdates({&emp, &asg});
-    EXPECT_EQ(Outside("SELECT EMP_FNAME FROM EMP").toString(), "Petrov");
-    EXPECT_EQ(Outside("SELECT LIST(ASG_RATE, ' ') FROM (SELECT ASG_RATE FROM ASG ORDER BY ASG_ID)").toString(), "101.00 102.00");
-}
-
-TEST(RowCheckText, ValuesAsTheClerkReadsThem)
-{
-    EXPECT_EQ(ValueInMessage(Value(Money::FromUnits(152222))), "152 222.00");
-    EXPECT_EQ(ValueInMessage(Value(Money::FromUnits(-1234567))), "-1 234 567.00");
-    EXPECT_EQ(ValueInMessage(Value(Numeric{99, 2})), "0.99");
-    EXPECT_EQ(ValueInMessage(Value(12.5)), "12.5");
-    EXPECT_EQ(ValueInMessage(Value(QDate(2024, 2, 1))), "01.02.2024");
-    EXPECT_EQ(ValueInMessage(Value("Терапия")), "«Терапия»");
-    EXPECT_EQ(ValueInMessage(Value()), "(пусто)");
-    EXPECT_TRUE(SameValue(Value(Numeric{1000, 2}), Value(Money::FromUnits(10))));
-    EXPECT_FALSE(SameValue(Value(), Value(0)));
 }

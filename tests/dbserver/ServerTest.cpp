@@ -2,7 +2,6 @@
 #include "db/Database.h"
 #include "db/ScriptRunner.h"
 #include "db/ServiceManager.h"
-#include "fixtures/FirebirdServerFixture.h"
 #include "fixtures/TempDb.h"
 #include "reports/ReportRegistry.h"
 #include "schema/DatabaseSchema.h"
@@ -23,6 +22,132 @@
 #include <unistd.h>
 
 namespace {
+
+QString ServerPassword()
+{
+    QByteArray p = qgetenv("VIRMENA_TEST_SERVER_PASSWORD");
+    return p.isEmpty() ? QStringLiteral("masterkey") : QString::fromUtf8(p);
+}
+
+class FirebirdServer : public ::testing::Test {
+protected:
+    static inline QProcess *server = nullptr;
+    static inline TempDir *dir = nullptr;
+    static inline int port = 0;
+    static inline QString skipReason;
+
+    static inline QString root;
+    static inline QByteArray systemSecurityChecksum, systemConfChecksum;
+
+    static QByteArray Checksum(const QString &file)
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) return "unreadable";
+        return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+    }
+
+    // A private Firebird root: a full copy of the engine's folder (a root of symlinks loses the
+    // character sets) with its own firebird.conf and its own security database. The system's
+    // configuration and security database are never touched, and the server listens on the
+    // loopback address only.
+    static bool MakePrivateRoot()
+    {
+        const QString engine = QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0");
+        const QString security = QStringLiteral("/var/lib/firebird/3.0/system/security3.fdb");
+        if (!QFile::exists(engine) || !QFile::exists(security)) return false;
+        root = dir->File("fbroot");
+        QDir().mkpath(root);
+        for (const QString &entry : QDir(engine).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+            if (entry == "include" || entry.endsWith(".conf")) continue;
+            if (QProcess::execute("cp", {"-rL", engine + '/' + entry, root + '/' + entry}) != 0) return false;
+        }
+        if (QProcess::execute("cp", {"-L", "/etc/firebird/3.0/fbintl.conf", root + "/intl/fbintl.conf"}) != 0) return false;
+        if (QProcess::execute("cp", {"-L", "/etc/firebird/3.0/plugins.conf", root + "/plugins.conf"}) != 0) return false;
+        if (QProcess::execute("cp", {security, root + "/security3.fdb"}) != 0) return false;
+        auto write = [](const QString &file, const QString &text) {
+            QFile f(file);
+            return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toUtf8()) == text.toUtf8().size();
+        };
+        if (!write(root + "/firebird.conf", QStringLiteral("RemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\n"
+                                                          "SecurityDatabase = %2/security3.fdb\nUdfAccess = None\n")
+                                                   .arg(port).arg(root)))
+            return false;
+        if (!write(root + "/databases.conf", QStringLiteral("security.db = %1/security3.fdb\n{\n\tRemoteAccess = false\n}\n").arg(root)))
+            return false;
+        // the password of SYSDBA in the private security database, set through the embedded engine
+        const QString isqlLock = dir->File("isql-lock");
+        QDir().mkpath(isqlLock);
+        QProcess isql;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("FIREBIRD", root);
+        env.insert("FIREBIRD_LOCK", isqlLock);
+        isql.setProcessEnvironment(env);
+        isql.start("isql-fb", {"-user", "SYSDBA", "-q", root + "/security3.fdb"});
+        if (!isql.waitForStarted()) return false;
+        isql.write(QString("create or alter user SYSDBA password '%1' using plugin Srp; commit; quit;\n").arg(ServerPassword()).toUtf8());
+        isql.closeWriteChannel();
+        isql.waitForFinished(30000);
+        if (isql.exitCode() != 0) return false;
+        return QProcess::execute("chown", {"-R", "firebird:firebird", root}) == 0;
+    }
+
+    static void SetUpTestSuite()
+    {
+        if (geteuid() != 0) { skipReason = "needs root to start the server as its own user"; return; }
+        if (!QFile::exists("/usr/sbin/firebird")) { skipReason = "firebird3.0-server is not installed"; return; }
+        systemSecurityChecksum = Checksum("/var/lib/firebird/3.0/system/security3.fdb");
+        systemConfChecksum = Checksum("/etc/firebird/3.0/firebird.conf");
+        dir = new TempDir;
+        port = 3300 + int(getpid() % 500);
+        if (!MakePrivateRoot()) { skipReason = "could not make a private Firebird root"; return; }
+        // a lock folder of the server's own, so that it never shares locks with the embedded engine here
+        QString lockDir = dir->File("lock");
+        QDir().mkpath(lockDir);
+        QProcess::execute("chown", {"firebird:firebird", lockDir});
+        server = new QProcess;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("FIREBIRD", root);
+        env.insert("FIREBIRD_LOCK", lockDir);  // the private root, not the one of our embedded processes
+        server->setProcessEnvironment(env);
+        server->start("setpriv", {"--reuid=firebird", "--regid=firebird", "--init-groups", "/usr/sbin/firebird"});
+        if (!server->waitForStarted(5000)) { skipReason = "server did not start"; return; }
+        for (int i = 0; i < 50; ++i) {  // ready in well under a second as a rule
+            QProcess probe;
+            probe.start("bash", {"-c", QString("exec 3<>/dev/tcp/127.0.0.1/%1").arg(port)});
+            probe.waitForFinished(1000);
+            if (probe.exitCode() == 0) return;
+            QThread::msleep(100);
+        }
+        skipReason = "server did not listen";
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (server) {
+            server->terminate();
+            if (!server->waitForFinished(5000)) server->kill();
+            delete server;
+            server = nullptr;
+        }
+        delete dir;
+        dir = nullptr;
+    }
+
+    void SetUp() override
+    {
+        // Root is how CI runs; elsewhere the reason is printed rather than failing.
+        if (!skipReason.isEmpty()) GTEST_SKIP() << skipReason.toStdString();
+    }
+
+    static QString Host() { return QString("127.0.0.1/%1").arg(port); }
+    static ConnectionParams Params(const QString &file)
+    {
+        ConnectionParams p;
+        p.databaseName = BuildDatabaseName(3, Host(), dir->File(file));
+        p.password = ServerPassword();
+        return p;
+    }
+};
 
 TEST_F(FirebirdServer, TwoWorkstationsOverTcpAndBackupThroughServer)
 {
@@ -70,15 +195,14 @@ TEST_F(FirebirdServer, TwoWorkstationsOverTcpAndBackupThroughServer)
     EXPECT_THROW(ServiceManager(wrong).Backup(dir->File("server.fdb"), dir->File("x.fbk"), {}), DbError);
 }
 
-// Two workstations edit one employee: the second is refused after the lock timeout, and
+// Two workstations edit one employee: the second is refused at once with the server's text, and
 // after the first saves nothing of either edit is lost or mixed.
 TEST_F(FirebirdServer, ConcurrentEditsOfOneEmployee)
 {
     Database first;
     first.Create(Params("people.fdb"));
-    CreateDatabaseSchema(first, WithJournal::No);  // as `virmena-db demo`: the data, then the journal
+    CreateDatabaseSchema(first);
     const std::vector<int> orgs = GenerateDemoData(first, DemoSize::Demo);
-    AddChangeJournal(first);
     ASSERT_FALSE(orgs.empty());
     Database second;
     second.Attach(Params("people.fdb"));
@@ -100,9 +224,7 @@ TEST_F(FirebirdServer, ConcurrentEditsOfOneEmployee)
         EXPECT_TRUE(e.text().contains("lock conflict", Qt::CaseInsensitive) || e.text().contains("update conflicts", Qt::CaseInsensitive))
             << e.text().toStdString();
     }
-    // a bounded wait for the other workstation's lock, then the refusal
-    EXPECT_GE(t.elapsed(), (kLockTimeoutSeconds - 1) * 1000);
-    EXPECT_LT(t.elapsed(), (kLockTimeoutSeconds + 5) * 1000);
+    EXPECT_LT(t.elapsed(), 2000);  // nowait: at once, not after a timeout
     w1.Commit();
     w2.Rollback();
     Transaction r(second, Transaction::Kind::Read);
@@ -116,9 +238,8 @@ TEST_F(FirebirdServer, ReportsReadOneSnapshotWhileAnotherWorkstationCommits)
 {
     Database db;
     db.Create(Params("reports.fdb"));
-    CreateDatabaseSchema(db, WithJournal::No);  // as `virmena-db demo`: the data, then the journal
+    CreateDatabaseSchema(db);
     const std::vector<int> orgs = GenerateDemoData(db, DemoSize::Demo);
-    AddChangeJournal(db);
     ASSERT_FALSE(orgs.empty());
     const int org = orgs[0];
 

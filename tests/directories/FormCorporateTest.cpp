@@ -118,15 +118,6 @@ TEST_F(FormCorporateTest, ANonNumberIsRefusedAndTheWindowStays)
         EXPECT_FALSE(f.NSaveClick());
         Settle();
         EXPECT_EQ(driver.messages, QStringList{"МРОТ не может быть отрицательным."});
-        f.E_Mrot->setText("16242.00");
-    }
-    {
-        ModalDriver driver;
-        f.E_PercentCountry->setText("-5");
-        EXPECT_FALSE(f.NSaveClick());
-        Settle();
-        EXPECT_EQ(driver.messages, QStringList{"Процент повышения на селе не может быть отрицательным."});
-        EXPECT_TRUE(f.isVisible());
     }
     EXPECT_DOUBLE_EQ(Column("CORP_PERCENTCOUNTRY").toDouble(), 25);
     EXPECT_EQ(Column("CORP_MROT").toMoney().ToString(), "16242.00");

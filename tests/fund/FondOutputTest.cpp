@@ -36,16 +36,15 @@ ToolRun Tool(const QStringList &args) { return RunProgram(QStringLiteral(VIRMENA
 Money PayTotal(const ToolRun &pay, std::set<int64_t> *assignments = nullptr, const std::set<int64_t> *only = nullptr)
 {
     QStringList lines = pay.out.split('\n', Qt::SkipEmptyParts);
-    // the CSV is for a spreadsheet with Russian settings: a byte-order mark, ";" and decimal commas
-    const QStringList header = lines.takeFirst().remove(QChar(0xFEFF)).split(';');
-    const int total = header.indexOf(QStringLiteral("Итого")), emps = header.indexOf(QStringLiteral("Код назначения"));
+    const QStringList header = lines.takeFirst().split(',');
+    const int total = header.indexOf("TotalPay"), emps = header.indexOf("EMPS_ID");
     Money sum;
     for (const QString &l : lines) {
-        const QStringList cells = l.split(';');
+        const QStringList cells = l.split(',');
         const QString key = cells.at(emps);
         if (only && (key.isEmpty() || !only->count(key.toLongLong()))) continue;
         if (assignments && !key.isEmpty()) assignments->insert(key.toLongLong());
-        sum += *Money::Parse(QString(cells.at(total)).replace(QLatin1Char(','), QLatin1Char('.')));
+        sum += *Money::Parse(cells.at(total));
     }
     return sum;
 }
@@ -223,7 +222,7 @@ TEST(FondCommand, TotalsEqualThePayCommandAndOutputsAreWritten)
     ASSERT_EQ(pay.exitCode, 0) << pay.err.toStdString();
     const Money payTotal = PayTotal(pay);
     int vacancies = 0;  // lines without an assignment
-    for (const QString &l : pay.out.split('\n', Qt::SkipEmptyParts)) vacancies += l.startsWith(QLatin1Char(';'));
+    for (const QString &l : pay.out.split('\n', Qt::SkipEmptyParts)) vacancies += l.startsWith(QLatin1Char(','));
 
     const QString xlsx = dir.filePath("fund.xlsx");
     const ToolRun sheet = Tool({"report", "fund", path, "--org", orgText, "--year", "2027", "--xlsx", xlsx});

@@ -8,7 +8,6 @@
 #include "reports/tarif/print/TarifPrint.h"
 #include "reports/fund/FondReports.h"
 #include "ui/DeptTree.h"
-#include "ui/DateField.h"
 #include "ui/UiTestSupport.h"
 #include <QAction>
 #include <QDateEdit>
@@ -44,8 +43,8 @@ protected:
 };
 } // namespace
 
-// Defaults: next year and 10 %; a year outside 2000..2100 is refused with a message; the
-// percentage confirmed is kept for the next run.
+// Defaults: next year and 10 %; a year outside 2000..2100 is pulled to the nearer bound (the
+// current budget years can be chosen); the percentage confirmed is kept for the next run.
 TEST_F(FondWindowTest, YearBoundsAndTheKeptPercentage)
 {
     {
@@ -57,31 +56,14 @@ TEST_F(FondWindowTest, YearBoundsAndTheKeptPercentage)
         EXPECT_EQ(form.E_Year->maximum(), 2100);
         // typed as the user does, then Enter
         form.show();
-        // a year out of bounds is said, and stays as typed with the focus, never changed quietly
-        for (const char *typed : {"2150", "1990", "5"}) {
-            ModalDriver driver;
+        for (auto [typed, expected] : std::initializer_list<std::pair<const char *, int>>{{"2150", 2100}, {"1990", 2000}, {"2035", 2035}}) {
             form.E_Year->setFocus();
             form.E_Year->selectAll();
             QTest::keyClicks(form.E_Year, QString::fromLatin1(typed));
             QTest::keyClick(form.E_Year, Qt::Key_Return);
-            Settle();
-            EXPECT_EQ(driver.messages, QStringList{QStringLiteral("Год должен быть от 2000 до 2100")}) << typed;
-            EXPECT_EQ(form.E_Year->cleanText(), QString::fromLatin1(typed));
-            EXPECT_EQ(form.E_Year->value(), QDate::currentDate().year() + 1) << typed;
+            EXPECT_EQ(form.E_Year->value(), expected) << typed;
+            EXPECT_EQ(form.focusWidget(), form.E_Percent) << typed;  // Enter moved on
         }
-        {
-            ModalDriver driver;  // confirmed with it: the same message, the window stays
-            form.NOkClick();
-            Settle();
-            EXPECT_EQ(driver.messages, QStringList{QStringLiteral("Год должен быть от 2000 до 2100")});
-            EXPECT_NE(form.result(), QDialog::Accepted);
-        }
-        form.E_Year->setFocus();
-        form.E_Year->selectAll();
-        QTest::keyClicks(form.E_Year, QStringLiteral("2035"));
-        QTest::keyClick(form.E_Year, Qt::Key_Return);
-        EXPECT_EQ(form.E_Year->value(), 2035);
-        EXPECT_EQ(form.focusWidget(), form.E_Percent);  // Enter moved on
         form.E_Percent->setText(QStringLiteral("7,5"));
         form.NOkClick();
         EXPECT_EQ(form.result(), QDialog::Accepted);

@@ -26,12 +26,10 @@ protected:
     {
         ModalDriver driver;
         driver.Then(ChooseFile(path));
-        details.clear();
-        driver.Then([this, &driver, whileTold](QWidget *w) {
+        driver.Then([&driver, whileTold](QWidget *w) {
             if (whileTold) whileTold();
             auto *box = qobject_cast<QMessageBox *>(w);
             driver.messages << (box ? box->text() : QString());
-            details = box ? box->detailedText() : QString();
             if (box) box->button(QMessageBox::Ok)->click();
         });
         mainWindow->RunCommand("NScript");
@@ -39,7 +37,6 @@ protected:
         EXPECT_TRUE(driver.unexpected.isEmpty()) << driver.unexpected.join(',').toStdString();
         return driver.messages;
     }
-    QString details;  // the outcome message's details
 };
 
 TEST_F(ScriptTest, TheMenuItemsOfTheSubsystemAreEnabled)
@@ -98,39 +95,15 @@ TEST_F(ScriptTest, ThirdStatementFailingKeepsTheFirstTwoAndLogsTheServersText)
         committedWhileTold = Committed("SELECT COUNT(*) FROM COMISSION").toInt64();
     });
     ASSERT_EQ(messages.size(), 1);
-    // the statement's line in the file and its beginning; the server's text under details
-    EXPECT_EQ(messages[0], "Возникла ошибка при выполнении скрипта: строка 3, оператор «INSERT INTO NO_SUCH_TABLE (ID) VALUES (3)»");
-    const QString serverText = details;
+    const QString prefix = "Возникла ошибка при выполнении скрипта ";
+    ASSERT_TRUE(messages[0].startsWith(prefix)) << messages[0].toStdString();
+    const QString serverText = messages[0].mid(prefix.size());
     EXPECT_TRUE(serverText.contains("NO_SUCH_TABLE")) << serverText.toStdString();
     // pending until the log row's commit, then committed with it
     EXPECT_EQ(committedWhileTold, 0);
     EXPECT_EQ(Committed("SELECT COUNT(*) FROM COMISSION").toInt(), 2);
     EXPECT_EQ(Committed("SELECT COUNT(*) FROM COMISSION WHERE COM_ID = 4").toInt(), 0);
     EXPECT_EQ(Committed("SELECT SCR_NODE FROM SCRIPTFULFIL").toString(), serverText);
-}
-
-// The server's position inside a statement of several lines is counted from the statement's
-// first line in the file; comments and blank lines before it count as lines of the file.
-TEST_F(ScriptTest, TheFailingStatementIsNamedByItsLineInTheFile)
-{
-    struct Case { const char *script; const char *message; };
-    const Case cases[] = {
-        {"INSERT INTO COMISSION (COM_ID, COM_FIO) VALUES (1, 'Первый');\nSELECT * FROM NOSUCH;\n",
-         "строка 2, оператор «SELECT * FROM NOSUCH»"},
-        {"-- заголовок\n\n/* пояснение\n   в две строки */\nINSERT INTO COMISSION (COM_ID, COM_FIO)\n  SELECT 1, X\n  FROM NOSUCH;\n",
-         "строка 7, оператор «INSERT INTO COMISSION (COM_ID, COM_FIO) SELECT 1, X FROM NOSUCH»"},
-        {"SET TERM ^ ;\nEXECUTE BLOCK AS\nBEGIN\n  INSERT INTO NOSUCH VALUES (1);\nEND^\nSET TERM ; ^\n",
-         "строка 4, оператор «EXECUTE BLOCK AS BEGIN INSERT INTO NOSUCH VALUES (1); END»"},
-    };
-    int n = 0;
-    for (const Case &c : cases) {
-        const QString path = dir.File(QString("line%1.sql").arg(++n));
-        WriteScript(path, QString::fromUtf8(c.script));
-        const QStringList messages = RunScript(path);
-        ASSERT_EQ(messages.size(), 1);
-        EXPECT_EQ(messages[0], "Возникла ошибка при выполнении скрипта: " + QString::fromUtf8(c.message));
-        EXPECT_TRUE(details.contains("NOSUCH")) << details.toStdString();
-    }
 }
 
 TEST_F(ScriptTest, ALongErrorIsShownWholeAndLoggedCutToFiveHundredCharacters)
@@ -141,11 +114,10 @@ TEST_F(ScriptTest, ALongErrorIsShownWholeAndLoggedCutToFiveHundredCharacters)
                       "EXECUTE BLOCK AS BEGIN EXCEPTION E_UPDATE; END^\nSET TERM ; ^\n");
     const QStringList messages = RunScript(path);
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], "Возникла ошибка при выполнении скрипта: строка 4, оператор «EXECUTE BLOCK AS BEGIN EXCEPTION E_UPDATE; END»");
-    EXPECT_TRUE(details.contains(text));
+    EXPECT_TRUE(messages[0].contains(text));
     const QString stored = Committed("SELECT SCR_NODE FROM SCRIPTFULFIL").toString();
     EXPECT_EQ(stored.size(), 500);
-    EXPECT_EQ(stored, details.left(500));
+    EXPECT_EQ(stored, messages[0].mid(QString("Возникла ошибка при выполнении скрипта ").size()).left(500));
 }
 
 TEST_F(ScriptTest, TwoRunsAreListedOldestFirstInTheLogWindow)

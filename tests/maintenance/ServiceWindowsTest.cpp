@@ -167,9 +167,7 @@ TEST_F(ServiceTest, BackupAndRestoreRoundTripThroughTheWindows)
         const QStringList lines = w->LogLines();
         ASSERT_GT(lines.size(), 10);
         EXPECT_EQ(lines.first(), BackupStart);
-        EXPECT_EQ(lines[lines.size() - 2], BackupEnd);
-        // the engine's lines, then in Russian how it ended and where the copy is
-        EXPECT_EQ(lines.last(), "Сохранение завершено успешно. Резервная копия: " + backup);
+        EXPECT_EQ(lines.last(), BackupEnd);
         EXPECT_TRUE(w->BExecute->isEnabled() && w->BExit->isEnabled());
         EXPECT_GT(QFileInfo(backup).size(), 0);
     }
@@ -183,8 +181,7 @@ TEST_F(ServiceTest, BackupAndRestoreRoundTripThroughTheWindows)
         const QStringList lines = w->LogLines();
         ASSERT_GT(lines.size(), 10);
         EXPECT_EQ(lines.first(), RestoreStart);
-        EXPECT_EQ(lines[lines.size() - 2], RestoreEnd);
-        EXPECT_EQ(lines.last(), "Восстановление завершено успешно. База данных: " + restored);
+        EXPECT_EQ(lines.last(), RestoreEnd);
         EXPECT_TRUE(w->BExecute->isEnabled() && w->BExit->isEnabled());
     }
     // every table holds as many rows as before
@@ -208,28 +205,6 @@ TEST_F(ServiceTest, BackupAndRestoreRoundTripThroughTheWindows)
     EXPECT_GT(total, 500);
 }
 
-// The file dialogs speak Russian: their titles and filters.
-TEST_F(ServiceTest, TheFileDialogsAreInRussian)
-{
-    QStringList seen;
-    const auto record = [&](QWidget *w) {
-        auto *d = qobject_cast<QFileDialog *>(w);
-        ASSERT_TRUE(d);
-        seen << d->windowTitle() + ": " + d->nameFilters().join(" | ");
-        d->reject();
-    };
-    auto w = Open<FormBackup>();
-    {
-        ModalDriver driver;
-        driver.Then(record).Then(record);
-        w->NDatabaseFileClick();
-        w->NBackupFileClick();
-        Settle();
-    }
-    EXPECT_EQ(seen, (QStringList{"Файл базы данных: Базы данных (*.fdb) | Все файлы (*)",
-                                 "Файл резервной копии: Резервные копии (*.fbk) | Все файлы (*)"}));
-}
-
 TEST_F(ServiceTest, AnExistingBackupFileIsReplacedOnlyWhenTheUserSaysSo)
 {
     const QString backup = dir.File("old.fbk");
@@ -251,7 +226,7 @@ TEST_F(ServiceTest, AnExistingBackupFileIsReplacedOnlyWhenTheUserSaysSo)
             EXPECT_TRUE(w->LogLines().isEmpty());
         } else {
             EXPECT_GT(QFileInfo(backup).size(), 1000);
-            EXPECT_EQ(w->LogLines().last(), "Сохранение завершено успешно. Резервная копия: " + backup);
+            EXPECT_EQ(w->LogLines().last(), BackupEnd);
         }
     }
 }
@@ -311,8 +286,7 @@ TEST_F(ServiceTest, ABackupFailingPartWayKeepsItsLinesAndBothButtons)
     const QStringList lines = w->LogLines();
     ASSERT_GE(lines.size(), 10) << seen.messages[0].toStdString();
     EXPECT_EQ(lines.first(), BackupStart);
-    EXPECT_FALSE(lines.contains(BackupEnd));
-    EXPECT_EQ(lines.last(), "Сохранение завершилось аварийно, резервная копия не создана (файл копии: " + backup + ")");
+    EXPECT_NE(lines.last(), BackupEnd);
     EXPECT_TRUE(w->BExecute->isEnabled() && w->BExit->isEnabled());
     // nothing half-written is left: neither the copy nor its temporary file
     EXPECT_FALSE(QFileInfo::exists(backup));
@@ -412,8 +386,7 @@ TEST_F(OwnDatabaseRestore, TheSessionIsClosedForTheRestoreAndOpenedAgain)
     auto w = Prepared(backup);
     const Seen seen = Execute(*w);
     EXPECT_TRUE(seen.messages.isEmpty()) << seen.messages.join('\n').toStdString();
-    EXPECT_TRUE(w->LogLines().last().startsWith("Восстановление завершено успешно. База данных: "));
-    EXPECT_TRUE(w->LogLines().contains(RestoreEnd));
+    EXPECT_EQ(w->LogLines().last(), RestoreEnd);
     EXPECT_FALSE(other.isVisible());
     EXPECT_TRUE(w->isVisible());
     // the session works again, on the restored data

@@ -40,9 +40,8 @@ TEST(KillDuringSave, EachEmployeeIsSavedWholeOrNotAtAll)
         ConnectionParams p;
         p.databaseName = file;
         db.Create(p);
-        CreateDatabaseSchema(db, WithJournal::No);  // as `virmena-db demo`: the data, then the journal
+        CreateDatabaseSchema(db);
         org = GenerateDemoData(db, DemoSize::Demo).at(0);
-        AddChangeJournal(db);
         db.Detach();
     }
     const int killPoints = 6;

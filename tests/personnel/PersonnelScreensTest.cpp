@@ -12,7 +12,6 @@
 #include "reports/preview/ReportPreview.h"
 #include <QAction>
 #include <QTest>
-#include "ui/DateField.h"
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>

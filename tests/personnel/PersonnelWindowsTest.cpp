@@ -17,14 +17,12 @@
 #include "ui/FilterRow.h"
 #include "ui/GridModel.h"
 #include "ui/ModelessEditor.h"
-#include "ui/DateField.h"
 #include "ui/UiTestSupport.h"
 #include "ui/WindowRegistry.h"
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QKeyEvent>
-#include <QTest>
+#include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -547,32 +545,6 @@ TEST_F(WindowsTest, TheSearchLandsOnlyOnRowsTheFilterRowShows)
     EXPECT_EQ(browse->TVDep()->CurrentKey().toInt64(), s.ward);
     EXPECT_EQ(browse->Data().SelectedDepartment(), s.ward);
     EXPECT_EQ(shown(), d);
-    browse->close();
-    Settle();
-}
-
-TEST_F(WindowsTest, EnterInTheFilterRowFiltersAndStaysInTheList)
-{
-    const Small s = MakeSmall();
-    AddAssignment(AddEmployee(s.org, 1, "Петров"), s.therapy, s.doctor, "20000", 1);
-    AddAssignment(AddEmployee(s.org, 2, "Сидоров"), s.therapy, s.nurse, "10000", 1);
-    AddAssignment(AddEmployee(s.org, 3, "Петрушин"), s.therapy, s.doctor, "20000", 1);
-    Session(s.org);
-    BrowseEmpList *browse = OpenCardIndex();
-    DataGrid *grid = browse->DBGEmpList();
-    const int before = grid->Model()->rowCount();
-    ASSERT_GE(before, 3);
-    auto *box = grid->findChild<QLineEdit *>("Filter_EMP_FNAME");
-    ASSERT_TRUE(box);
-    box->setFocus();
-    for (QChar ch : QString("Сидор")) {  // key events carrying the text, as the keyboard sends them
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(box, &press);
-    }
-    QTest::keyClick(box, Qt::Key_Return);
-    Settle();
-    EXPECT_FALSE(browse->Editor());  // no editor: Enter belonged to the filter
-    EXPECT_EQ(grid->Model()->rowCount(), 1);
     browse->close();
     Settle();
 }

@@ -210,9 +210,8 @@ TEST(DemoDataGeneration, SameContentEveryTime)
     for (int i = 0; i < 2; ++i) {
         Database db;
         db.Create(SchemaTempDb::LocalParams(dir.File(QString("demo%1.fdb").arg(i))));
-        CreateDatabaseSchema(db, WithJournal::No);  // as `virmena-db demo`: the data, then the journal
+        CreateDatabaseSchema(db);
         GenerateDemoData(db, DemoSize::Demo);
-        AddChangeJournal(db);
         digests[i] = ContentDigest(db);
         db.Detach();
     }
@@ -224,9 +223,8 @@ TEST(DemoDataGeneration, LargeOrganisationHasTheBenchmarkFigures)
     TempDir dir;
     Database db;
     db.Create(SchemaTempDb::LocalParams(dir.File("large.fdb")));
-    CreateDatabaseSchema(db, WithJournal::No);  // as `virmena-db demo`: the data, then the journal
+    CreateDatabaseSchema(db);
     const std::vector<int> orgs = GenerateDemoData(db, DemoSize::Large);
-    AddChangeJournal(db);
     ASSERT_EQ(orgs.size(), 1u);
     Transaction tr(db, Transaction::Kind::Read);
     const std::map<QString, Value> o = {{"O", orgs[0]}, {"D", kReference}};

@@ -109,8 +109,7 @@ TEST_F(SchemaTest, TablesColumnsAndTypesAreExactlyTheDataModel)
                      "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
                      "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
                      "LEFT JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
-                     // the change journal is an addition beside the data model (Update/journal.sql)
-                     "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$RELATION_NAME NOT IN ('JOURNAL', 'JOURNAL_OPERATION')");
+                     "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0");
     std::map<QString, std::map<QString, QString>> actual;
     st.Open();
     while (st.Fetch()) {
@@ -140,8 +139,7 @@ TEST_F(SchemaTest, GeneratorsAreExactlyOnePerTableWithStepTenForLevelsAndCategor
 {
     Transaction tr(tdb.Db(), Transaction::Kind::Write);
     std::set<QString> names;
-    Statement st(tr, "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                     "AND RDB$GENERATOR_NAME NOT IN ('GEN_JOURNAL', 'GEN_JOURNAL_OPERATION')");  // the journal's own
+    Statement st(tr, "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
     st.Open();
     while (st.Fetch()) names.insert(st.Get(0).toString());
     const std::set<QString> expected = {

@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
-#include "ui/DateField.h"
 #include <QDateEdit>
 #include <QMenu>
 #include <QMessageBox>

@@ -261,14 +261,6 @@ TEST_F(StaffScheduleTest, NewPositionDefaultsAndRefusals)
     s.SetField("PROF_ID_COD", Value(demo.freeProfId));
     EXPECT_EQ(s.Field("PROF_ID").toInt64(), demo.freeProfId);
     EXPECT_FALSE(s.Field("PROF_NAME").toString().isEmpty());
-    // a negative level salary is refused with its column
-    s.SetField("STF_RATE_BEGIN2", Value(M("-100")));
-    refused = schedule.PostPosition();
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->message, "Оклад не может быть отрицательным");
-    EXPECT_EQ(refused->column, "STF_RATE_BEGIN2");
-    EXPECT_EQ(Db("SELECT COUNT(*) FROM STAFF").toInt(), total);
-    s.SetField("STF_RATE_BEGIN2", Value(Money()));
     ASSERT_FALSE(schedule.InsertAllowance());
     const int64_t stf = s.Field("STF_ID").toInt64();
     ASSERT_GT(stf, 0);

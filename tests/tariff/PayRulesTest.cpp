@@ -19,8 +19,7 @@ TEST(MoneyProducts, ShareAndPercentNameTheirRounding)
         {"1000.00", 12.5, true, "125.00", "125.00"},
         {"625.00", 12.5, true, "78.13", "78.125"},
         {"10333.33", 15, true, "1550.00", "1549.9995"},     // the nudge of the kopeck rule
-        {"-100.00", 0.333, false, "-33.30", "-33.30"},      // a negative amount rounds as the mirror of the positive
-        {"74750.00", -5, true, "-3737.50", "-3737.50"},     // a deduction of 5 % is the exact half kopeck's mirror
+        {"-100.00", 0.333, false, "-33.29", "-33.30"},      // a negative amount is cut toward zero at a kopeck
     };
     for (const Case &c : cases) {
         const Money a = M(c.amount);

@@ -390,8 +390,7 @@ TEST_F(TariffDb, DepartmentBranchLiveAndBatchInTheServersNameOrder)
 
 struct ToolRun {
     int exitCode = -1;
-    QString out, err;  // standard output without the byte-order mark, if any
-    bool bom = false;   // the output began with one
+    QString out, err;
 };
 
 // The real console program, as an accounting system would call it.
@@ -402,10 +401,7 @@ ToolRun RunTool(const QStringList &args)
     p.waitForFinished(120000);
     ToolRun r;
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    QByteArray out = p.readAllStandardOutput();
-    r.bom = out.startsWith("\xEF\xBB\xBF");
-    if (r.bom) out.remove(0, 3);
-    r.out = QString::fromUtf8(out);
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
 }
@@ -427,17 +423,13 @@ TEST_F(TariffDb, PayCommandWritesTheKnownOrganisationAsCsv)
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString a1 = QString::number(k.a1), a2 = QString::number(k.a2), a5 = QString::number(k.a5);
     const QString s1 = QString::number(k.s1), s2 = QString::number(k.s2);
-    // for a spreadsheet with Russian settings: the Russian titles, ";" between fields, a decimal
-    // comma, and a byte-order mark before the header
-    EXPECT_TRUE(r.bom);
     const QStringList expected = {
-        "Код назначения;Табельный номер;Код штатной единицы;Оклад за долю ставки;"
-        "Компенсационные выплаты;Стимулирующие выплаты;Повышение на селе;Стаж, %;За стаж;Спецстаж, %;"
-        "За спецстаж;Итого;Доплата до МРОТ",
-        a1 + ";1;" + s1 + ";6250,00;500,00;937,50;2500,00;30,00;1875,00;20,00;1250,00;9562,50;0,00",
-        a2 + ";1;" + s2 + ";3000,00;0,00;0,00;0,00;0,00;0,00;0,00;0,00;3000,00;1042,929",
-        a5 + ";2;;5000,00;0,00;0,00;0,00;0,00;0,00;0,00;0,00;5000,00;7130,00",
-        ";;" + s1 + ";1875,00;499,995;0,00;250,00;12,50;234,38;0,00;0,00;2609,375;0,00",
+        "EMPS_ID,EMP_TAB,STF_ID,RatePay,CompensationSum,StimulationSum,RuralIncrease,OrdinarySeniorityPercent,"
+        "OrdinarySenioritySum,SpecialSeniorityPercent,SpecialSenioritySum,TotalPay,MinimumWageTopUp",
+        a1 + ",1," + s1 + ",6250.00,500.00,937.50,2500.00,30.00,1875.00,20.00,1250.00,9562.50,0.00",
+        a2 + ",1," + s2 + ",3000.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,3000.00,1042.929",
+        a5 + ",2,,5000.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,5000.00,7130.00",
+        ",," + s1 + ",1875.00,499.995,0.00,250.00,12.50,234.38,0.00,0.00,2609.375,0.00",
     };
     EXPECT_EQ(r.out.split('\n', Qt::SkipEmptyParts), expected);
     EXPECT_TRUE(r.err.isEmpty());

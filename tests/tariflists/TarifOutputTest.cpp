@@ -334,11 +334,10 @@ TEST(TarifCommand, SummaryTotalEqualsThePayCommandAndOutputsAreWritten)
     const ToolRun pay = Tool({"pay", path, "--org", orgText, "--date", "2026-01-01", "--vacancies"});
     ASSERT_EQ(pay.exitCode, 0) << pay.err.toStdString();
     QStringList lines = pay.out.split('\n', Qt::SkipEmptyParts);
-    // the CSV is for a spreadsheet with Russian settings: a byte-order mark, ";" and decimal commas
-    const int column = lines.takeFirst().remove(QChar(0xFEFF)).split(';').indexOf(QStringLiteral("Итого"));
+    const int column = lines.takeFirst().split(',').indexOf("TotalPay");
     ASSERT_GE(column, 0);
     Money sum;
-    for (const QString &l : lines) sum += *Money::Parse(QString(l.split(QLatin1Char(';')).at(column)).replace(QLatin1Char(','), QLatin1Char('.')));
+    for (const QString &l : lines) sum += *Money::Parse(l.split(',').at(column));
     ASSERT_GT(lines.size(), 100);
 
     const QString xlsx = dir.filePath("svod.xlsx");

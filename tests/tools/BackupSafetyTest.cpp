@@ -147,15 +147,8 @@ TEST(ServiceFileLocality, LoopbackAndNoServerAreThisMachine)
     EXPECT_TRUE(at(""));
     EXPECT_TRUE(at("localhost"));
     EXPECT_TRUE(at("127.0.0.1/3051"));
-    // every spelling of the loopback the resolver takes: a restore through "127.1/3377" works on
-    // this machine's files, and its temporaries are found again
-    for (const char *loopback : {"127.1/3377", "127.0.1", "0x7f.1", "2130706433", "127.255.0.9", "[::1]/3050", "::1",
-                                 "::ffff:127.0.0.1", "LOCALHOST"})
-        EXPECT_TRUE(at(loopback)) << loopback;
     EXPECT_FALSE(at("srv"));
     EXPECT_FALSE(at("10.0.0.5/3050"));
-    for (const char *elsewhere : {"128.1", "10.1/3050", "1.2.3.4.5", "127.256.0.1", "srv127", "::2"})
-        EXPECT_FALSE(at(elsewhere)) << elsewhere;
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "fixtures/SchemaDb.h"
 #include "personnel/core/EmployeeFile.h"
 #include "personnel/core/EmployeeImport.h"
-#include "maintenance/core/ChangeJournal.h"
 #include "platform/Cp1251.h"
 #include "reports/xlsx/SheetWriter.h"
 #include "reports/xlsx/TableFileReader.h"
@@ -327,28 +326,12 @@ TEST_F(EmployeeLoad, TheVacancyRuleWarnsAndTheWriteIsOneTransaction)
     EXPECT_EQ(plan.newAllowances, 1);
 
     Transaction write(db.Db(), Transaction::Kind::Write);
-    const ImportResult r = WriteEmployeeImport(write, org, plan);
+    const ImportResult r = WriteEmployeeImport(write, org, plan, ImportOptions{true, false, {}});
     EXPECT_EQ(r.employeesAdded, 2);
     EXPECT_EQ(r.departmentsCreated, 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EMPLIST WHERE DEP_ID_INTERNAL = :ORG"), 3);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EMPSSTIMULATE S JOIN EMPLIST E ON E.EMP_ID = S.EMP_ID "
                     "WHERE E.DEP_ID_INTERNAL = :ORG AND S.STIM_PERCENT = 12"), 1);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM DEPARTMENT WHERE DEP_ID_INTERNAL = :ORG AND DEP_DEF = 'Хирургия'"), 1);
-
-    // one operation of the change journal, and one undo takes the whole load back
-    int64_t operation = 0;
-    {
-        Transaction tr(db.Db(), Transaction::Kind::Read);
-        operation = QueryValue(tr, "SELECT MAX(JOP_ID) FROM JOURNAL_OPERATION WHERE JOP_DESCRIPTION = :D",
-                               {{"D", ImportOperationText(plan)}}).toInt64();
-    }
-    ASSERT_GT(operation, 0) << ImportOperationText(plan).toStdString();
-    EXPECT_EQ(ImportOperationText(plan), QStringLiteral("Загрузка сотрудников из файла load.csv: 2 работников, 2 должностей"));
-    UndoOperation(db.Db(), operation);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM EMPLIST WHERE DEP_ID_INTERNAL = :ORG"), 1);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM EMPSSTIMULATE S JOIN EMPLIST E ON E.EMP_ID = S.EMP_ID WHERE E.DEP_ID_INTERNAL = :ORG"), 0);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM PROFESSION WHERE DEP_ID_INTERNAL = :ORG AND PROF_DEF = 'Дворник'"), 0);
-    // the journal does not cover the department tree: a department the load added stays
     EXPECT_EQ(Count("SELECT COUNT(*) FROM DEPARTMENT WHERE DEP_ID_INTERNAL = :ORG AND DEP_DEF = 'Хирургия'"), 1);
 }
 
@@ -361,7 +344,7 @@ TEST_F(EmployeeLoad, UpdatingChangesOnlyTheColumnsTheFileFills)
     EXPECT_EQ(plan.updatedEmployees, 1);
     EXPECT_EQ(plan.updatedPosts, 1);
     Transaction write(db.Db(), Transaction::Kind::Write);
-    WriteEmployeeImport(write, org, plan);
+    WriteEmployeeImport(write, org, plan, update);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EMPLIST WHERE DEP_ID_INTERNAL = :ORG AND EMP_FNAME = 'Старова' AND EMP_NNAME = 'Анна-Мария' "
                     "AND EMP_SEX = 1"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM EMPSTAF S JOIN EMPLIST E ON E.EMP_ID = S.EMP_ID WHERE E.DEP_ID_INTERNAL = :ORG "
@@ -376,11 +359,11 @@ QStringList PayLines(const QString &csv)
 {
     QStringList out;
     for (const QString &line : csv.split('\n', Qt::SkipEmptyParts).mid(1)) {
-        QStringList f = line.split(QLatin1Char(';'));
+        QStringList f = line.split(',');
         if (f.size() < 3) continue;
         f.removeAt(2);  // STF_ID
         f.removeAt(0);  // EMPS_ID
-        out << f.join(QLatin1Char(';'));
+        out << f.join(',');
     }
     out.sort();
     return out;

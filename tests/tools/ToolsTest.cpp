@@ -330,9 +330,8 @@ TEST_F(ToolProgramTest, ScriptCommandReportsAndLogsBothOutcomes)
 
     Database d;
     d.Attach(SchemaTempDb::LocalParams(db));
-    // the change journal's script, logged at creation, and the two runs
-    EXPECT_EQ(Count(d, "SELECT COUNT(*) FROM SCRIPTFULFIL"), 3);
-    EXPECT_EQ(Count(d, "SELECT COUNT(*) FROM SCRIPTFULFIL WHERE SCR_NODE = 'Выполнено' AND SCR_SCRIPTNAME <> 'journal.sql'"), 1);
+    EXPECT_EQ(Count(d, "SELECT COUNT(*) FROM SCRIPTFULFIL"), 2);
+    EXPECT_EQ(Count(d, "SELECT COUNT(*) FROM SCRIPTFULFIL WHERE SCR_NODE = 'Выполнено'"), 1);
     EXPECT_EQ(Count(d, "SELECT COUNT(*) FROM SCRIPTFULFIL WHERE SCR_NODE CONTAINING 'NO_SUCH_TABLE'"), 1);
     // the statement before the failure is committed with the log row
     EXPECT_EQ(Count(d, "SELECT COUNT(*) FROM CORPORATE WHERE CORP_MROT = 27093 AND CORP_PERCENTCOUNTRY = 25"), 1);

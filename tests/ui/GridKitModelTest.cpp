@@ -414,20 +414,6 @@ TEST_F(GridKitDataSetTest, EditsGoThroughTheDataSetAndItsChecks)
     EXPECT_FALSE(m.setData(m.index(0, 0), QString(21, 'x'), Qt::EditRole));
     ASSERT_EQ(errors.size(), 3u);
     EXPECT_TRUE(errors[2].startsWith("Столбец «Наименование»: текст длиннее 20 символов")) << errors[2].toStdString();
-    // where no negative belongs, a minus is refused as a negative (alone, as typed first, too)
-    {
-        std::vector<GridColumn> columns = Columns();
-        columns[1].NonNegative();
-        m.SetColumns(columns);
-        for (const char *typed : {"-2", "-", "-0,5"}) {
-            EXPECT_FALSE(m.setData(m.index(0, 1), typed, Qt::EditRole)) << typed;
-            EXPECT_EQ(errors.back(), "Столбец «Сумма / Рубли»: число не может быть отрицательным") << typed;
-        }
-        EXPECT_EQ(errors.size(), 6u);
-        EXPECT_TRUE(m.setData(m.index(0, 1), "2", Qt::EditRole));
-        ds->Cancel();
-        m.SetColumns(Columns());
-    }
 
     // moving off a row posts it; a refused check stops the move and keeps the row in edit
     ds->Insert();

@@ -1,6 +1,4 @@
 #include "bulk/core/BulkLists.h"
-#include "schema/ColumnTitles.h"
-#include <QStringList>
 #include "tariff/LiveTariffSource.h"
 #include "tariff/RoundMoney.h"
 #include "tariff/TariffCalculator.h"
@@ -164,63 +162,4 @@ Money ToKopeckHalfEven(long double x)
     const int64_t twice = 2 * std::llabs(r);
     if (twice > unit || (twice == unit && (q % 2) != 0)) q += raw < 0 ? -1 : 1;
     return Money::FromScaled(q, 2);
-}
-
-QString ListRowName(const MemTable &list, int row)
-{
-    auto text = [&](const char *column) {
-        const int c = list.ColumnIndex(QString::fromLatin1(column));
-        return c < 0 ? QString() : list.ValueAt(row, c).toString().trimmed();
-    };
-    QString name = text("EMP_FNAME");
-    for (const char *part : {"EMP_NNAME", "EMP_SNAME"})
-        if (const QString p = text(part); !p.isEmpty()) name += QStringLiteral(" ") + p.left(1) + QStringLiteral(".");
-    QStringList parts;
-    for (const QString &p : {name.trimmed(), text("PROF_DEF")})
-        if (!p.isEmpty()) parts << p;
-    if (name.isEmpty() && !text("DEP_DEF").isEmpty()) parts << text("DEP_DEF");  // a position: its department
-    return parts.join(QStringLiteral(", "));
-}
-
-QString BulkRowsChangedText(const std::vector<RowChange> &changes)
-{
-    QStringList rows;
-    for (const RowChange &c : changes) {
-        QStringList what;
-        if (c.deleted) what << QStringLiteral("запись удалена");
-        if (c.added) what << QStringLiteral("добавлена запись");
-        for (const ColumnChange &col : c.columns) {
-            const QString title = ColumnTitle(col.column);
-            what << QStringLiteral("%1 %2 → %3").arg(title.isEmpty() ? col.column : title, ValueInMessage(col.read),
-                                                      ValueInMessage(col.now));
-        }
-        rows << QStringLiteral("%1 (%2)").arg(c.row, what.join(QStringLiteral(", ")));
-    }
-    const int shown = 10;
-    QString list = QStringList(rows.mid(0, shown)).join(QStringLiteral(";\n"));
-    if (rows.size() > shown) list += QStringLiteral(";\nи ещё строк: %1").arg(rows.size() - shown);
-    return QStringLiteral("Данные изменены на другом рабочем месте после того, как список был составлен:\n%1.\n"
-                          "Ничего не сохранено. Составить список заново?")
-        .arg(list);
-}
-
-namespace {
-QString LookUp(const MemTable &table, const char *keyColumn, int64_t key, const char *textColumn)
-{
-    const int k = table.ColumnIndex(QString::fromLatin1(keyColumn)), t = table.ColumnIndex(QString::fromLatin1(textColumn));
-    if (k < 0 || t < 0) return QString();
-    for (int r = 0; r < table.RecordCount(); ++r)
-        if (table.ValueAt(r, k).toInt64() == key) return table.ValueAt(r, t).toString().trimmed();
-    return QString();
-}
-}
-
-QString BulkLookups::DepartmentText(int64_t depId) const { return LookUp(Departments, "DEP_ID", depId, "DEP_TEXT"); }
-QString BulkLookups::KindCode(int64_t stimId) const { return LookUp(Kinds, "STIM_ID", stimId, "STIM_COD"); }
-
-QString RecordsText(int count)
-{
-    const int n100 = count % 100, n10 = count % 10;
-    const char *word = (n100 >= 11 && n100 <= 14) ? "записей" : n10 == 1 ? "запись" : (n10 >= 2 && n10 <= 4) ? "записи" : "записей";
-    return QStringLiteral("%1 %2").arg(count).arg(QString::fromUtf8(word));
 }

@@ -4,7 +4,6 @@
 // of a department's branch, the tick column of their lists, and the reading of their number
 // boxes. A list walk visits only the rows the filter row leaves shown, and reads the rows by
 // index so that the grid's current row stays where the user left it.
-#include "db/DataSetRowCheck.h"
 #include "db/Database.h"
 #include "db/MemTable.h"
 #include <QString>
@@ -24,12 +23,7 @@ struct BulkLookups {
     // The organisation's own row (DEP_PARENT 0); 0 when there is none.
     int64_t OrganisationDepartment() const;
     QString LevelName(const Value &qualId) const;  // "" when none
-    QString DepartmentText(int64_t depId) const;   // code and name ("03 Терапия"); "" when none
-    QString KindCode(int64_t stimId) const;        // the payment kind's code as shown; "" when none
 };
-
-// "1 запись", "2 записи", "5 записей": the count of a bulk operation in the change journal.
-QString RecordsText(int count);
 
 // The department and all its descendants (the shared branch rule), the department first.
 std::vector<int64_t> BranchKeys(Transaction &read, int organisationKey, int64_t depId);
@@ -55,11 +49,3 @@ std::optional<double> ParseNumberBox(const QString &text);
 
 // A value put into a money field of the lists: to the kopeck, an exact half kopeck to the even one.
 Money ToKopeckHalfEven(long double x);
-
-// A list row as the user knows it in a message: "Иванов И. П., Врач-терапевт" (surname and
-// initials, post); a position: its post and department.
-QString ListRowName(const MemTable &list, int row);
-
-// A bulk save refused because ticked rows changed at another workstation after the list was
-// made: the rows with what changed, nothing saved, and the question whether to make the list again.
-QString BulkRowsChangedText(const std::vector<RowChange> &changes);

@@ -10,7 +10,6 @@
 #include "db/DataSet.h"
 #include "db/Money.h"
 #include <QString>
-#include <map>
 #include <optional>
 
 class GroupStimul {
@@ -19,7 +18,6 @@ class GroupStimul {
     Transaction &m_read;
     Transaction m_detailWrite;
     int m_org;
-    int64_t m_listDep[2] = {0, 0};  // the department each page's list was made for (the journal's description)
 
 public:
     enum class Page { Employees, Staff };
@@ -57,20 +55,9 @@ public:
     // transaction; nothing happens on a list not made or empty. Adding writes the percentage
     // and the sum as given (an empty box is NULL) and never looks for an allowance of the same
     // kind; removing deletes every allowance of the kind. A refusal of the database rolls
-    // everything back and is thrown. `rows` receives the rows processed. Removing deletes only
-    // allowances as they were read (when the list was made, or since in the detail grid): when
-    // another workstation changed or added one of the kind on a ticked row, nothing is removed
-    // and RowsChangedError names the rows, offering to make the list again.
+    // everything back and is thrown. `rows` receives the rows processed.
     std::optional<CheckFailure> Run(Page page, Action action, int64_t kindId, std::optional<double> percent,
                                     std::optional<double> sum, int *rows = nullptr);
-
-    // How many shown ticked rows of the page already have an allowance of the kind (asked once
-    // before adding; the rows a removal takes it from).
-    int CountTickedHaving(Page page, int64_t kindId);
-    // What the window says: after the action, and before adding to rows that have the kind.
-    static QString DoneText(Action action, int rows);
-    static QString AlreadyHaveQuestion(int rows);
-    static constexpr const char *NothingTicked = "Не отмечено ни одной записи";
 
     // --- the allowances of the current row ----------------------------------------------------
     // Posts a pending detail edit (CheckError when refused) and reads the detail of the list's
@@ -91,15 +78,6 @@ public:
 private:
     void DefineDetails();
     int64_t CurrentKey(Page page, const char *field) const;
-    // The allowances of the list's rows as read, by assignment (or position) key.
-    struct AllowanceRead {
-        int64_t id = 0;
-        Value kind, percent, sum;
-    };
-    void ReadAllowances(Page page);
-    void TakeDetailAsRead(Page page);  // the detail grid shows the current row's allowances as they are now
-    void RemakeList(Page page);
 
     QString m_empSort;
-    std::map<int64_t, std::vector<AllowanceRead>> m_allowancesRead[2];
 };

@@ -1,6 +1,4 @@
 #include "bulk/core/IndexationRate.h"
-#include "db/OperationTag.h"
-#include <QStringList>
 #include "tariff/RoundMoney.h"
 #include <cmath>
 
@@ -64,7 +62,6 @@ void IndexationRate::Open()
 
 void IndexationRate::MakeEmployeeList(int64_t depId)
 {
-    m_listDep[0] = depId;
     const std::vector<int64_t> keys = BranchKeys(m_read, m_org, depId);
     EmpList.Open();
     EmpList.DisableNotifications();
@@ -91,7 +88,6 @@ void IndexationRate::MakeEmployeeList(int64_t depId)
 
 void IndexationRate::MakeStaffList(int64_t depId)
 {
-    m_listDep[1] = depId;
     const std::vector<int64_t> keys = BranchKeys(m_read, m_org, depId);
     StaffList.Open();
     StaffList.DisableNotifications();
@@ -128,10 +124,6 @@ std::optional<CheckFailure> IndexationRate::Compute(Page page, std::optional<dou
     if (!percent || *percent < 0) return CheckFailure{QString::fromUtf8(PercentMissing), QStringLiteral("PERCENT")};
     MemTable &list = List(page);
     if (!list.IsOpen()) return std::nullopt;
-    m_computed[page == Page::Employees ? 0 : 1] =
-        page == Page::Employees && method == Method::Sum
-            ? QStringLiteral("сумма %1").arg(ToKopeckHalfEven(sum.ToDouble()).ToString(2))
-            : QStringLiteral("%1 %").arg(QString::number(*percent, 'g', 15)) + (roubles ? QStringLiteral(" (до рубля)") : QString());
     list.DisableNotifications();
     if (page == Page::Employees) {
         const int oldCol = list.ColumnIndex("RATE"), newCol = list.ColumnIndex("RATE_NEW");
@@ -159,34 +151,19 @@ int IndexationRate::SaveEmployees()
 {
     if (!EmpList.IsOpen()) return 0;
     const int key = EmpList.ColumnIndex("EMPS_ID"), newCol = EmpList.ColumnIndex("RATE_NEW");
-    const int oldCol = EmpList.ColumnIndex("RATE");
-    int toWrite = 0;
-    for (int r = 0; r < EmpList.RecordCount(); ++r)
-        if (Ticks::IsTicked(EmpList, r) && !EmpList.ValueAt(r, newCol).toMoney().IsZero()) ++toWrite;
     Transaction tr(m_db, Transaction::Kind::Write);
-    TagOperation(tr, OperationDescription(Page::Employees, toWrite));
     int written = 0;
     {
-        // each salary written only over the one the list was made with; otherwise nothing at all
-        RowCheck check(tr, QStringLiteral("EMPSTAF"), QStringLiteral("EMPS_ID"), {QStringLiteral("EMPS_RATE")});
-        std::vector<RowChange> changed;
         Statement st(tr, "UPDATE EMPSTAF SET EMPS_RATE=:EMPS_RATE WHERE EMPS_ID=:EMPS_ID");
         for (int r = 0; r < EmpList.RecordCount(); ++r) {
             if (!Ticks::IsTicked(EmpList, r)) continue;
             const Money rate = EmpList.ValueAt(r, newCol).toMoney();
             if (rate.IsZero()) continue;
-            if (auto c = check.Compare(EmpList.ValueAt(r, key), {EmpList.ValueAt(r, oldCol)})) {
-                c->row = ListRowName(EmpList, r);
-                changed.push_back(*c);
-            }
-            if (!changed.empty()) continue;  // only the check goes on, to name every row
             st.Set(QStringLiteral("EMPS_ID"), EmpList.ValueAt(r, key));
             st.Set(QStringLiteral("EMPS_RATE"), Value(rate));
             st.Execute();
             ++written;
         }
-        if (!changed.empty())
-            throw RowsChangedError(changed, BulkRowsChangedText(changed), [this] { MakeEmployeeList(m_listDep[0]); });
     }
     tr.Commit();  // a throw above leaves the transaction to roll back as it goes
     return written;
@@ -198,53 +175,23 @@ int IndexationRate::SaveStaff()
     static const std::array<const char *, 6> columns = {"STF_RATE_BEGIN",  "STF_RATE_BEGIN2", "STF_RATE_BEGIN3",
                                                         "STF_RATE_BEGIN4", "STF_RATE_END",    "STF_RATE_AVERAGE"};
     const int key = StaffList.ColumnIndex("STF_ID");
-    std::array<int, 6> newCols{}, oldCols{};
-    for (size_t i = 0; i < 6; ++i) {
-        newCols[i] = StaffList.ColumnIndex(StaffNewFields()[i]);
-        oldCols[i] = StaffList.ColumnIndex(StaffOldFields()[i]);
-    }
+    std::array<int, 6> newCols{};
+    for (size_t i = 0; i < 6; ++i) newCols[i] = StaffList.ColumnIndex(StaffNewFields()[i]);
     Transaction tr(m_db, Transaction::Kind::Write);
-    TagOperation(tr, OperationDescription(Page::Staff, Ticks::CountTicked(StaffList)));
     int written = 0;
     {
-        QStringList checked;
-        for (const char *c : columns) checked << QString::fromLatin1(c);
-        RowCheck check(tr, QStringLiteral("STAFF"), QStringLiteral("STF_ID"), checked);
-        std::vector<RowChange> changed;
         Statement st(tr, "UPDATE STAFF SET STF_RATE_BEGIN=:STF_RATE_BEGIN, STF_RATE_BEGIN2=:STF_RATE_BEGIN2, "
                          "STF_RATE_BEGIN3=:STF_RATE_BEGIN3, STF_RATE_BEGIN4=:STF_RATE_BEGIN4, STF_RATE_END=:STF_RATE_END, "
                          "STF_RATE_AVERAGE=:STF_RATE_AVERAGE WHERE STF_ID=:STF_ID");
         for (int r = 0; r < StaffList.RecordCount(); ++r) {
             if (!Ticks::IsTicked(StaffList, r)) continue;
-            std::vector<Value> read;
-            for (size_t i = 0; i < 6; ++i) read.push_back(StaffList.ValueAt(r, oldCols[i]));
-            if (auto c = check.Compare(StaffList.ValueAt(r, key), read)) {
-                c->row = ListRowName(StaffList, r);
-                changed.push_back(*c);
-            }
-            if (!changed.empty()) continue;
             st.Set(QStringLiteral("STF_ID"), StaffList.ValueAt(r, key));
             for (size_t i = 0; i < 6; ++i)
                 st.Set(QString::fromLatin1(columns[i]), Value(StaffList.ValueAt(r, newCols[i]).toMoney()));
             st.Execute();
             ++written;
         }
-        if (!changed.empty())
-            throw RowsChangedError(changed, BulkRowsChangedText(changed), [this] { MakeStaffList(m_listDep[1]); });
     }
     tr.Commit();
     return written;
-}
-
-QString IndexationRate::OperationDescription(Page page, int rows) const
-{
-    const int i = page == Page::Employees ? 0 : 1;
-    QStringList parts;
-    if (!m_computed[i].isEmpty()) parts << m_computed[i];
-    const QString dep = Lookups.DepartmentText(m_listDep[i]);
-    if (!dep.isEmpty()) parts << dep;
-    parts << RecordsText(rows);
-    return (page == Page::Employees ? QStringLiteral("Индексация окладов: ")
-                                    : QStringLiteral("Индексация окладов штатного расписания: "))
-           + parts.join(QStringLiteral(", "));
 }

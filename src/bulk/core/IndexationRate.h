@@ -23,7 +23,6 @@ public:
     static constexpr const char *PercentMissing = "Укажите процент увеличения оклада";
     static constexpr const char *EmployeesSaved = "Изменение окладов по выбранным сотрудникам завершено";
     static constexpr const char *StaffSaved = "Изменение окладов по выбранным штатным единицам завершено";
-    static constexpr const char *NothingTicked = "Не отмечено ни одной записи";
     static constexpr const char *WarningLabel = "ВНИМАНИЕ!!! Перед заменой окладов рекомендуется выполнить сохранение базы";
 
     // The staff list's old and new salary fields, level 1 first, the vacancy average last.
@@ -52,11 +51,8 @@ public:
     // Writes the new salaries of the shown ticked rows (employee rows only when the new salary
     // is not 0; staff rows with zeros too) in one transaction; returns the rows written. On a
     // refusal everything is rolled back and the server's error is thrown.
-    // The change journal names the save after the last computation, the list's department and
-    // the count («Индексация окладов: 10 %, 03 Терапия, 42 записи»).
     int SaveEmployees();
     int SaveStaff();
-    QString OperationDescription(Page page, int rows) const;
 
     MemTable &List(Page page) { return page == Page::Employees ? EmpList : StaffList; }
 
@@ -72,6 +68,4 @@ private:
     Transaction &m_read;
     int m_org;
     QString m_empSort;
-    int64_t m_listDep[2] = {0, 0};  // the department each page's list was made for
-    QString m_computed[2];          // what its last computation applied: "10 %" or "сумма 160000.00"
 };

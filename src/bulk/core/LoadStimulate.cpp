@@ -1,6 +1,4 @@
 #include "bulk/core/LoadStimulate.h"
-#include "tariff/PayRangeError.h"
-#include "db/OperationTag.h"
 #include <cmath>
 #include <map>
 
@@ -37,7 +35,6 @@ Result Convert(Database &db)
 {
     Result result;
     Transaction tr(db, Transaction::Kind::Write);
-    TagOperation(tr, QStringLiteral("Импорт доплат"));
     if (QueryValue(tr, "SELECT FIRST 1 1 FROM EMPSSTIMULATE").toInt() == 1) {
         result.alreadyLoaded = true;
         return result;  // nothing written: the transaction goes unused
@@ -81,20 +78,9 @@ Result Convert(Database &db)
             for (size_t i = 0; i < table.size(); ++i) {
                 const auto kind = kindOfCode.find(table[i].kindCode);
                 if (kind == kindOfCode.end()) continue;  // no such kind: the line is skipped
-                // a null column counts as zero; negative values take part; a value that does not
-                // fit (a sum beyond Money, a fraction whose percentage is no number) is refused
-                // with its owner named rather than stored wrapped round or as Infinity
-                Money sum;
-                try {
-                    sum = a.sums[i].toMoney();
-                } catch (const MoneyRangeError &e) {
-                    throw AssignmentRangeError(tr, a.empsId.toInt64(), e.WithField(QString::fromLatin1(table[i].sumColumn)));
-                }
+                // a null column counts as zero; negative values take part
+                const Money sum = a.sums[i].toMoney();
                 const double fraction = a.fractions[i].toDouble();
-                if (!std::isfinite(FractionToPercent(fraction)))
-                    throw UserError(QStringLiteral("Процент вне допустимого диапазона: %1, %2 = %3.")
-                                        .arg(AssignmentWhose(tr, a.empsId.toInt64()), QString::fromLatin1(table[i].fractionColumn))
-                                        .arg(fraction));
                 if (sum.IsZero() && fraction == 0) continue;
                 insert.Set(QStringLiteral("EMP_ID"), a.empId);
                 insert.Set(QStringLiteral("EMPS_ID"), a.empsId);
@@ -116,19 +102,10 @@ Result Convert(Database &db)
     if (kind110 != kindOfCode.end()) {
         std::vector<std::pair<Value, double>> positions;
         {
-            // A position that has its converted row already (of the kind 110) is not converted
-            // again: a second run after the assignments' rows were deleted must not double it.
-            Statement st(tr, "SELECT S.STF_ID, S.STF_PERCENT_BAD FROM STAFF S WHERE NOT EXISTS "
-                             "(SELECT 1 FROM STAFFSTIMULATE A WHERE A.STF_ID = S.STF_ID AND A.STIM_ID = :STIM_ID)");
-            st.Set(QStringLiteral("STIM_ID"), Value(kind110->second));
+            Statement st(tr, "SELECT STF_ID, STF_PERCENT_BAD FROM STAFF");
             st.Open();
             while (st.Fetch())
-                if (st.Get(1).toDouble() != 0) {
-                    if (!std::isfinite(st.Get(1).toDouble()))
-                        throw UserError(QStringLiteral("Процент вне допустимого диапазона: штатная единица %1, STF_PERCENT_BAD.")
-                                            .arg(st.Get(0).toInt64()));
-                    positions.emplace_back(st.Get(0), st.Get(1).toDouble());
-                }
+                if (st.Get(1).toDouble() != 0) positions.emplace_back(st.Get(0), st.Get(1).toDouble());
             st.Close();
         }
         Statement insert(tr, "INSERT INTO STAFFSTIMULATE(STF_ID, STIM_ID, STIM_PERCENT, STIM_SUM) "

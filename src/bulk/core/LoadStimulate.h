@@ -11,11 +11,6 @@ namespace LoadStimulate {
 inline constexpr const char *AlreadyLoaded = "Данные в таблице надбавок уже есть. Выполнение прервано.";
 inline constexpr const char *Done = "Выполнено.";
 
-// The guard: nothing is done when the assignments' allowance table has rows already; a staff
-// position is converted only while it has no row of the kind 110 (the one the conversion writes),
-// so no part is converted twice. A value out of range is refused (UserError naming the employee
-// and post, or the position, and the column); nothing is written then.
-
 // One line of the conversion table: the kind code, the sum column (or none) and the fraction
 // column (or none) preferred in that order.
 struct ConversionLine {

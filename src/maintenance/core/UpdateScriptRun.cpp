@@ -1,12 +1,8 @@
 #include "maintenance/core/UpdateScriptRun.h"
-#include "db/DataSetRowCheck.h"
 #include "db/DataSet.h"
 #include "db/ScriptRunner.h"
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <algorithm>
 
 namespace {
 // Characters of code page 1251 above 0x7F other than the Cyrillic letters А..я.
@@ -38,16 +34,8 @@ QString ScriptLogNodeText(const QString &outcome)
 
 QString ScriptOutcomeMessage(const ScriptRunOutcome &r)
 {
-    if (r.refused) return r.outcomeText;
-    if (r.succeeded) return QStringLiteral("Выполнение завершилось успешно");
-    const QString error = !r.place.isEmpty() ? QStringLiteral("Возникла ошибка при выполнении скрипта: ") + r.place
-                                             : QStringLiteral("Возникла ошибка при выполнении скрипта ") + r.outcomeText;
-    return r.lockText.isEmpty() ? error : r.lockText + QStringLiteral("\n") + error;
-}
-
-QString ScriptOutcomeDetails(const ScriptRunOutcome &r)
-{
-    return !r.succeeded && !r.place.isEmpty() ? r.outcomeText : QString();
+    return r.succeeded ? QStringLiteral("Выполнение завершилось успешно")
+                       : QStringLiteral("Возникла ошибка при выполнении скрипта ") + r.outcomeText;
 }
 
 QString ScriptLogFailureMessage(const ScriptRunOutcome &r)
@@ -55,61 +43,18 @@ QString ScriptLogFailureMessage(const ScriptRunOutcome &r)
     return QStringLiteral("Возникла ошибка записи информации о выполнении скрипта ") + r.logError;
 }
 
-namespace {
-ScriptRunOutcome RunAndLog(Transaction &tr, const QString &path, const QByteArray *bytes,
-                           const std::function<void(const ScriptRunOutcome &)> &beforeLog);
-}
-
 ScriptRunOutcome RunUpdateScript(Transaction &tr, const QString &path,
                                  const std::function<void(const ScriptRunOutcome &)> &beforeLog)
 {
-    return RunAndLog(tr, path, nullptr, beforeLog);
-}
-
-ScriptRunOutcome RunUpdateScriptText(Transaction &tr, const QString &path, const QByteArray &bytes,
-                                     const std::function<void(const ScriptRunOutcome &)> &beforeLog)
-{
-    return RunAndLog(tr, path, &bytes, beforeLog);
-}
-
-namespace {
-ScriptRunOutcome RunAndLog(Transaction &tr, const QString &path, const QByteArray *bytes,
-                           const std::function<void(const ScriptRunOutcome &)> &beforeLog)
-{
     ScriptRunOutcome r;
-    const QString fileName = QFileInfo(path).fileName();
     try {
-        // the text already read (a pipe gives it only once), else the file's beginning
-        QByteArray head;
-        if (bytes) {
-            head = bytes->left(4096);
-        } else {
-            QFile f(path);
-            if (f.open(QIODevice::ReadOnly)) head = f.read(4096);
-        }
-        if (!head.isEmpty() && ScriptRunsOnce(ScriptRunner::DecodeScriptText(head))) {
-            if (const auto before = ScriptRunBefore(tr, fileName)) {
-                if (tr.IsActive()) tr.Commit();
-                r.refused = true;
-                r.outcomeText = QStringLiteral("Скрипт %1 уже выполнен на этой базе %2; повторно он не выполняется")
-                                    .arg(fileName, before->toString(QStringLiteral("dd.MM.yyyy")));
-                if (beforeLog) beforeLog(r);
-                return r;
-            }
-        }
         ScriptRunner runner(tr);
-        runner.SetOperation(QStringLiteral("Скрипт ") + fileName);
-        if (bytes) runner.Run(ScriptRunner::DecodeScriptText(*bytes));
-        else runner.RunFile(path);
+        runner.RunFile(path);
         if (tr.IsActive()) tr.Commit();
         r.succeeded = true;
         r.outcomeText = QStringLiteral("Выполнено");
-    } catch (const ScriptStatementError &e) {
-        r.outcomeText = e.text();
-        r.place = QStringLiteral("строка %1, оператор «%2»").arg(e.Line()).arg(e.Beginning());
     } catch (const DbError &e) {
         r.outcomeText = e.text();
-        r.lockText = LockConflictText(e);
     } catch (const std::exception &e) {
         r.outcomeText = QString::fromLocal8Bit(e.what());
     }
@@ -136,33 +81,6 @@ ScriptRunOutcome RunAndLog(Transaction &tr, const QString &path, const QByteArra
         try { tr.Commit(); } catch (const DbError &) {}
     }
     return r;
-}
-}
-
-QString ScriptLogFileName(const QString &loggedName)
-{
-    const int slash = std::max(loggedName.lastIndexOf(QLatin1Char('/')), loggedName.lastIndexOf(QLatin1Char('\\')));
-    return loggedName.mid(slash + 1);
-}
-
-std::optional<QDate> ScriptRunBefore(Transaction &tr, const QString &fileName)
-{
-    // the log is short: its names are compared here, where either separator is understood
-    Statement st(tr, QStringLiteral("SELECT SCR_SCRIPTNAME, SCR_DATE FROM SCRIPTFULFIL WHERE SCR_NODE = :DONE "
-                                    "ORDER BY SCR_DATE, SCR_TIME, SCR_ID"));
-    st.Set(QStringLiteral("DONE"), Value(QStringLiteral("Выполнено")));
-    st.Open();
-    std::optional<QDate> found;
-    while (st.Fetch() && !found)
-        if (ScriptLogFileName(st.Get(0).toString()).compare(fileName, Qt::CaseInsensitive) == 0) found = st.Get(1).toDate();
-    st.Close();
-    return found;
-}
-
-bool ScriptRunsOnce(const QString &scriptText)
-{
-    static const QRegularExpression once(QStringLiteral("^\\s*/\\*\\s*once:"));
-    return once.match(scriptText).hasMatch();
 }
 
 void SetUpScriptLogData(DataSet &data)

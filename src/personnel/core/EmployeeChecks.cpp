@@ -30,10 +30,6 @@ std::optional<CheckFailure> CheckAssignment(const FieldOf &field)
         return CheckFailure{QStringLiteral("Введите объём работы по должности"), QStringLiteral("EMPS_QUANTRATE")};
     if (!(share.toDouble() > 0))
         return CheckFailure{QStringLiteral("Объём работы по должности должен быть больше нуля"), QStringLiteral("EMPS_QUANTRATE")};
-    // a deduction is an allowance of a negative amount; the salary itself never is
-    const Value salary = field(QStringLiteral("EMPS_RATE"));
-    if (!salary.isNull() && salary.toMoney() < Money())
-        return CheckFailure{QStringLiteral("Оклад не может быть отрицательным"), QStringLiteral("EMPS_RATE")};
     const Value admitted = field(QStringLiteral("EMPS_DADM")), dismissed = field(QStringLiteral("EMPS_DDISM"));
     if (!admitted.isNull() && !dismissed.isNull() && dismissed.toDate() < admitted.toDate())
         return CheckFailure{QStringLiteral("Дата увольнения не может быть раньше даты приема на работу (%1)")

@@ -1,5 +1,4 @@
 #include "personnel/core/EmployeeImport.h"
-#include "db/OperationTag.h"
 #include "db/StatementColumns.h"
 #include "db/WriteScope.h"
 #include "personnel/FieldInput.h"
@@ -723,19 +722,16 @@ private:
 };
 }
 
-ImportResult WriteEmployeeImport(Transaction &write, int org, const ImportPlan &plan)
+ImportResult WriteEmployeeImport(Transaction &write, int org, const ImportPlan &plan, const ImportOptions &options)
 {
     if (plan.HasErrors()) throw std::logic_error("an import plan with errors is never written");
     ImportResult result;
     WriteScope scope(write);
     Transaction &tr = scope.Tr();
-    // one operation of the change journal: one undo takes the whole load back
-    TagOperation(tr, ImportOperationText(plan));
 
     // departments and professions the file names and the directories lack
     std::map<QString, int64_t> createdDeps, createdProfs;
-    // a plan without errors lists missing entries only when it was prepared to create them
-    if (!plan.missingDepartments.isEmpty() || !plan.missingProfessions.isEmpty()) {
+    if (options.createMissing) {
         const Value root = QueryValue(tr, QStringLiteral("SELECT DEP_ID FROM DEPARTMENT WHERE DEP_ID_INTERNAL = :ORG AND DEP_PARENT = 0"),
                                       {{QStringLiteral("ORG"), Value(org)}});
         if (root.isNull()) throw DbError(QStringLiteral("Организация с ключом %1 не найдена").arg(org));

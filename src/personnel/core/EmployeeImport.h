@@ -87,7 +87,6 @@ struct ImportResult {
 // «Загрузка сотрудников из файла <имя>: N работников, M должностей»
 QString ImportOperationText(const ImportPlan &plan);
 
-// Writes the plan in `write` (started here, committed at the end, rolled back on any error), as
-// the options it was prepared with decided (missing directory entries created, existing
-// employees changed). Refuses (std::logic_error) a plan with errors.
-ImportResult WriteEmployeeImport(Transaction &write, int organisationKey, const ImportPlan &plan);
+// Writes the plan in `write` (started here, committed at the end, rolled back on any error).
+// Refuses (std::logic_error) a plan with errors.
+ImportResult WriteEmployeeImport(Transaction &write, int organisationKey, const ImportPlan &plan, const ImportOptions &options);

@@ -326,8 +326,8 @@ private:
                   {"FLAG", total ? Value(1) : Value()},
                   {"BAD_COMP", r.badComp},
                   {"BAD_STIM", r.badStim},
-                  {"ITOGO_FOND_YEAR", r.itogoFond.Times(12)},
-                  {"ITOGO_FOND_PERCENT_YEAR", r.itogoFondPercent.Times(12)}});
+                  {"ITOGO_FOND_YEAR", Money::FromRaw(r.itogoFond.Raw() * 12)},
+                  {"ITOGO_FOND_PERCENT_YEAR", Money::FromRaw(r.itogoFondPercent.Raw() * 12)}});
     }
 
     Transaction &m_tr;

@@ -93,8 +93,8 @@ void WriteFondSheet(const ReportDataSet &data, SheetWriter &s)
             if (!v.isNull()) put(row, B + i, v.toMoney());
         }
         // the yearly amounts, without the minimum-wage top-up
-        put(row, J, fond.FieldValue(cFond).toMoney().Times(12));
-        put(row, K, fond.FieldValue(cPercent).toMoney().Times(12));
+        put(row, J, Money::FromRaw(fond.FieldValue(cFond).toMoney().Raw() * 12));
+        put(row, K, Money::FromRaw(fond.FieldValue(cPercent).toMoney().Raw() * 12));
     }
     // Left borders on every cell of the table make its columns; then the right and bottom edges.
     for (int c = A; c <= K; ++c) Rg(s, c, 4, c, row).Border(BorderLeft);

@@ -1,5 +1,4 @@
 #include "reports/preview/FileDelivery.h"
-#include "platform/OutputFile.h"
 #include "platform/ProgramFile.h"
 #include "platform/SettingsFile.h"
 #include "reports/engine/PreparedReport.h"
@@ -83,9 +82,6 @@ QString DeliverSheet(QWidget *parent, const SheetWriter &sheet, const QString &b
         path = AskSheetPath(parent, baseName, date);
         if (path.isEmpty()) return {};
     }
-    // the dialog asked before replacing a file; a device, a link or a database is never replaced
-    const QString refused = OutputTargetProblem(path, true, QStringLiteral("Не удалось записать файл."));
-    if (!refused.isEmpty()) throw std::runtime_error(refused.toStdString());
     bool saved = false;
     // no cancel halfway: a half-written file would only mislead
     RunLongWork(parent, QStringLiteral("Запись таблицы в файл..."), [&](LongWorkProgress &) { saved = sheet.Save(path, &error); }, false);

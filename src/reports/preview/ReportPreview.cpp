@@ -1,5 +1,4 @@
 #include "reports/preview/ReportPreview.h"
-#include "platform/OutputFile.h"
 #include "reports/preview/FileDelivery.h"
 #include "ui/LongWork.h"
 #include "platform/SettingsFile.h"
@@ -670,26 +669,19 @@ void ReportPreview::ApplyPageSetup(const PageSetup &setup)
 bool ReportPreview::ExportPdf(const QString &path)
 {
     if (!WaitForLayoutShown()) return false;  // cancelled before anything was written
-    // the dialog asked before replacing a file; a device, a link or a database is never replaced
-    const QString refused = OutputTargetProblem(path, true, QStringLiteral("Не удалось записать файл."));
-    if (!refused.isEmpty()) {
-        QMessageBox::critical(this, windowTitle(), refused);
-        return false;
-    }
     QString err;
     bool ok = false;
-    // written beside the target with the owner's rights only (or the replaced file's) and put
-    // in place when whole: a cancelled or failed run leaves the old file as it was
     const bool finished = RunLongWork(this, QStringLiteral("Запись PDF: %1").arg(QFileInfo(path).fileName()),
                                       [&](LongWorkProgress &p) {
-                                          ok = WriteThroughTemporary(path, [&](const QString &tmp, QString *e) {
-                                              return ExportReportToPdf(m_report, tmp, e, [&p](int done, int total) {
-                                                  p.Set(done, total);
-                                                  return !p.Cancelled();
-                                              });
-                                          }, &err);
+                                          ok = ExportReportToPdf(m_report, path, &err, [&p](int done, int total) {
+                                              p.Set(done, total);
+                                              return !p.Cancelled();
+                                          });
                                       }, true, m_progressDelay);
-    if (!finished) return false;
+    if (!finished) {
+        QFile::remove(path);  // a cut-short file is no document
+        return false;
+    }
     if (!ok) QMessageBox::critical(this, windowTitle(), err);
     return ok;
 }
@@ -708,13 +700,8 @@ void ReportPreview::OnExportPdf()
 bool ReportPreview::SavePrepared(const QString &path)
 {
     if (!WaitForLayoutShown()) return false;
-    QString err = OutputTargetProblem(path, true, QStringLiteral("Не удалось записать файл."));
-    if (!err.isEmpty()) {
-        QMessageBox::critical(this, windowTitle(), err);
-        return false;
-    }
-    if (WriteThroughTemporary(path, [this](const QString &tmp, QString *e) { return m_report.SaveToFile(tmp, e); }, &err))
-        return true;
+    QString err;
+    if (m_report.SaveToFile(path, &err)) return true;
     QMessageBox::critical(this, windowTitle(), QStringLiteral("Не удалось сохранить отчет: ") + err);
     return false;
 }

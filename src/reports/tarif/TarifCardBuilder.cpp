@@ -1,5 +1,4 @@
 #include "reports/tarif/TarifCardBuilder.h"
-#include "tariff/PayRangeError.h"
 #include "reports/tarif/TarifListBuilder.h"
 #include "reports/tarif/TarifText.h"
 #include "db/Database.h"
@@ -43,16 +42,9 @@ TarifCardData BuildTarifCard(Transaction &tr, const TarifCardParams &p)
     LiveTariffSource source(tr, p.organisationKey);
     TariffCalculator calc(&source);
     calc.LoadTariffSettings(tr, p.organisationKey);
-    AssignmentRow a;
-    PayBreakdown pay;
-    const char *field = "оклад";
-    try {
-        a = AssignmentRowFrom(st);
-        field = "";
-        pay = calc.ComputeAssignmentPay(a, st.Get("EMP_DSTAGE").toDate(), p.date, st.Get("EMP_DSPECSTAG").toDate(), true);
-    } catch (const MoneyRangeError &e) {
-        throw AssignmentRangeError(tr, p.empsId, e.WithField(QString::fromUtf8(field)));
-    }
+    const AssignmentRow a = AssignmentRowFrom(st);
+    const PayBreakdown pay =
+        calc.ComputeAssignmentPay(a, st.Get("EMP_DSTAGE").toDate(), p.date, st.Get("EMP_DSPECSTAG").toDate(), true);
 
     QString category = st.Get("QUAC_DEF").toString();
     const QDate awarded = st.Get("EMPS_DQUAC").toDate();

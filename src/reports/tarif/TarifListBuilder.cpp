@@ -1,5 +1,4 @@
 #include "reports/tarif/TarifListBuilder.h"
-#include "tariff/PayRangeError.h"
 #include "db/StatementColumns.h"
 #include "reports/tarif/TarifText.h"
 #include "db/Database.h"
@@ -305,11 +304,7 @@ private:
             a.empsId = st.Get(c.empsId).toInt64();
             a.empId = st.Get(c.empId).toInt64();
             a.profId = st.Get(c.profId).toInt64();
-            try {
-                a.rate = st.Get(c.rate).toMoney();
-            } catch (const MoneyRangeError &e) {
-                throw AssignmentRangeError(m_tr, a.empsId, e.WithField(QStringLiteral("оклад")));
-            }
+            a.rate = st.Get(c.rate).toMoney();
             a.share = st.Get(c.share).toDouble();
             a.ordinarySeniority = FlagSet(st.Get(c.stage));
             a.specialSeniority = FlagSet(st.Get(c.specStage));
@@ -318,13 +313,7 @@ private:
 
             Row r;
             r.srage = m_calc.SeniorityText(ordinaryStart, a.empId, 1, m_p.date);
-            const PayBreakdown pay = [&] {
-                try {
-                    return m_calc.ComputeAssignmentPay(a, ordinaryStart, m_p.date, specialStart, true);
-                } catch (const MoneyRangeError &e) {
-                    throw AssignmentRangeError(m_tr, a.empsId, e);
-                }
-            }();
+            const PayBreakdown pay = m_calc.ComputeAssignmentPay(a, ordinaryStart, m_p.date, specialStart, true);
             r.percentStage = pay.OrdinarySeniorityPercent.ToDouble();
             r.sumStage = pay.OrdinarySenioritySum;
             if (SpecialSeniorityPaid(pay.OrdinarySenioritySum, pay.SpecialSenioritySum)) {

@@ -4,7 +4,6 @@
 #include "reports/engine/TextLayout.h"
 #include "reports/xlsx/CellReference.h"
 #include "reports/xlsx/SheetWriter.h"
-#include "platform/OutputFile.h"
 #include "reports/xlsx/ZipWriter.h"
 #include <QDateTime>
 #include <QFile>
@@ -853,13 +852,9 @@ bool SheetWriter::Save(const QString &path, QString *error) const
         return false;
     };
     // The workbook is written under a temporary name beside the target and put in place only
-    // when it is complete: a full disk leaves neither a cut-short nor an empty file behind. The
-    // temporary holds salaries from its first byte: made readable by its owner only (or with the
-    // mode of the file it replaces).
-    QString why;
-    const QString temporary = CreateTemporaryBeside(path, &why);
-    if (temporary.isEmpty())
-        return fail(QStringLiteral("Не удалось записать файл %1: нет такой папки, нет доступа к ней или нет места на диске").arg(path));
+    // when it is complete: a full disk leaves neither a cut-short nor an empty file behind.
+    const QString temporary = path + QStringLiteral(".tmp-xlsx");
+    QFile::remove(temporary);
     struct RemoveOnExit {
         QString file;
         ~RemoveOnExit() { if (!file.isEmpty()) QFile::remove(file); }
