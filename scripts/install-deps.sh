@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the program and the tests need (Debian 12, as root or with sudo).
 set -euo pipefail
 PKGS=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache lld
   qt6-base-dev libgl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libsodium-dev libzip-dev libdeflate-dev

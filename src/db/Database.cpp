@@ -1,6 +1,7 @@
 #include "db/Database.h"
 #include "db/DatabaseInUse.h"
 #include "db/FbApi.h"
+#include "db/ScaledInt.h"
 #include "platform/EmbeddedEngine.h"
 #include <firebird/Interface.h>
 #include <ibase.h>
@@ -380,15 +381,12 @@ QString ReplaceNamedParameters(const QString &sql, QStringList &names)
 namespace {
 constexpr int kDialect = 3;
 
-int64_t Pow10(int n) { int64_t p = 1; while (n-- > 0) p *= 10; return p; }
+using ScaledInt::Pow10;
 
 int64_t RescaleRound(int64_t v, int from, int to)
 {
     if (to >= from) return v * Pow10(to - from);
-    int64_t d = Pow10(from - to);
-    int64_t q = v / d, r = v % d;
-    if (2 * (r < 0 ? -r : r) >= d) q += v < 0 ? -1 : 1;
-    return q;
+    return ScaledInt::DivRound(v, Pow10(from - to));
 }
 
 DbError ConversionError(const QString &what)

@@ -1,5 +1,6 @@
 #include "db/MemTable.h"
 #include "db/Database.h"
+#include "db/ScaledInt.h"
 #include <ibase.h>
 #include <algorithm>
 #include <cmath>
@@ -21,20 +22,8 @@ namespace {
                   QStringLiteral("22003"));
 }
 
-int64_t Pow10(int n)
-{
-    int64_t p = 1;
-    while (n-- > 0) p *= 10;
-    return p;
-}
-
-// Integer division rounding half away from zero.
-int64_t DivRound(int64_t a, int64_t b)
-{
-    int64_t q = a / b, r = a % b;
-    if (2 * (r < 0 ? -r : r) >= b) q += (a < 0 ? -1 : 1);
-    return q;
-}
+using ScaledInt::DivRound;
+using ScaledInt::Pow10;
 
 int64_t IntegerFrom(const MemColumn &c, const Value &v)
 {
