@@ -13,7 +13,15 @@ bool OrganisationExists(Transaction &tr, int org)
     return !QueryValue(tr, QStringLiteral("SELECT DEP_ID FROM DEPARTMENT WHERE DEP_ID_INTERNAL = :ORG AND DEP_PARENT = 0"),
                        {{QStringLiteral("ORG"), Value(org)}}).isNull();
 }
+
+// Both commands work inside one organisation: a key the database does not have is said plainly.
+bool RequireOrganisation(Transaction &tr, int org, const QString &database)
+{
+    if (OrganisationExists(tr, org)) return true;
+    ToolError(QStringLiteral("Организация с ключом %1 не найдена в базе %2").arg(org).arg(database));
+    return false;
 }
+} // namespace
 
 int RunExportEmployeesCommand(const QStringList &args)
 {
@@ -40,10 +48,7 @@ int RunExportEmployeesCommand(const QStringList &args)
         EmployeeExportCounts counts;
         {
             SnapshotTransaction tr(db);
-            if (!OrganisationExists(tr, org)) {
-                ToolError(QStringLiteral("Организация с ключом %1 не найдена в базе %2").arg(org).arg(name));
-                return ToolFailed;
-            }
+            if (!RequireOrganisation(tr, org, name)) return ToolFailed;
             counts = WriteEmployeesSheet(tr, org, date, sheet);
             tr.Commit();
         }
@@ -81,10 +86,7 @@ int RunImportEmployeesCommand(const QStringList &args)
         ImportPlan plan;
         {
             SnapshotTransaction tr(db);
-            if (!OrganisationExists(tr, org)) {
-                ToolError(QStringLiteral("Организация с ключом %1 не найдена в базе %2").arg(org).arg(name));
-                return ToolFailed;
-            }
+            if (!RequireOrganisation(tr, org, name)) return ToolFailed;
             plan = PrepareEmployeeImportFile(tr, org, file, options);
             tr.Commit();
         }
