@@ -18,14 +18,19 @@ void OnStopSignal(int sig)
 }
 }
 
-const std::atomic<bool> &CatchStopSignals()
+void HandleStopSignals(void (*handler)(int))
 {
     struct sigaction sa = {};
-    sa.sa_handler = OnStopSignal;
+    sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
+}
+
+const std::atomic<bool> &CatchStopSignals()
+{
+    HandleStopSignals(OnStopSignal);
     return g_stop;
 }
 
@@ -35,6 +40,8 @@ const std::atomic<bool> &CatchStopSignals()
 {
     return g_stop;
 }
+
+void HandleStopSignals(void (*)(int)) {}
 
 #endif
 

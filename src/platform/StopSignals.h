@@ -9,3 +9,6 @@
 const std::atomic<bool> &CatchStopSignals();
 // The signal that set the flag (SIGTERM, SIGINT), 0 before any.
 int StopSignalNumber();
+// Puts `handler` on SIGTERM and SIGINT (interrupted reads restarted); the one place that installs
+// them, for this flag and for the program's termination request. Nothing on systems without them.
+void HandleStopSignals(void (*handler)(int));

@@ -1,4 +1,5 @@
 #include "platform/TerminationRequest.h"
+#include "platform/StopSignals.h"
 #include <QObject>
 
 #ifdef Q_OS_UNIX
@@ -16,16 +17,6 @@ void OnSignal(int)
 {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1);
-}
-
-void TakeSignals()
-{
-    struct sigaction sa = {};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
 }
 
 } // namespace
@@ -49,7 +40,7 @@ void CatchTerminationRequests(QObject *context, std::function<void()> onRequest)
             if (handler) handler();
         });
     }
-    TakeSignals();
+    HandleStopSignals(OnSignal);
 }
 
 #else
